@@ -32,3 +32,8 @@ inline constexpr bool operator==(const RGBAColor& a, const RGBAColor& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 inline constexpr bool operator!=(const RGBAColor& a, const RGBAColor& b) { return !(a == b); }
+
+// The types are handed to GL as tightly packed float arrays.
+static_assert(sizeof(Vector) == 2 * sizeof(float));
+static_assert(sizeof(Quad2D) == 4 * sizeof(Vector));
+static_assert(sizeof(RGBAColor) == 4 * sizeof(float));

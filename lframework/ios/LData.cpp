@@ -1,0 +1,181 @@
+#include "ios/LData.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if __has_include("native/FileManager.h")
+#include "native/FileManager.h"
+#define LF_DATA_HAS_FILES 1
+#endif
+
+namespace {
+
+LData* finish(LData* d, LData* initialised) {
+    if (!initialised) {
+        d->release();
+        return nullptr;
+    }
+    d->autorelease();
+    return d;
+}
+
+const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+}  // namespace
+
+LData* LData::allocAndAutorelease() {
+    LData* d = new LData;
+    d->autorelease();
+    return d;
+}
+
+LData* LData::dataWithBytes(const void* bytes, int length) {
+    LData* d = new LData;
+    return finish(d, d->initWithBytes(bytes, length));
+}
+
+LData* LData::dataWithContentsOfFile(LString* path) {
+    LData* d = new LData;
+    return finish(d, d->initWithContentsOfFile(path));
+}
+
+LData* LData::dataWithNSData(const LPlatformData* data) {
+    if (!data) return nullptr;
+    LData* d = new LData;
+    return finish(d, d->initWithNSData(data));
+}
+
+void LData::setBytesTakingOwnership(uint8_t* bytes, int length) {
+    delete[] bytes_;
+    bytes_ = bytes;
+    length_ = bytes ? std::max(length, 0) : 0;
+}
+
+bool LData::setLength(int n) {
+    if (n < 0) return false;
+    uint8_t* block = new (std::nothrow) uint8_t[n > 0 ? size_t(n) : 1];
+    if (!block) return false;
+    const int keep = std::min(n, length_);
+    if (keep > 0) std::memcpy(block, bytes_, size_t(keep));
+    if (n > keep) std::memset(block + keep, 0, size_t(n - keep));
+    delete[] bytes_;
+    bytes_ = block;
+    length_ = n;
+    return true;
+}
+
+LData* LData::initWithSize(int n) {
+    if (!setLength(0) || !setLength(n)) return nullptr;
+    return this;
+}
+
+LData* LData::initWithBytes(const void* bytes, int n) {
+    if (n < 0 || (n > 0 && !bytes)) return nullptr;
+    if (!initWithSize(n)) return nullptr;
+    if (n > 0) std::memcpy(bytes_, bytes, size_t(n));
+    return this;
+}
+
+LData* LData::initWithData(LData* other) {
+    if (!other) return nullptr;
+    if (other == this) return this;
+    return initWithBytes(other->bytes_, other->length_);
+}
+
+LData* LData::initWithContentsOfFile(LString* path) {
+#ifdef LF_DATA_HAS_FILES
+    if (!path || !LNative::FileManager::isFileExists(path)) return nullptr;
+    setBytesTakingOwnership(nullptr, 0);
+    LNative::FileManager::read(this, path);
+    if (length_ <= 0 || !bytes_) return nullptr;
+    return this;
+#else
+    (void)path;
+    return nullptr;
+#endif
+}
+
+LData* LData::initWithNSData(const LPlatformData* data) {
+    if (!data) return nullptr;
+    if (data->size() > size_t(INT32_MAX)) return nullptr;
+    return initWithBytes(data->data(), static_cast<int>(data->size()));
+}
+
+bool LData::isEqualToData(LData* other) { return other == this; }
+
+bool LData::getBytesrange(void* buffer, LRange range) {
+    if (!buffer || range.location < 0 || range.length < 0) return false;
+    if (int64_t(range.location) + int64_t(range.length) > int64_t(length_)) return false;
+    if (range.length > 0) std::memcpy(buffer, bytes_ + range.location, size_t(range.length));
+    return true;
+}
+
+bool LData::getByteslength(void* buffer, unsigned n) {
+    if (!buffer || uint64_t(n) > uint64_t(std::max(length_, 0))) return false;
+    if (n > 0) std::memcpy(buffer, bytes_, n);
+    return true;
+}
+
+void LData::getBytes(void* buffer) {
+    if (buffer && length_ > 0) std::memcpy(buffer, bytes_, size_t(length_));
+}
+
+std::string LData::base64encode(const uint8_t* bytes, size_t length) {
+    std::string out;
+    if (!bytes || length == 0) return out;
+    out.reserve((length + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 3 <= length; i += 3) {
+        const uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
+        out.push_back(kBase64Alphabet[(v >> 18) & 63]);
+        out.push_back(kBase64Alphabet[(v >> 12) & 63]);
+        out.push_back(kBase64Alphabet[(v >> 6) & 63]);
+        out.push_back(kBase64Alphabet[v & 63]);
+    }
+    const size_t rest = length - i;
+    if (rest == 1) {
+        const uint32_t v = uint32_t(bytes[i]) << 16;
+        out.push_back(kBase64Alphabet[(v >> 18) & 63]);
+        out.push_back(kBase64Alphabet[(v >> 12) & 63]);
+        out += "==";
+    } else if (rest == 2) {
+        const uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8);
+        out.push_back(kBase64Alphabet[(v >> 18) & 63]);
+        out.push_back(kBase64Alphabet[(v >> 12) & 63]);
+        out.push_back(kBase64Alphabet[(v >> 6) & 63]);
+        out.push_back('=');
+    }
+    return out;
+}
+
+std::string LData::base64encode(const LPlatformData* data) {
+    if (!data) return std::string();
+    return base64encode(data->data(), data->size());
+}
+
+LString* LData::getBase64String() {
+    return LString::createFromStdString(base64encode(bytes_, size_t(std::max(length_, 0))));
+}
+
+LPlatformData LData::getNSSData() {
+    if (!bytes_ || length_ <= 0) return LPlatformData();
+    return LPlatformData(bytes_, bytes_ + length_);
+}
+
+bool LData::doWriteToFile(LString* path, bool backup) {
+#ifdef LF_DATA_HAS_FILES
+    if (!path) return false;
+    return LNative::FileManager::write(this, path, backup);
+#else
+    (void)path;
+    (void)backup;
+    return false;
+#endif
+}
+
+void LData::dealloc() {
+    delete[] bytes_;
+    bytes_ = nullptr;
+    length_ = 0;
+    LObject::dealloc();
+}

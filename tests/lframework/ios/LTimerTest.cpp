@@ -197,7 +197,10 @@ TEST_F(LTimerTest, OlderTimerInvalidatingAnAlreadyFiredNewerOne) {
     LTimer* tb = LTimer::schedule(onFire, b, 0, true);
     Probe* a = probe(nullptr, &order, 1);
     LTimer* ta = LTimer::schedule(onFire, a, 0, true);
-    b->action = [&] { ta->invalidate(); };
+    b->action = [&] {
+        if (ta) ta->invalidate();
+        ta = nullptr;
+    };
     LTimer::fireTimers();
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     LTimer::fireTimers();

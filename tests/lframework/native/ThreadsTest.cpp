@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "ios/LObject.h"
+#include "native/Threads.h"
+
+using LNative::Threads;
+
+namespace {
+
+// Records what happened on the worker thread; the test waits on it.
+struct Signal {
+    std::mutex m;
+    std::condition_variable cv;
+    bool ran = false;
+    bool released = false;
+    std::thread::id worker;
+    size_t pendingAtTaskEnd = 0;
+
+    void set(bool Signal::*flag) {
+        std::lock_guard<std::mutex> lock(m);
+        this->*flag = true;
+        cv.notify_all();
+    }
+    bool waitFor(bool Signal::*flag) {
+        std::unique_lock<std::mutex> lock(m);
+        return cv.wait_for(lock, std::chrono::seconds(10), [&] { return this->*flag; });
+    }
+};
+
+class Tracked : public LObject {
+public:
+    Signal* signal;
+    void dealloc() override {
+        signal->set(&Signal::released);
+        LObject::dealloc();
+    }
+};
+
+void taskWithScope(void* arg) {
+    Signal* s = static_cast<Signal*>(arg);
+    Threads::LThread scope;
+    s->worker = std::this_thread::get_id();
+    Tracked* t = new Tracked;
+    t->signal = s;
+    t->autorelease();
+    s->pendingAtTaskEnd = LAutoReleasePool::instance()->pendingCount();
+    s->set(&Signal::ran);
+}
+
+TEST(Threads, LaunchTaskRunsOnANewThreadAndDrainsItsPool) {
+    Signal s;
+    ASSERT_TRUE(Threads::launchTask(taskWithScope, &s));
+    ASSERT_TRUE(s.waitFor(&Signal::ran));
+    ASSERT_TRUE(s.waitFor(&Signal::released)) << "autoreleased object not released at the end of the task";
+    EXPECT_NE(s.worker, std::this_thread::get_id());
+    EXPECT_EQ(s.pendingAtTaskEnd, 1u);
+}
+
+TEST(Threads, LThreadScopeDrainsTheThreadsOwnListOnly) {
+    Signal s;
+    // An object autoreleased on this thread must survive the worker's drain.
+    bool mainReleased = false;
+    struct MainTracked : LObject {
+        bool* flag;
+        void dealloc() override {
+            *flag = true;
+            LObject::dealloc();
+        }
+    };
+    MainTracked* mine = new MainTracked;
+    mine->flag = &mainReleased;
+    mine->autorelease();
+
+    std::thread worker([&] {
+        {
+            Threads::LThread scope;
+            Tracked* t = new Tracked;
+            t->signal = &s;
+            t->autorelease();
+            t->retain();  // kept past the scope: released exactly once there
+            EXPECT_FALSE(s.released);
+        }
+        EXPECT_EQ(LAutoReleasePool::instance()->pendingCount(), 0u);
+        s.set(&Signal::ran);
+    });
+    worker.join();
+    EXPECT_TRUE(s.ran);
+    EXPECT_FALSE(s.released) << "the retained object must survive one release";
+    EXPECT_FALSE(mainReleased);
+    LAutoReleasePool::instance()->performAutorelease();
+    EXPECT_TRUE(mainReleased);
+}
+
+TEST(Threads, FunctionObjectTasksRun) {
+    Signal s;
+    ASSERT_TRUE(Threads::launchTask([&s] { s.set(&Signal::ran); }));
+    EXPECT_TRUE(s.waitFor(&Signal::ran));
+    EXPECT_FALSE(Threads::launchTask(std::function<void()>()));
+    EXPECT_FALSE(Threads::launchTask(nullptr, nullptr));
+}
+
+// With a default thread stack far larger than the address space allows,
+// the system refuses every new thread: the refusal is a result and a
+// message, and the task does not run.
+TEST(Threads, ThreadThatCannotStartIsReported) {
+    pthread_attr_t saved;
+    ASSERT_EQ(pthread_getattr_default_np(&saved), 0);
+    pthread_attr_t huge;
+    pthread_attr_init(&huge);
+    ASSERT_EQ(pthread_attr_setstacksize(&huge, size_t(1) << 46), 0);
+    ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+
+    std::atomic<bool> ran{false};
+    testing::internal::CaptureStderr();
+    bool started = Threads::launchTask([&ran] { ran = true; });
+    std::string err = testing::internal::GetCapturedStderr();
+
+    pthread_setattr_default_np(&saved);
+    pthread_attr_destroy(&huge);
+    pthread_attr_destroy(&saved);
+
+    EXPECT_FALSE(started);
+    EXPECT_NE(err.find("cannot start a thread"), std::string::npos) << err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(ran);
+}
+
+}  // namespace

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if __has_include("native/FileManager.h")
 #include "native/FileManager.h"
-#define LF_DATA_HAS_FILES 1
-#endif
 
 namespace {
 
@@ -83,16 +80,11 @@ LData* LData::initWithData(LData* other) {
 }
 
 LData* LData::initWithContentsOfFile(LString* path) {
-#ifdef LF_DATA_HAS_FILES
     if (!path || !LNative::FileManager::isFileExists(path)) return nullptr;
     setBytesTakingOwnership(nullptr, 0);
     LNative::FileManager::read(this, path);
     if (length_ <= 0 || !bytes_) return nullptr;
     return this;
-#else
-    (void)path;
-    return nullptr;
-#endif
 }
 
 LData* LData::initWithNSData(const LPlatformData* data) {
@@ -163,14 +155,8 @@ LPlatformData LData::getNSSData() {
 }
 
 bool LData::doWriteToFile(LString* path, bool backup) {
-#ifdef LF_DATA_HAS_FILES
     if (!path) return false;
     return LNative::FileManager::write(this, path, backup);
-#else
-    (void)path;
-    (void)backup;
-    return false;
-#endif
 }
 
 void LData::dealloc() {

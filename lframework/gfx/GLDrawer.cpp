@@ -1,0 +1,229 @@
+#include "gfx/GLDrawer.h"
+
+#include <GLES2/gl2.h>
+
+#include <vector>
+
+#include "gfx/LGLBatch.h"
+#include "gfx/Shader.h"
+
+namespace {
+
+void defaultDrawArrays(unsigned mode, int first, int count) { glDrawArrays(mode, first, count); }
+void defaultDrawElements(unsigned mode, int count, unsigned type, const void* indices) {
+    glDrawElements(mode, count, type, indices);
+}
+
+constexpr GLDrawHooks kDefaultHooks{defaultDrawArrays, defaultDrawElements};
+GLDrawHooks hooks = kDefaultHooks;
+
+struct Batch {
+    bool on = false;
+    unsigned textureName = kNoTextureName;
+    std::vector<Vector> positions;
+    std::vector<Vector> texCoords;
+    std::vector<RGBAColor> colors;
+
+    void empty() {
+        // clear() keeps the storage, so a steady frame allocates nothing.
+        positions.clear();
+        texCoords.clear();
+        colors.clear();
+    }
+};
+Batch batch;
+
+// Points an attribute at client memory and enables it; -1 (not active in
+// the program) is skipped.
+void attribArray(int slot, int components, const void* data) {
+    if (slot < 0) return;
+    glVertexAttribPointer(GLuint(slot), components, GL_FLOAT, GL_FALSE, 0, data);
+    glEnableVertexAttribArray(GLuint(slot));
+}
+void disableAttrib(int slot) {
+    if (slot >= 0) glDisableVertexAttribArray(GLuint(slot));
+}
+
+// Vertices collected in batch mode are transformed already: the draw gets
+// the projection only.
+struct IdentityWhileBatching {
+    bool active;
+    IdentityWhileBatching() : active(batch.on) {
+        if (active) {
+            lGLBatch.pushMatrix();
+            lGLBatch.replaceMatrix(Matrix3x3::identity());
+        }
+    }
+    ~IdentityWhileBatching() {
+        if (active) lGLBatch.popMatrix();
+    }
+};
+
+void bindTextureUnit0(unsigned textureName, int textureSlot) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textureName);
+    if (textureSlot >= 0) glUniform1i(textureSlot, 0);
+}
+
+void appendBatchQuad(const Vector* corners6, const Vector* tex6, unsigned textureName) {
+    batch.textureName = textureName;
+    const Matrix3x3& m = *lGLBatch.getMatrix();
+    const RGBAColor c = lGLBatch.getColor();
+    for (int i = 0; i < 6; ++i) {
+        batch.positions.push_back(m.transformPoint(corners6[i]));
+        batch.texCoords.push_back(tex6[i]);
+        batch.colors.push_back(c);
+    }
+}
+
+// The six corners of two triangles: top-right, top-left, bottom-right,
+// top-left, bottom-left, bottom-right.
+void quadTriangles(const Vector& tl, const Vector& tr, const Vector& bl, const Vector& br, Vector out[6]) {
+    out[0] = tr;
+    out[1] = tl;
+    out[2] = br;
+    out[3] = tl;
+    out[4] = bl;
+    out[5] = br;
+}
+
+void drawQuadCorners(const Quad2D& tex, const Vector& tl, const Vector& tr, const Vector& bl, const Vector& br,
+                     unsigned textureName, bool mask) {
+    Vector v[6];
+    Vector t[6];
+    quadTriangles(tl, tr, bl, br, v);
+    quadTriangles(tex.tl, tex.tr, tex.bl, tex.br, t);
+    if (batch.on) {
+        appendBatchQuad(v, t, textureName);
+        return;
+    }
+    drawTexturedPolygon(v, t, 6, GL_TRIANGLES, textureName, mask);
+}
+
+}  // namespace
+
+GLDrawHooks& glDrawHooks() { return hooks; }
+const GLDrawHooks& defaultGLDrawHooks() { return kDefaultHooks; }
+void lfDrawArrays(unsigned mode, int first, int count) { hooks.drawArrays(mode, first, count); }
+void lfDrawElements(unsigned mode, int count, unsigned type, const void* indices) {
+    hooks.drawElements(mode, count, type, indices);
+}
+
+void drawPolygon(const Vector* vertices, int count, RGBAColor color) {
+    drawSolidPolygonWOBorder(vertices, count, color, GL_LINE_LOOP);
+}
+
+void drawSolidPolygonWOBorder(const Vector* vertices, int count, RGBAColor color, unsigned mode) {
+    SolidShader* shader = SolidShader::instance();
+    if (!shader || shader->program() == 0 || count <= 0) return;
+    const Matrix3x3 transform = lGLBatch.getGLMatrix();
+    shader->use();
+    attribArray(shader->positionSlot, 2, vertices);
+    glUniform4f(shader->colorSlot, color.r, color.g, color.b, color.a);
+    glUniformMatrix3fv(shader->transformSlot, 1, GL_FALSE, transform.m);
+    lfDrawArrays(mode, 0, count);
+    disableAttrib(shader->positionSlot);
+}
+
+void drawGLColorAtQuad(Quad2D quad, bool filled) {
+    const Vector corners[4] = {quad.tl, quad.tr, quad.br, quad.bl};
+    const RGBAColor color = lGLBatch.getColor();
+    if (filled)
+        drawSolidPolygonWOBorder(corners, 4, color, GL_TRIANGLE_FAN);
+    else
+        drawPolygon(corners, 4, color);
+}
+
+void drawTexturedPolygon(const Vector* vertices, const Vector* texCoords, int count, unsigned mode, unsigned textureName,
+                         bool mask) {
+    drawTexturedPolygonWithShader(vertices, texCoords, count, mode, textureName, TexturedShader::instance(mask));
+}
+
+void drawTexturedPolygonWithShader(const Vector* vertices, const Vector* texCoords, int count, unsigned mode,
+                                   unsigned textureName, TexturedShader* shader) {
+    if (!shader || shader->program() == 0 || count <= 0) return;
+    IdentityWhileBatching identity;
+    const Matrix3x3 transform = lGLBatch.getGLMatrix();
+    const RGBAColor color = lGLBatch.getColor();
+    shader->use();
+    attribArray(shader->positionSlot, 2, vertices);
+    attribArray(shader->texCoordSlot, 2, texCoords);
+    // The colour in force serves both kinds of textured shader: a uniform
+    // for the plain one, the constant value of the per-vertex colour
+    // attribute for those that take the colour per vertex.
+    if (shader->colorIsAttribute) {
+        if (shader->colorSlot >= 0) glVertexAttrib4f(GLuint(shader->colorSlot), color.r, color.g, color.b, color.a);
+    } else {
+        glUniform4f(shader->colorSlot, color.r, color.g, color.b, color.a);
+    }
+    glUniformMatrix3fv(shader->transformSlot, 1, GL_FALSE, transform.m);
+    bindTextureUnit0(textureName, shader->textureSlot);
+    lfDrawArrays(mode, 0, count);
+    disableAttrib(shader->positionSlot);
+    disableAttrib(shader->texCoordSlot);
+}
+
+void drawGLTextureQuadAtQuad(Quad2D texCoords, Quad2D vertices, unsigned textureName, bool mask) {
+    drawQuadCorners(texCoords, vertices.tl, vertices.tr, vertices.bl, vertices.br, textureName, mask);
+}
+
+void drawGLTextureQuadAtPoly(Quad2D texCoords, const Vector* vertices, unsigned textureName, bool mask) {
+    drawQuadCorners(texCoords, vertices[0], vertices[1], vertices[2], vertices[3], textureName, mask);
+}
+
+void drawColoredTexturedPolygonWOBorder(const Vector* vertices, const RGBAColor* colors, const Vector* texCoords,
+                                        int count, unsigned textureName, unsigned mode) {
+    drawColoredTexturedPolygonWOBorderWithShader(vertices, colors, texCoords, count, textureName, mode, nullptr);
+}
+
+void drawColoredTexturedPolygonWOBorderWithShader(const Vector* vertices, const RGBAColor* colors,
+                                                  const Vector* texCoords, int count, unsigned textureName,
+                                                  unsigned mode, TexturedShader* shader) {
+    if (!shader) shader = ColoredTexturedShader::instance();
+    if (!shader || shader->program() == 0 || count <= 0) return;
+    IdentityWhileBatching identity;
+    const Matrix3x3 transform = lGLBatch.getGLMatrix();
+    shader->use();
+    attribArray(shader->positionSlot, 2, vertices);
+    attribArray(shader->texCoordSlot, 2, texCoords);
+    const bool perVertex = shader->colorIsAttribute;
+    if (perVertex) {
+        attribArray(shader->colorSlot, 4, colors);
+    } else {
+        // A shader that takes one colour gets the colour in force.
+        const RGBAColor c = lGLBatch.getColor();
+        glUniform4f(shader->colorSlot, c.r, c.g, c.b, c.a);
+    }
+    glUniformMatrix3fv(shader->transformSlot, 1, GL_FALSE, transform.m);
+    bindTextureUnit0(textureName, shader->textureSlot);
+    lfDrawArrays(mode, 0, count);
+    disableAttrib(shader->positionSlot);
+    disableAttrib(shader->texCoordSlot);
+    if (perVertex) disableAttrib(shader->colorSlot);
+}
+
+void setScissorRectangle(float x, float y, float width, float height) {
+    const ScissorBox box = scissorBoxFor(x, y, width, height);
+    glScissor(box.x, box.y, box.width, box.height);
+}
+
+void startBatchSingleTextureDrawing() {
+    batch.on = true;
+    batch.empty();
+}
+
+void finishBatchSingleTextureDrawing() {
+    if (!batch.positions.empty()) {
+        // Still in batch mode here, so the draw gets the projection only.
+        drawColoredTexturedPolygonWOBorderWithShader(batch.positions.data(), batch.colors.data(), batch.texCoords.data(),
+                                                     int(batch.positions.size()), batch.textureName, GL_TRIANGLES,
+                                                     nullptr);
+    }
+    batch.on = false;
+    batch.textureName = kNoTextureName;
+    batch.empty();
+}
+
+bool isBatchDrawModeOn() { return batch.on; }
+unsigned batchTextureName() { return batch.textureName; }
+int batchVertexCount() { return int(batch.positions.size()); }

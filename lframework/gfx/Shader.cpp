@@ -1,0 +1,267 @@
+#include "gfx/Shader.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace shader_sources {
+
+const char* const texturedVertex =
+    "#version 100\n"
+    "attribute vec2 a_position;\n"
+    "attribute vec2 a_texCoord;\n"
+    "uniform mat3 u_transform;\n"
+    "varying vec2 v_texCoord;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_Position = vec4(u_transform * vec3(a_position, 1.0), 1.0);\n"
+    "    v_texCoord = a_texCoord;\n"
+    "}\n";
+
+const char* const solidFragment =
+    "#version 100\n"
+    "precision mediump float;\n"
+    "uniform vec4 u_color;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor = u_color;\n"
+    "}\n";
+
+const char* const coloredVertex =
+    "#version 100\n"
+    "attribute vec2 a_position;\n"
+    "attribute vec2 a_texCoord;\n"
+    "attribute lowp vec4 a_color;\n"
+    "uniform mat3 u_transform;\n"
+    "varying vec2 v_texCoord;\n"
+    "varying lowp vec4 v_color;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_Position = vec4(u_transform * vec3(a_position, 1.0), 1.0);\n"
+    "    v_texCoord = a_texCoord;\n"
+    "    v_color = a_color;\n"
+    "}\n";
+
+const char* const texturedFragment =
+    "#version 100\n"
+    "precision mediump float;\n"
+    "#define NO_MASK\n"
+    "varying vec2 v_texCoord;\n"
+    "uniform lowp vec4 u_color;\n"
+    "uniform sampler2D u_texture;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor = texture2D(u_texture, v_texCoord) * u_color;\n"
+    "#ifdef MASK\n"
+    "    if (gl_FragColor.a < 0.04)\n"
+    "        discard;\n"
+    "#endif\n"
+    "}\n";
+
+const char* const coloredFragment =
+    "#version 100\n"
+    "precision mediump float;\n"
+    "varying lowp vec4 v_color;\n"
+    "varying vec2 v_texCoord;\n"
+    "uniform sampler2D u_texture;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;\n"
+    "}\n";
+
+}  // namespace shader_sources
+
+unsigned loadShader(unsigned type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    if (shader == 0) return 0;
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+        // The log is read (drivers may keep it until then) but not reported.
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        if (length > 1) {
+            std::string log(size_t(length), '\0');
+            glGetShaderInfoLog(shader, length, nullptr, log.data());
+        }
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+int compileLSH(const char* vertexSource, const char* fragmentSource) {
+    GLuint vertex = loadShader(GL_VERTEX_SHADER, vertexSource);
+    if (vertex == 0) return 0;
+    GLuint fragment = loadShader(GL_FRAGMENT_SHADER, fragmentSource);
+    if (fragment == 0) {
+        glDeleteShader(vertex);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    if (program == 0) {
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        return 0;
+    }
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        if (length > 1) {
+            std::string log(size_t(length), '\0');
+            glGetProgramInfoLog(program, length, nullptr, log.data());
+        }
+        glDeleteProgram(program);
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        return 0;
+    }
+    // The shader objects stay attached; flagging them for deletion lets them
+    // go with the program.
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    return int(program);
+}
+
+// ---------------------------------------------------------------------------
+
+std::vector<Shader*> Shader::createdShaders;
+int Shader::currentProgram_ = 0;
+
+namespace {
+char* copyText(const char* s) {
+    if (!s) return nullptr;
+    size_t n = std::strlen(s) + 1;
+    char* c = static_cast<char*>(std::malloc(n));
+    if (c) std::memcpy(c, s, n);
+    return c;
+}
+}  // namespace
+
+Shader* Shader::initWithVertexFragment(const char* vertexSource, const char* fragmentSource) {
+    if (!LObject::init()) return nullptr;
+    vertexSource_ = copyText(vertexSource);
+    fragmentSource_ = copyText(fragmentSource);
+    program_ = (vertexSource_ && fragmentSource_) ? compileLSH(vertexSource_, fragmentSource_) : 0;
+    lookUpLocations();
+    createdShaders.push_back(this);
+    return this;
+}
+
+void Shader::dealloc() {
+    std::free(vertexSource_);
+    std::free(fragmentSource_);
+    vertexSource_ = nullptr;
+    fragmentSource_ = nullptr;
+    for (auto& s : createdShaders)
+        if (s == this) s = nullptr;
+    LObject::dealloc();
+}
+
+void Shader::use() {
+    if (program_ != currentProgram_) {
+        glUseProgram(GLuint(program_));
+        currentProgram_ = program_;
+    }
+}
+
+void Shader::rebind() {
+    currentProgram_ = 0;
+    for (Shader* s : createdShaders) {
+        if (!s) continue;
+        s->program_ = (s->vertexSource_ && s->fragmentSource_) ? compileLSH(s->vertexSource_, s->fragmentSource_) : 0;
+        s->lookUpLocations();
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+int attrib(int program, const char* name) { return program ? glGetAttribLocation(GLuint(program), name) : -1; }
+int uniform(int program, const char* name) { return program ? glGetUniformLocation(GLuint(program), name) : -1; }
+
+// Function-local holder: made on first use, autoreleased and retained by the
+// holder, kept for the process.
+template <class T, class Make>
+T* keep(utility::shared<T>& holder, Make make) {
+    if (!holder) {
+        T* s = new T;
+        if (make(s)) {
+            s->autorelease();
+            holder = s;
+        } else {
+            s->release();
+        }
+    }
+    return holder.get();
+}
+}  // namespace
+
+SolidShader* SolidShader::initShader() {
+    return static_cast<SolidShader*>(initWithVertexFragment(shader_sources::texturedVertex, shader_sources::solidFragment));
+}
+
+void SolidShader::lookUpLocations() {
+    positionSlot = attrib(program_, "a_position");
+    colorSlot = uniform(program_, "u_color");
+    transformSlot = uniform(program_, "u_transform");
+}
+
+SolidShader* SolidShader::instance() {
+    static utility::shared<SolidShader> holder;
+    return keep(holder, [](SolidShader* s) { return s->initShader() != nullptr; });
+}
+
+TexturedShader* TexturedShader::initWith(bool mask) {
+    colorIsAttribute = false;
+    if (!mask) return static_cast<TexturedShader*>(initWithVertexFragment(shader_sources::texturedVertex, shader_sources::texturedFragment));
+    std::string fragment = shader_sources::texturedFragment;
+    size_t at = fragment.find("NO_MASK");
+    if (at != std::string::npos) fragment.replace(at, 7, "MASK");
+    return static_cast<TexturedShader*>(initWithVertexFragment(shader_sources::texturedVertex, fragment.c_str()));
+}
+
+void TexturedShader::lookUpLocations() {
+    positionSlot = attrib(program_, "a_position");
+    texCoordSlot = attrib(program_, "a_texCoord");
+    colorSlot = uniform(program_, "u_color");
+    textureSlot = uniform(program_, "u_texture");
+    transformSlot = uniform(program_, "u_transform");
+}
+
+TexturedShader* TexturedShader::instance(bool mask) {
+    static utility::shared<TexturedShader> plain;
+    static utility::shared<TexturedShader> masking;
+    if (!plain) {
+        keep(plain, [](TexturedShader* s) { return s->initWith(false) != nullptr; });
+        keep(masking, [](TexturedShader* s) { return s->initWith(true) != nullptr; });
+    }
+    return mask ? masking.get() : plain.get();
+}
+
+ColoredTexturedShader* ColoredTexturedShader::initShader() {
+    colorIsAttribute = true;
+    return static_cast<ColoredTexturedShader*>(initWithVertexFragment(shader_sources::coloredVertex, shader_sources::coloredFragment));
+}
+
+void ColoredTexturedShader::lookUpLocations() {
+    positionSlot = attrib(program_, "a_position");
+    texCoordSlot = attrib(program_, "a_texCoord");
+    colorSlot = attrib(program_, "a_color");
+    textureSlot = uniform(program_, "u_texture");
+    transformSlot = uniform(program_, "u_transform");
+}
+
+ColoredTexturedShader* ColoredTexturedShader::instance() {
+    static utility::shared<ColoredTexturedShader> holder;
+    return keep(holder, [](ColoredTexturedShader* s) { return s->initShader() != nullptr; });
+}

@@ -1,0 +1,117 @@
+#pragma once
+// GLSL ES 1.00 programs of the visual layer. Each shader class compiles its
+// program from sources held in the program, looks up its attribute and
+// uniform locations, and is kept on a registry so that every program can be
+// compiled again after the graphics context is lost (Shader::rebind).
+// A shader whose program failed to compile or link keeps program 0 and
+// draws nothing. Main thread only.
+
+#include <vector>
+
+#include "ios/LObject.h"
+
+// Compiles one shader object of the given type (GL_VERTEX_SHADER or
+// GL_FRAGMENT_SHADER); 0 when it cannot be created or does not compile.
+unsigned loadShader(unsigned type, const char* source);
+// Compiles and links a program from the two sources; 0 on any failure.
+// The shader objects stay attached to the program.
+int compileLSH(const char* vertexSource, const char* fragmentSource);
+
+// The program sources, exactly as the shaders use them.
+namespace shader_sources {
+extern const char* const texturedVertex;
+extern const char* const solidFragment;
+extern const char* const coloredVertex;
+extern const char* const texturedFragment;
+extern const char* const coloredFragment;
+}  // namespace shader_sources
+
+class Shader : public LObject {
+public:
+    const char* className() const override { return "Shader"; }
+
+    // A Shader is only made through initWithVertexFragment.
+    LObject* init() override { return nullptr; }
+    // Copies both sources, compiles them and registers the shader.
+    Shader* initWithVertexFragment(const char* vertexSource, const char* fragmentSource);
+    void dealloc() override;
+
+    // glUseProgram unless the program is the one in use already.
+    void use();
+
+    int program() const { return program_; }
+    const char* vertexSource() const { return vertexSource_; }
+    const char* fragmentSource() const { return fragmentSource_; }
+
+    // After a context loss: forgets the program in use and compiles every
+    // registered shader again, in creation order (the old names belonged to
+    // the lost context and are not deleted).
+    static void rebind();
+    // Forgets which program is in use, so the next use() binds again (for
+    // code that called glUseProgram itself).
+    static void forgetCurrentProgram() { currentProgram_ = 0; }
+
+    // Every shader made, in creation order; never shrinks.
+    static std::vector<Shader*> createdShaders;
+
+protected:
+    // Looks up the attribute and uniform locations after a (re)link.
+    virtual void lookUpLocations() {}
+
+    int program_;
+    char* vertexSource_;
+    char* fragmentSource_;
+
+private:
+    static int currentProgram_;
+};
+
+// Plain colour: a_position, u_color, u_transform.
+class SolidShader : public Shader {
+public:
+    const char* className() const override { return "SolidShader"; }
+    static SolidShader* instance();
+    SolidShader* initShader();
+
+    int positionSlot;
+    int colorSlot;
+    int transformSlot;
+
+protected:
+    void lookUpLocations() override;
+};
+
+// Texture times a colour: a_position, a_texCoord, u_color, u_texture,
+// u_transform. The colour slot holds a uniform location here; in derived
+// shaders that take the colour per vertex it holds an attribute location
+// and colorIsAttribute is true.
+class TexturedShader : public Shader {
+public:
+    const char* className() const override { return "TexturedShader"; }
+    // The plain variant, or with mask the one that discards fragments whose
+    // final alpha is below 0.04. The first call creates both.
+    static TexturedShader* instance(bool mask);
+    TexturedShader* initWith(bool mask);
+
+    int positionSlot;
+    int texCoordSlot;
+    int textureSlot;
+    int colorSlot;
+    int transformSlot;
+    bool colorIsAttribute;
+
+protected:
+    void lookUpLocations() override;
+};
+
+// Texture times a per-vertex colour: a_position, a_texCoord, a_color (in the
+// colour slot), u_texture, u_transform.
+class ColoredTexturedShader : public TexturedShader {
+public:
+    const char* className() const override { return "ColoredTexturedShader"; }
+    static ColoredTexturedShader* instance();
+    ColoredTexturedShader* initShader();
+
+protected:
+    void lookUpLocations() override;
+};

@@ -1,0 +1,3 @@
+#pragma once
+// XMLDocument and XMLNode live together.
+#include "ios/XMLNode.h"

@@ -1,0 +1,66 @@
+#pragma once
+// The framework's own XML tree: names, texts and attribute values are
+// LStrings; children are kept in document order.
+
+#include "ios/LData.h"
+#include "ios/LDictionary.h"
+#include "ios/LObject.h"
+#include "ios/LString.h"
+
+class XMLNode : public LObject {
+public:
+    const char* className() const override { return "XMLNode"; }
+    LObject* init() override;
+    void dealloc() override;
+
+    // The tag name and the text (null when the element has child elements
+    // or no text). Owned by the node.
+    LString* name;
+    LString* text;
+
+    virtual LArray<XMLNode>* children();
+    virtual LDictionary* attributes();
+    virtual bool hasAttr(LString* attrName);
+    virtual int intAttr(LString* attrName, int fallback);
+    virtual long long int64Attr(LString* attrName, int fallback);
+    virtual bool boolAttr(LString* attrName, bool fallback);
+    virtual float floatAttr(LString* attrName, float fallback);
+    virtual LString* stringAttr(LString* attrName, LString* fallback);
+    virtual XMLNode* findChildWithTagNameRecursively(LString* tagName, bool recursive);
+    virtual void setAttribute(LString* attrName, LString* value);
+
+    // Sets the name / text, taking ownership of a retained reference.
+    void setName(LString* n);
+    void setText(LString* t);
+
+private:
+    LArray<XMLNode>* children_;
+    LDictionary* attributes_;
+};
+
+class XMLDocument : public LObject {
+public:
+    // Limits applied before any parsing: documents come from downloads too.
+    static constexpr size_t kMaxInputBytes = 16u * 1024u * 1024u;
+    static constexpr int kMaxDepth = 256;
+
+    const char* className() const override { return "XMLDocument"; }
+    static XMLDocument* create();
+    LObject* init() override;
+    void dealloc() override;
+
+    // Parses the bytes as UTF-8 XML. Returns false (root null) for null data,
+    // input over the size cap, nesting deeper than the depth cap, or
+    // malformed XML.
+    virtual bool parseData(LData* data);
+    bool parseBytes(const char* bytes, size_t length);
+
+    XMLNode* root() const { return root_; }
+
+    // Deepest element nesting of the text, found by a light scan that stops
+    // as soon as `limit` is exceeded (then returns limit + 1).
+    static int scanDepth(const char* text, size_t length, int limit);
+
+private:
+    XMLNode* root_;
+};

@@ -79,6 +79,7 @@ TEST(Threads, LThreadScopeDrainsTheThreadsOwnListOnly) {
     mine->flag = &mainReleased;
     mine->autorelease();
 
+    Tracked* kept = nullptr;
     std::thread worker([&] {
         {
             Threads::LThread scope;
@@ -86,6 +87,7 @@ TEST(Threads, LThreadScopeDrainsTheThreadsOwnListOnly) {
             t->signal = &s;
             t->autorelease();
             t->retain();  // kept past the scope: released exactly once there
+            kept = t;
             EXPECT_FALSE(s.released);
         }
         EXPECT_EQ(LAutoReleasePool::instance()->pendingCount(), 0u);
@@ -94,6 +96,10 @@ TEST(Threads, LThreadScopeDrainsTheThreadsOwnListOnly) {
     worker.join();
     EXPECT_TRUE(s.ran);
     EXPECT_FALSE(s.released) << "the retained object must survive one release";
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->retainCount(), 1);
+    kept->release();
+    EXPECT_TRUE(s.released);
     EXPECT_FALSE(mainReleased);
     LAutoReleasePool::instance()->performAutorelease();
     EXPECT_TRUE(mainReleased);

@@ -1,5 +1,7 @@
 #include "core/prefs/linux/PreferencesFile.h"
 
+#include "native/Paths.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -450,16 +452,7 @@ bool PreferencesFile::save() {
 }
 
 std::string preferencesDataFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && home[0] == '/' ? home : "/tmp") + "/.local/share";
-    }
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    return base + "/nibblo";
+    return Paths::xdgBase("XDG_DATA_HOME", ".local/share") + "/" + Paths::appFolderName();
 }
 
 PreferencesStore& PreferencesStore::instance() {

@@ -96,8 +96,8 @@ private:
 
 // The process-wide store the preferences use: "<data folder>/preferences"
 // where the data folder is $XDG_DATA_HOME/nibblo (an empty or relative
-// XDG_DATA_HOME counts as unset: ~/.local/share). Read on first use; every
-// call locks.
+// XDG_DATA_HOME counts as unset: ~/.local/share; LNative::Paths). Read on
+// first use; every call locks.
 class PreferencesStore {
 public:
     static PreferencesStore& instance();

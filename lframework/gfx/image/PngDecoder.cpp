@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -37,6 +41,47 @@ inline unsigned char paeth(int a, int b, int c) {
     return static_cast<unsigned char>(c);
 }
 
+#if defined(__SSE2__)
+inline __m128i load4(const unsigned char* p) {
+    int v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+}
+inline void store4(unsigned char* p, __m128i v) {
+    int x = _mm_cvtsi128_si32(v);
+    std::memcpy(p, &x, 4);
+}
+inline __m128i abs16(__m128i x) {
+    __m128i neg = _mm_cmplt_epi16(x, _mm_setzero_si128());
+    return _mm_sub_epi16(_mm_xor_si128(x, neg), neg);
+}
+inline __m128i select(__m128i cond, __m128i t, __m128i e) {
+    return _mm_or_si128(_mm_and_si128(cond, t), _mm_andnot_si128(cond, e));
+}
+
+// Paeth for four-byte pixels, one pixel per step in 16-bit lanes. With
+// p = a + b - c: |p - a| = |b - c|, |p - b| = |a - c|, |p - c| = |b - c + a - c|.
+void paeth4(unsigned char* row, const unsigned char* prev, size_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = zero, c = zero;
+    for (size_t i = 0; i + 4 <= n; i += 4) {
+        __m128i b = _mm_unpacklo_epi8(load4(prev + i), zero);
+        __m128i x = _mm_unpacklo_epi8(load4(row + i), zero);
+        __m128i bc = _mm_sub_epi16(b, c);
+        __m128i ac = _mm_sub_epi16(a, c);
+        __m128i pa = abs16(bc);
+        __m128i pb = abs16(ac);
+        __m128i pc = abs16(_mm_add_epi16(bc, ac));
+        __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+        __m128i nearest = select(_mm_cmpeq_epi16(smallest, pa), a, select(_mm_cmpeq_epi16(smallest, pb), b, c));
+        __m128i d = _mm_and_si128(_mm_add_epi16(x, nearest), _mm_set1_epi16(0xFF));
+        store4(row + i, _mm_packus_epi16(d, d));
+        a = d;
+        c = b;
+    }
+}
+#endif
+
 // Undoes one row's filter in place. prev is the unfiltered row above (all
 // zero for the first row); bpp is the filter's byte distance to the left.
 bool unfilterRow(int type, unsigned char* row, const unsigned char* prev, size_t n, size_t bpp) {
@@ -57,19 +102,17 @@ bool unfilterRow(int type, unsigned char* row, const unsigned char* prev, size_t
         return true;
     }
     case 4: {
+#if defined(__SSE2__)
+        if (bpp == 4) {
+            paeth4(row, prev, n);
+            return true;
+        }
+#endif
         size_t first = bpp < n ? bpp : n;
         // With a = c = 0 the predictor is the byte above.
         for (size_t i = 0; i < first; ++i) row[i] = static_cast<unsigned char>(row[i] + prev[i]);
-        if (bpp == 4) {
-            // Carry the left and above-left pixels in registers.
-            for (size_t i = 4; i < n; i += 4) {
-                for (size_t k = 0; k < 4; ++k)
-                    row[i + k] = static_cast<unsigned char>(row[i + k] + paeth(row[i + k - 4], prev[i + k], prev[i + k - 4]));
-            }
-        } else {
-            for (size_t i = bpp; i < n; ++i)
-                row[i] = static_cast<unsigned char>(row[i] + paeth(row[i - bpp], prev[i], prev[i - bpp]));
-        }
+        for (size_t i = bpp; i < n; ++i)
+            row[i] = static_cast<unsigned char>(row[i] + paeth(row[i - bpp], prev[i], prev[i - bpp]));
         return true;
     }
     default:
@@ -246,11 +289,12 @@ std::unique_ptr<PngImage> PngDecoder::DecodeImage(const unsigned char* data, siz
         unsigned char* out = image->texels.get() + size_t(y) * stride;
         switch (colorType) {
         case 6:
+            // R, G, B, A to B, G, R, A: swap the low and third bytes.
             for (uint32_t x = 0; x < width; ++x, out += 4, line += 4) {
-                out[0] = line[2];
-                out[1] = line[1];
-                out[2] = line[0];
-                out[3] = line[3];
+                uint32_t v;
+                std::memcpy(&v, line, 4);
+                v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+                std::memcpy(out, &v, 4);
             }
             break;
         case 2:

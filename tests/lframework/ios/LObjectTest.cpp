@@ -21,6 +21,7 @@ struct Probe : LObject {
         if (deaths) ++*deaths;
         LObject::dealloc();
     }
+    void zeroCount() { setRetainCount(0); }
 };
 
 // A probe whose dealloc autoreleases further objects.
@@ -65,9 +66,8 @@ TEST_F(ObjectModel, ReleaseAtOneAndAtZeroDeallocates) {
     EXPECT_EQ(deaths, 1);
 
     Probe* q = Probe::make(&deaths);
-    // Simulate an object whose count already reached zero.
-    struct Access : Probe { void zero() { setRetainCount(0); } };
-    static_cast<Access*>(q)->zero();
+    // An object whose count already reached zero dies on a single release.
+    q->zeroCount();
     q->release();
     EXPECT_EQ(deaths, 2);
 }
@@ -153,6 +153,7 @@ TEST_F(ObjectModel, ArrayUnsetRemoveAndReplace) {
 TEST_F(ObjectModel, AutoreleaseOnRemoveKeepsObjectsUntilDrain) {
     int deaths = 0;
     auto* arr = LArray<Probe>::create();
+    ASSERT_NE(arr, nullptr);
     arr->retain();
     arr->setAutoreleaseOnRemove(true);
     Probe* a = Probe::make(&deaths);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <new>
@@ -55,6 +56,40 @@ bool hasSuffix(const std::string& s, const std::string& x) {
     return s.size() >= x.size() && s.compare(s.size() - x.size(), x.size(), x) == 0;
 }
 
+// Reads the whole regular file at path into a block obtained from
+// allocate(size), which returns null when it cannot provide one. Returns
+// the number of bytes read, or -1 on failure.
+template <class Allocate>
+int64_t readWhole(const std::string& path, uint64_t maxBytes, Allocate allocate) {
+    if (path.empty()) return -1;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || uint64_t(st.st_size) > maxBytes) {
+        ::close(fd);
+        return -1;
+    }
+    const size_t size = size_t(st.st_size);
+    uint8_t* block = allocate(size);
+    if (!block) {
+        ::close(fd);
+        return -1;
+    }
+    size_t got = 0;
+    while (got < size) {
+        ssize_t r = ::read(fd, block + got, size - got);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return -1;
+        }
+        if (r == 0) break;  // the file shrank meanwhile
+        got += size_t(r);
+    }
+    ::close(fd);
+    return int64_t(got);
+}
+
 }  // namespace
 
 bool FileManager::isFileExists(const std::string& path) {
@@ -67,48 +102,38 @@ bool FileManager::isFileExists(LString* path) { return path && isFileExists(path
 
 bool FileManager::readBytes(const std::string& path, std::vector<uint8_t>& out, uint64_t maxBytes) {
     out.clear();
-    if (path.empty()) return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || uint64_t(st.st_size) > maxBytes) {
-        ::close(fd);
-        return false;
-    }
-    const uint64_t size = uint64_t(st.st_size);
-    try {
-        out.resize(size_t(size));
-    } catch (const std::bad_alloc&) {
-        ::close(fd);
+    int64_t n = readWhole(path, maxBytes, [&out](size_t size) -> uint8_t* {
+        try {
+            out.resize(size);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+        // A zero-length vector may have no storage; any non-null pointer
+        // will do as nothing is written through it.
+        return size ? out.data() : reinterpret_cast<uint8_t*>(&out);
+    });
+    if (n < 0) {
         out.clear();
         return false;
     }
-    size_t got = 0;
-    while (got < out.size()) {
-        ssize_t r = ::read(fd, out.data() + got, out.size() - got);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            out.clear();
-            return false;
-        }
-        if (r == 0) break;  // the file shrank meanwhile
-        got += size_t(r);
-    }
-    ::close(fd);
-    out.resize(got);
+    out.resize(size_t(n));
     return true;
 }
 
 void FileManager::read(LData* data, LString* path) {
     if (!data) return;
     data->setBytesTakingOwnership(nullptr, 0);
-    std::vector<uint8_t> bytes;
-    if (!path || !readBytes(path->asUtf8(), bytes, kMaxReadBytes) || bytes.empty()) return;
-    uint8_t* block = new (std::nothrow) uint8_t[bytes.size()];
-    if (!block) return;
-    std::copy(bytes.begin(), bytes.end(), block);
-    data->setBytesTakingOwnership(block, int(bytes.size()));
+    if (!path) return;
+    uint8_t* block = nullptr;
+    int64_t n = readWhole(path->asUtf8(), kMaxReadBytes, [&block](size_t size) -> uint8_t* {
+        block = new (std::nothrow) uint8_t[size > 0 ? size : 1];
+        return block;
+    });
+    if (n <= 0) {
+        delete[] block;
+        return;
+    }
+    data->setBytesTakingOwnership(block, int(n));
 }
 
 bool FileManager::writeBytes(const std::string& path, const void* bytes, size_t length) {

@@ -27,7 +27,7 @@ file(GLOB_RECURSE LF_RESOURCES_SOURCES CONFIGURE_DEPENDS
 add_library(lf_resources STATIC ${LF_RESOURCES_SOURCES})
 target_include_directories(lf_resources PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(lf_resources PUBLIC lf_elementproto lf_core)
-foreach(dep lf_visual lf_gfx)
+foreach(dep lf_prefs lf_visual lf_gfx lf_gfx_core)
   if(TARGET ${dep})
     target_link_libraries(lf_resources PUBLIC ${dep})
   endif()

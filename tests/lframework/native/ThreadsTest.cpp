@@ -113,7 +113,7 @@ TEST(Threads, FunctionObjectTasksRun) {
     EXPECT_FALSE(Threads::launchTask(nullptr, nullptr));
 }
 
-// With a default thread stack far larger than the address space allows,
+// With a default thread stack as large as the whole user address space,
 // the system refuses every new thread: the refusal is a result and a
 // message, and the task does not run.
 TEST(Threads, ThreadThatCannotStartIsReported) {
@@ -121,7 +121,7 @@ TEST(Threads, ThreadThatCannotStartIsReported) {
     ASSERT_EQ(pthread_getattr_default_np(&saved), 0);
     pthread_attr_t huge;
     pthread_attr_init(&huge);
-    ASSERT_EQ(pthread_attr_setstacksize(&huge, size_t(1) << 46), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&huge, size_t(1) << 47), 0);
     ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
 
     std::atomic<bool> ran{false};

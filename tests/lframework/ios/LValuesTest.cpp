@@ -243,6 +243,17 @@ TEST_F(ValuesTest, DictionaryInitialisersAndBulkOperations) {
     EXPECT_EQ(keyTexts(same->allKeysForObject(S("x"))), (std::vector<std::string>{"k3", "k1"}));
 }
 
+TEST_F(ValuesTest, DictionaryOperationsWithItselfKeepItsPairs) {
+    LDictionary* d = LDictionary::dictionary();
+    d->setObjectforKey(S("1"), S("a"));
+    d->setObjectforKey(S("2"), S("b"));
+    d->addEntriesFromDictionary(d);
+    EXPECT_EQ(keyTexts(d->allKeys()), (std::vector<std::string>{"b", "a"}));
+    d->setDictionary(d);
+    EXPECT_EQ(keyTexts(d->allKeys()), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(d->stringForKey(S("a"))->asUtf8(), "1");
+}
+
 // ---------------------------------------------------------------- platform dictionary
 
 TEST_F(ValuesTest, FromJsonObjectConversionRules) {

@@ -26,11 +26,9 @@ struct Context {
     std::string error;
     bool tried = false;
 
-    ~Context() {
-        if (gl) SDL_GL_DeleteContext(gl);
-        if (window) SDL_DestroyWindow(window);
-        if (tried) SDL_Quit();
-    }
+    // The context is left to the end of the process: tearing it down at
+    // exit unloads the driver before the leak checker runs, and what the
+    // driver keeps could then no longer be told apart from our own leaks.
 
     bool make() {
         if (tried) return gl != nullptr;
@@ -65,8 +63,8 @@ struct Context {
 };
 
 Context& context() {
-    static Context c;
-    return c;
+    static Context* c = new Context;
+    return *c;
 }
 
 // The log the counting hooks write to (the test running now).

@@ -1,0 +1,608 @@
+#include "gfx/Texture2D.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "gfx/GLDrawer.h"
+#include "gfx/LGLBatch.h"
+#include "helpers/math/Matrix3x3.h"
+#include "ios/LData.h"
+#include "ios/LString.h"
+#include "native/ImageChecker.h"
+
+#ifndef GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG
+#define GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG 0x8C03
+#endif
+#ifndef GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG
+#define GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG 0x8C02
+#endif
+#ifndef GL_COMPRESSED_RGB_S3TC_DXT1_EXT
+#define GL_COMPRESSED_RGB_S3TC_DXT1_EXT 0x83F0
+#endif
+#ifndef GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
+#define GL_COMPRESSED_RGBA_S3TC_DXT3_EXT 0x83F2
+#endif
+#ifndef GL_COMPRESSED_RGBA_S3TC_DXT5_EXT
+#define GL_COMPRESSED_RGBA_S3TC_DXT5_EXT 0x83F3
+#endif
+
+Texture2D* Texture2D::root = nullptr;
+Texture2D* Texture2D::tail = nullptr;
+
+namespace {
+
+Texture2D::TexParams texParams = {Texture2D::kLinear, Texture2D::kLinear, Texture2D::kClampToEdge,
+                                  Texture2D::kClampToEdge};
+Texture2D* rebindCursor = nullptr;
+Texture2D::ResourcePathResolver resourcePathResolver = nullptr;
+
+// Whether the current context lists the extension (whole names only).
+bool hasExtension(const char* wanted) {
+    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!list) return false;
+    const size_t n = std::strlen(wanted);
+    for (const char* p = std::strstr(list, wanted); p; p = std::strstr(p + 1, wanted)) {
+        bool startOk = p == list || p[-1] == ' ';
+        bool endOk = p[n] == '\0' || p[n] == ' ';
+        if (startOk && endOk) return true;
+    }
+    return false;
+}
+
+bool hasS3tc(Texture2DPixelFormat format) {
+    if (hasExtension("GL_EXT_texture_compression_s3tc")) return true;
+    if (format == Texture2DPixelFormat::DXT1) return hasExtension("GL_EXT_texture_compression_dxt1");
+    if (format == Texture2DPixelFormat::DXT3) return hasExtension("GL_ANGLE_texture_compression_dxt3");
+    return hasExtension("GL_ANGLE_texture_compression_dxt5");
+}
+
+}  // namespace
+
+std::recursive_mutex& Texture2D::registryLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+void Texture2D::prepareForInitialization() {
+    name = kNoName;
+    freeOwnedPixels();
+    pixels = nullptr;
+    ownsPixels = 1;
+    dataSize = 0;
+    minFilter = texParams.minFilter;
+    magFilter = texParams.magFilter;
+    wrapS = texParams.wrapS;
+    wrapT = texParams.wrapT;
+    scaleX = scaleY = 1.0f;
+    quadsCapacity = 0;
+    preCutWidth = preCutHeight = std::numeric_limits<float>::quiet_NaN();
+    loadStatus_ = LImage::LoadStatus::Ok;
+}
+
+Texture2D* Texture2D::initWithPath(LString* path, bool upload, Texture2DPixelFormat format) {
+    if (!LObject::init()) return nullptr;
+    prepareForInitialization();
+    pixelFormat = format;
+    bindWithPath(path, upload);
+    calculateForQuickDrawing();
+    return this;
+}
+
+Texture2D* Texture2D::initWithBytes(const char* bytes, int length, bool upload, Texture2DPixelFormat format) {
+    if (!LObject::init()) return nullptr;
+    reg();
+    prepareForInitialization();
+    pixelFormat = format;
+    bindWithBytes(bytes, length, upload);
+    calculateForQuickDrawing();
+    return this;
+}
+
+Texture2D* Texture2D::initWithData(const void* data, Texture2DPixelFormat format, unsigned w, unsigned h, bool upload,
+                                   bool copy) {
+    if (!LObject::init()) return nullptr;
+    minFilter = magFilter = kLinear;
+    wrapS = wrapT = kClampToEdge;
+    pixelFormat = format;
+    width = int((w + 1) & ~1u);
+    height = int((h + 1) & ~1u);
+    scaleX = scaleY = 1.0f;
+    preCutWidth = preCutHeight = std::numeric_limits<float>::quiet_NaN();
+    reg();
+    maxS = width > 0 ? float(w) / float(width) : 0.0f;
+    maxT = height > 0 ? float(h) / float(height) : 0.0f;
+    name = kNoName;
+    pixels = nullptr;
+    ownsPixels = 1;
+    dataSize = 0;
+    if (data && copy) {
+        // The upload reads the padded size, so the copy is padded too (zero
+        // filled) for the uncompressed formats; compressed data is copied
+        // as it is.
+        LImage::Picture picture;
+        if (LImage::convertPixels(static_cast<const unsigned char*>(data), std::numeric_limits<size_t>::max(), int(w),
+                                  int(h), format, false, picture) == LImage::LoadStatus::Ok) {
+            dataSize = int(picture.dataSize);
+            pixels = picture.pixels.release();
+        } else {
+            const uint64_t bytes = uint64_t(w) * h * uint64_t(LImage::bitsPerTexel(format)) / 8;
+            if (bytes > 0 && bytes <= LImage::kMaxPixelBytes) {
+                unsigned char* p = new (std::nothrow) unsigned char[size_t(bytes)];
+                if (p) {
+                    std::memcpy(p, data, size_t(bytes));
+                    pixels = p;
+                    dataSize = int(bytes);
+                }
+            }
+        }
+    } else if (data) {
+        pixels = const_cast<void*>(data);
+        ownsPixels = 0;
+        dataSize = int(uint64_t(width) * uint64_t(height) * uint64_t(LImage::bitsPerTexel(format)) / 8);
+    }
+    calculateForQuickDrawing();
+    if (upload) generateGLTexture(false);
+    return this;
+}
+
+void Texture2D::drawAtPoint(Vector p, bool mask) {
+    Quad2D tc = {{0, 0}, {maxS, 0}, {0, maxT}, {maxS, maxT}};
+    Quad2D v = {p, {p.x + quickWidth, p.y}, {p.x, p.y + quickHeight}, {p.x + quickWidth, p.y + quickHeight}};
+    drawRectAtRect(tc, v, mask);
+}
+
+void Texture2D::drawAtPointInvertedByY(Vector p, bool mask) {
+    lGLBatch.applyAndPushMatrix(Matrix3x3::scale(1.0f, -1.0f));
+    drawAtPoint(p, mask);
+    lGLBatch.popMatrix();
+}
+
+void Texture2D::drawRectAtPoint(int quad, Rectangle r, Vector p, bool mask) {
+    if (quad < -1 || quad >= quadsCapacity) return;
+    Quad2D tc = getTextureCoordinates(quad, r);
+    Quad2D v = {p, {p.x + r.width, p.y}, {p.x, p.y + r.height}, {p.x + r.width, p.y + r.height}};
+    drawRectAtRect(tc, v, mask);
+}
+
+void Texture2D::drawRectAtRect(Quad2D texCoords, Quad2D vertices, bool mask) {
+    if (name == kNoName || needsUpload) generateGLTexture(false);
+    drawGLTextureQuadAtQuad(texCoords, vertices, name, mask);
+}
+
+void Texture2D::drawRectAtPoly(Quad2D texCoords, const Vector* vertices, bool mask) {
+    if (name == kNoName || needsUpload) generateGLTexture(false);
+    drawGLTextureQuadAtPoly(texCoords, vertices, name, mask);
+}
+
+void Texture2D::drawQuadAtPoint(int quad, Vector p, bool mask) {
+    if (quad < 0 || quad >= quadsCapacity) return;
+    drawRectAtPoint(quad, Rectangle{0, 0, quadRects[quad].width, quadRects[quad].height}, p, mask);
+}
+
+void Texture2D::drawQuadAtPoly(int quad, const Vector* vertices, bool mask) {
+    if (quad < 0 || quad >= quadsCapacity) return;
+    drawRectAtPoly(quadTexCoords[quad], vertices, mask);
+}
+
+void Texture2D::calculateForQuickDrawing() {
+    quickWidth = scaleX != 0.0f ? maxS * float(width) / scaleX : 0.0f;
+    quickHeight = scaleY != 0.0f ? maxT * float(height) / scaleY : 0.0f;
+    uPerUnit = width > 0 ? scaleX / float(width) : 0.0f;
+    vPerUnit = height > 0 ? scaleY / float(height) : 0.0f;
+}
+
+void Texture2D::setQuadsCapacity(int n) {
+    if (n <= quadsCapacity) return;
+    const size_t count = size_t(n);
+    auto grow = [&](auto*& array) {
+        using T = std::remove_reference_t<decltype(*array)>;
+        T* bigger = static_cast<T*>(std::realloc(array, count * sizeof(T)));
+        if (!bigger) return false;
+        std::memset(static_cast<void*>(bigger + quadsCapacity), 0, (count - size_t(quadsCapacity)) * sizeof(T));
+        array = bigger;
+        return true;
+    };
+    bool ok = grow(quadTexCoords);
+    ok = grow(quadOffsets) && ok;
+    ok = grow(quadRects) && ok;
+    ok = grow(quadRotated) && ok;
+    if (ok) quadsCapacity = n;
+}
+
+void Texture2D::setQuadAt(const Rectangle* r, bool rotated, int index) {
+    if (!r || index < 0 || index >= quadsCapacity) return;
+    quadRects[index] = *r;
+    quadRotated[index] = rotated ? 1 : 0;
+    quadTexCoords[index] = getTextureCoordinates(index, Rectangle{0, 0, r->width, r->height});
+    quadOffsets[index] = Vector{0, 0};
+}
+
+void Texture2D::addToQuadOffsetsXY(float dx, float dy) {
+    for (int i = 0; i < quadsCapacity; ++i) {
+        quadOffsets[i].x += dx;
+        quadOffsets[i].y += dy;
+    }
+}
+
+void Texture2D::applyTexParameters() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(magFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(wrapS));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(wrapT));
+}
+
+void Texture2D::rebind() {
+    if (resourceId == 0 || !resourcePathResolver) return;
+    LString* path = resourcePathResolver(resourceId);
+    if (path) bindWithPath(path, false);
+}
+
+void Texture2D::dealloc() {
+    unlink();
+    if (name != kNoName) {
+        GLuint n = name;
+        glDeleteTextures(1, &n);
+        name = kNoName;
+    }
+    freeOwnedPixels();
+    std::free(quadTexCoords);
+    std::free(quadOffsets);
+    std::free(quadRects);
+    std::free(quadRotated);
+    quadTexCoords = nullptr;
+    quadOffsets = nullptr;
+    quadRects = nullptr;
+    quadRotated = nullptr;
+    quadsCapacity = 0;
+    LObject::dealloc();
+}
+
+void Texture2D::freeOwnedPixels() {
+    if (pixels && ownsPixels) delete[] static_cast<unsigned char*>(pixels);
+    pixels = nullptr;
+    dataSize = 0;
+}
+
+void Texture2D::takePicture(LImage::Picture& picture) {
+    freeOwnedPixels();
+    pixelFormat = picture.format;
+    width = picture.width;
+    height = picture.height;
+    maxS = picture.maxS;
+    maxT = picture.maxT;
+    dataSize = int(picture.dataSize);
+    pixels = picture.pixels.release();
+    ownsPixels = 1;
+}
+
+void Texture2D::bindWithPath(LString* path, bool upload) {
+    if (name != kNoName) return;
+    if (path) {
+        LData* data = LData::alloc();
+        if (data->initWithContentsOfFile(path)) {
+            const unsigned char* bytes = data->bytes();
+            const int length = data->length();
+            switch (LNative::ImageChecker::getImageFormat(reinterpret_cast<const char*>(bytes), size_t(length))) {
+            case LNative::IMAGE_FORMAT_JPEG: loadJpeg(bytes, size_t(length)); break;
+            case LNative::IMAGE_FORMAT_PNG: loadPng(bytes, size_t(length)); break;
+            case LNative::IMAGE_FORMAT_PVR: loadPvr(bytes, size_t(length)); break;
+            case LNative::IMAGE_FORMAT_DDS: loadDds(bytes, size_t(length)); break;
+            case LNative::IMAGE_FORMAT_WEBP: loadWebp(bytes, size_t(length)); break;
+            default: loadRaw(path, bytes, length); break;
+            }
+        } else {
+            freeOwnedPixels();
+            loadStatus_ = LImage::LoadStatus::Truncated;
+        }
+        data->release();
+    }
+    if (upload) generateGLTexture(false);
+}
+
+void Texture2D::bindWithBytes(const char* bytes, int length, bool upload) {
+    if (bytes && length > 0) {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+        switch (LNative::ImageChecker::getImageFormat(bytes, size_t(length))) {
+        case LNative::IMAGE_FORMAT_JPEG: loadJpeg(b, size_t(length)); break;
+        case LNative::IMAGE_FORMAT_PNG: loadPng(b, size_t(length)); break;
+        case LNative::IMAGE_FORMAT_PVR: loadPvr(b, size_t(length)); break;
+        case LNative::IMAGE_FORMAT_DDS: loadDds(b, size_t(length)); break;
+        case LNative::IMAGE_FORMAT_WEBP: loadWebp(b, size_t(length)); break;
+        default:
+            // The raw container is read from files only.
+            loadStatus_ = LImage::LoadStatus::Unsupported;
+            break;
+        }
+    } else {
+        loadStatus_ = LImage::LoadStatus::Truncated;
+    }
+    if (upload) generateGLTexture(false);
+}
+
+void Texture2D::loadJpeg(const unsigned char* bytes, size_t length) {
+    LImage::Picture picture;
+    loadStatus_ = LImage::decodeJpeg(bytes, length, picture);
+    if (loadStatus_ == LImage::LoadStatus::Ok) {
+        takePicture(picture);
+    } else {
+        // A JPEG that fails to decode leaves a 0 x 0 texture.
+        freeOwnedPixels();
+        width = height = 0;
+        maxS = maxT = 0.0f;
+    }
+}
+
+void Texture2D::loadPng(const unsigned char* bytes, size_t length) {
+    LImage::Picture picture;
+    loadStatus_ = LImage::decodePng(bytes, length, pixelFormat, picture);
+    if (loadStatus_ == LImage::LoadStatus::Ok)
+        takePicture(picture);
+    else
+        freeOwnedPixels();
+}
+
+void Texture2D::loadRaw(LString* path, const unsigned char* bytes, int length) {
+    LImage::Picture picture;
+    LImage::ContinuationReader files = LImage::fileContinuations(path ? path->asUtf8() : std::string());
+    loadStatus_ = LImage::decodeRaw(bytes, length > 0 ? size_t(length) : 0, path ? &files : nullptr, picture);
+    if (loadStatus_ == LImage::LoadStatus::Ok)
+        takePicture(picture);
+    else
+        freeOwnedPixels();
+}
+
+void Texture2D::loadPvr(const unsigned char* bytes, size_t length) {
+    LImage::Picture picture;
+    loadStatus_ = LImage::decodePvr(bytes, length, picture);
+    if (loadStatus_ == LImage::LoadStatus::Ok)
+        takePicture(picture);
+    else
+        freeOwnedPixels();
+}
+
+void Texture2D::loadDds(const unsigned char* bytes, size_t length) {
+    LImage::Picture picture;
+    loadStatus_ = LImage::decodeDds(bytes, length, picture);
+    if (loadStatus_ == LImage::LoadStatus::Ok)
+        takePicture(picture);
+    else
+        freeOwnedPixels();
+}
+
+void Texture2D::loadWebp(const unsigned char* bytes, size_t length) {
+    LImage::Picture picture;
+    loadStatus_ = LImage::decodeWebp(bytes, length, picture);
+    if (loadStatus_ == LImage::LoadStatus::Ok)
+        takePicture(picture);
+    else
+        freeOwnedPixels();
+}
+
+void Texture2D::imageLoaded(void* src, int w, int h, bool premultiply, bool copy) {
+    freeOwnedPixels();
+    if (w <= 0 || h <= 0 || !src) return;
+    if (!premultiply && !copy) {
+        width = (w + 1) & ~1;
+        height = (h + 1) & ~1;
+        pixels = src;
+        ownsPixels = 0;
+        dataSize = int(uint64_t(width) * uint64_t(height) * uint64_t(LImage::bitsPerTexel(pixelFormat)) / 8);
+        maxS = float(w) / float(width);
+        maxT = float(h) / float(height);
+        return;
+    }
+    LImage::Picture picture;
+    // The caller vouches for the size of its buffer.
+    loadStatus_ = LImage::convertPixels(static_cast<const unsigned char*>(src), std::numeric_limits<size_t>::max(), w,
+                                        h, pixelFormat, premultiply, picture);
+    width = (w + 1) & ~1;
+    height = (h + 1) & ~1;
+    maxS = float(w) / float(width);
+    maxT = float(h) / float(height);
+    if (loadStatus_ == LImage::LoadStatus::Ok) takePicture(picture);
+}
+
+void Texture2D::generateGLTexture(bool force) {
+    if (name == kNoName) {
+        GLuint n = 0;
+        glGenTextures(1, &n);
+        name = n;
+    } else if (!force && !needsUpload) {
+        return;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    applyTexParameters();
+
+    const GLsizei w = width, h = height;
+    auto plain = [&](GLenum format, GLenum type) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), w, h, 0, format, type, pixels);
+    };
+    auto compressed = [&](GLenum internalFormat, GLsizei size) {
+        if (!pixels) return;
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, internalFormat, w, h, 0, size, pixels);
+    };
+    switch (pixelFormat) {
+    case Texture2DPixelFormat::RGBA8888: plain(GL_RGBA, GL_UNSIGNED_BYTE); break;
+    case Texture2DPixelFormat::RGB565: plain(GL_RGB, GL_UNSIGNED_SHORT_5_6_5); break;
+    case Texture2DPixelFormat::RGBA4444: plain(GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4); break;
+    case Texture2DPixelFormat::RGBA5551: plain(GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1); break;
+    case Texture2DPixelFormat::SINGLE8: break;  // kept in memory only
+    case Texture2DPixelFormat::L8:
+        // Rows of one byte per texel need not be 4-byte aligned.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        plain(GL_LUMINANCE, GL_UNSIGNED_BYTE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        break;
+    case Texture2DPixelFormat::LA88: plain(GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE); break;
+    case Texture2DPixelFormat::PVRTC2:
+    case Texture2DPixelFormat::PVRTC4:
+        if (!hasExtension("GL_IMG_texture_compression_pvrtc")) {
+            std::fprintf(stderr,
+                         "Texture2D: PVRTC texture (resource %d, %d x %d) refused: the GL driver does not offer "
+                         "GL_IMG_texture_compression_pvrtc\n",
+                         resourceId, width, height);
+            loadStatus_ = LImage::LoadStatus::Unsupported;
+        } else if (pixelFormat == Texture2DPixelFormat::PVRTC2) {
+            compressed(GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, dataSize);
+        } else {
+            compressed(GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, dataSize);
+        }
+        break;
+    case Texture2DPixelFormat::DXT1:
+    case Texture2DPixelFormat::DXT3:
+    case Texture2DPixelFormat::DXT5:
+        if (!hasS3tc(pixelFormat)) {
+            std::fprintf(stderr,
+                         "Texture2D: DXT texture (resource %d, %d x %d) refused: the GL driver does not offer "
+                         "S3TC texture compression\n",
+                         resourceId, width, height);
+            loadStatus_ = LImage::LoadStatus::Unsupported;
+        } else {
+            GLenum f = pixelFormat == Texture2DPixelFormat::DXT1   ? GL_COMPRESSED_RGB_S3TC_DXT1_EXT
+                       : pixelFormat == Texture2DPixelFormat::DXT3 ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
+                                                                   : GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+            compressed(f, dataSize);
+        }
+        break;
+    }
+    if (ownsPixels) freeOwnedPixels();
+    needsUpload = 0;
+}
+
+Quad2D Texture2D::getTextureCoordinates(int quad, Rectangle r) const {
+    const float su = uPerUnit, sv = vPerUnit;
+    if (quad >= 0 && quad < quadsCapacity && quadRotated[quad]) {
+        const Rectangle& q = quadRects[quad];
+        const float s0 = (q.x + r.y) * su, s1 = s0 + r.height * su;
+        const float t0 = (q.y + r.x) * sv, t1 = t0 + r.width * sv;
+        return Quad2D{{s0, t0}, {s0, t1}, {s1, t0}, {s1, t1}};
+    }
+    float x0 = r.x, y0 = r.y;
+    if (quad >= 0 && quad < quadsCapacity) {
+        x0 += quadRects[quad].x;
+        y0 += quadRects[quad].y;
+    }
+    return Quad2D{{x0 * su, y0 * sv},
+                  {(x0 + r.width) * su, y0 * sv},
+                  {x0 * su, (y0 + r.height) * sv},
+                  {(x0 + r.width) * su, (y0 + r.height) * sv}};
+}
+
+Vector Texture2D::getQuadSize(int quad) const {
+    if (quad >= 0 && quad < quadsCapacity) return Vector{quadRects[quad].width, quadRects[quad].height};
+    return Vector{quickWidth, quickHeight};
+}
+
+void Texture2D::setScale(float x, float y) {
+    scaleX = x;
+    scaleY = y;
+    calculateForQuickDrawing();
+}
+
+void Texture2D::reg() {
+    std::lock_guard<std::recursive_mutex> lock(registryLock());
+    if (registered_) return;
+    next = nullptr;
+    previous = tail;
+    if (tail)
+        tail->next = this;
+    else
+        root = this;
+    tail = this;
+    registered_ = true;
+}
+
+void Texture2D::unlink() {
+    std::lock_guard<std::recursive_mutex> lock(registryLock());
+    if (!registered_) return;
+    if (rebindCursor == this) rebindCursor = next;
+    if (previous)
+        previous->next = next;
+    else
+        root = next;
+    if (next)
+        next->previous = previous;
+    else
+        tail = previous;
+    next = previous = nullptr;
+    registered_ = false;
+}
+
+bool Texture2D::isRegistered() const {
+    std::lock_guard<std::recursive_mutex> lock(registryLock());
+    return registered_;
+}
+
+int Texture2D::registeredCount() {
+    std::lock_guard<std::recursive_mutex> lock(registryLock());
+    int n = 0;
+    for (Texture2D* t = root; t; t = t->next) ++n;
+    return n;
+}
+
+void Texture2D::setAliasTexParameters() { texParams.minFilter = texParams.magFilter = kNearest; }
+void Texture2D::setAntiAliasTexParameters() { texParams.minFilter = texParams.magFilter = kLinear; }
+Texture2D::TexParams Texture2D::defaultTexParams() { return texParams; }
+
+void Texture2D::setResourcePathResolver(ResourcePathResolver resolver) { resourcePathResolver = resolver; }
+
+int Texture2D::rebindStarted() {
+    std::lock_guard<std::recursive_mutex> lock(registryLock());
+    rebindCursor = root;
+    int n = 0;
+    // The old names belonged to the lost context: forget, do not delete.
+    for (Texture2D* t = root; t; t = t->next, ++n) t->name = kNoName;
+    return n;
+}
+
+bool Texture2D::rebindNext() {
+    // The lock is held across the re-read so that no other thread can
+    // unlink and free the texture meanwhile.
+    std::lock_guard<std::recursive_mutex> lock(registryLock());
+    if (!rebindCursor) return false;
+    Texture2D* t = rebindCursor;
+    t->rebind();
+    // rebind may have unlinked t (moving the cursor already); only advance
+    // from a texture that is still the cursor.
+    if (rebindCursor == t) rebindCursor = t->next;
+    return rebindCursor != nullptr;
+}
+
+Texture2D* Texture2D::rebindTexture(int resourceId, bool markNotUploaded) {
+    std::lock_guard<std::recursive_mutex> lock(registryLock());
+    for (Texture2D* t = root; t; t = t->next) {
+        if (t->resourceId != resourceId) continue;
+        if (markNotUploaded) t->name = kNoName;
+        t->rebind();
+        return t;
+    }
+    return nullptr;
+}
+
+Texture2D* FileTexture2D::initWithPath(LString* p, bool upload, Texture2DPixelFormat format) {
+    LAssignRetained(path, p);
+    if (!Texture2D::initWithPath(p, upload, format)) return nullptr;
+    reg();
+    return this;
+}
+
+Texture2D* FileTexture2D::initWithBytesAndPath(const char* bytes, int length, LString* p, bool upload,
+                                               Texture2DPixelFormat format) {
+    LAssignRetained(path, p);
+    return Texture2D::initWithBytes(bytes, length, upload, format);
+}
+
+void FileTexture2D::rebind() { bindWithPath(path, false); }
+
+void FileTexture2D::dealloc() {
+    LSafeRelease(path);
+    path = nullptr;
+    Texture2D::dealloc();
+}

@@ -1,0 +1,179 @@
+#pragma once
+// Texture2D: one picture in graphics memory with its atlas quad table (the
+// rectangles of the sub-pictures packed into it, their texture coordinates,
+// offsets and rotation flags). Pictures are read from files or memory in
+// every format of the program (raw container with continuation files, PNG,
+// JPEG, PVR, DDS, WebP), padded to even sizes, premultiplied where the
+// format asks for it, and uploaded lazily: the loader thread decodes, the
+// first draw on the main thread uploads. Every texture sits on one global
+// registry so that all of them can be reloaded after the graphics context
+// is lost. FileTexture2D remembers the file it was read from.
+//
+// Threads: decoding and reg() may run on the resource loader thread; every
+// GL call (upload, drawing, deleting an uploaded texture, rebinding) runs on
+// the main thread. The registry is guarded by its own lock.
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "gfx/image/PictureDecoder.h"
+#include "gfx/image/PixelFormat.h"
+#include "helpers/math/Geometry.h"
+#include "ios/LObject.h"
+
+class LString;
+
+class Texture2D : public LObject {
+public:
+    // The GL name of a texture without a texture object.
+    static constexpr unsigned kNoName = 0x10000;
+
+    // GL values of the texture parameters (kept free of GL headers here).
+    static constexpr unsigned kNearest = 0x2600;      // GL_NEAREST
+    static constexpr unsigned kLinear = 0x2601;       // GL_LINEAR
+    static constexpr unsigned kClampToEdge = 0x812F;  // GL_CLAMP_TO_EDGE
+    static constexpr unsigned kRepeat = 0x2901;       // GL_REPEAT
+
+    struct TexParams {
+        unsigned minFilter, magFilter, wrapS, wrapT;
+    };
+
+    const char* className() const override { return "Texture2D"; }
+
+    // GL name kNoName, no pixels, parameters from the defaults, scale 1,
+    // no quads.
+    virtual void prepareForInitialization();
+    // Reads the file. Does not register the texture (the creator calls reg).
+    virtual Texture2D* initWithPath(LString* path, bool upload, Texture2DPixelFormat format);
+    // Decodes bytes in memory (no raw container); registers the texture.
+    virtual Texture2D* initWithBytes(const char* bytes, int length, bool upload, Texture2DPixelFormat format);
+    // A texture from raw texels in the given format. With copy the texels
+    // are copied (into a padded buffer for the uncompressed formats);
+    // without, they are borrowed and must outlive the upload.
+    virtual Texture2D* initWithData(const void* pixels, Texture2DPixelFormat format, unsigned width, unsigned height,
+                                    bool upload, bool copy);
+
+    // Whole picture at p, quick size.
+    virtual void drawAtPoint(Vector p, bool mask);
+    // The same mirrored in y (pushes diag(1, -1, 1)).
+    virtual void drawAtPointInvertedByY(Vector p, bool mask);
+    // Sub-rectangle r of a quad (of the whole texture for quad -1) at p.
+    virtual void drawRectAtPoint(int quad, Rectangle r, Vector p, bool mask);
+    virtual void drawRectAtRect(Quad2D texCoords, Quad2D vertices, bool mask);
+    virtual void drawRectAtPoly(Quad2D texCoords, const Vector* vertices, bool mask);
+    virtual void drawQuadAtPoint(int quad, Vector p, bool mask);
+    virtual void drawQuadAtPoly(int quad, const Vector* vertices, bool mask);
+    virtual void calculateForQuickDrawing();
+    // Grows the quad arrays to n entries (never shrinks).
+    virtual void setQuadsCapacity(int n);
+    // Stores quad index (ignored outside the capacity).
+    virtual void setQuadAt(const Rectangle* r, bool rotated, int index);
+    virtual void addToQuadOffsetsXY(float dx, float dy);
+    // Sets the filters and wraps of the bound texture from the fields.
+    virtual void applyTexParameters();
+    // Re-reads the picture after a context loss (upload at the next draw).
+    virtual void rebind();
+
+    void dealloc() override;
+
+    // Reads and decodes a file; nothing when the texture has a texture
+    // object already.
+    void bindWithPath(LString* path, bool upload);
+    void bindWithBytes(const char* bytes, int length, bool upload);
+    void loadJpeg(const unsigned char* bytes, size_t length);
+    void loadPng(const unsigned char* bytes, size_t length);
+    void loadRaw(LString* path, const unsigned char* bytes, int length);
+    void loadPvr(const unsigned char* bytes, size_t length);
+    void loadDds(const unsigned char* bytes, size_t length);
+    void loadWebp(const unsigned char* bytes, size_t length);
+    // Takes texels in: pads to even sizes; with premultiply the source is
+    // 32-bit B, G, R, A and is premultiplied into the pixel format (0-3);
+    // otherwise copied as stored (copy) or borrowed (no copy).
+    void imageLoaded(void* pixels, int width, int height, bool premultiply, bool copy);
+    // Creates the texture object when there is none and uploads the
+    // pixels; with an object already, uploads only when forced or when the
+    // needs-upload flag is set. Owned pixels are dropped after the upload.
+    void generateGLTexture(bool force);
+    Quad2D getTextureCoordinates(int quad, Rectangle r) const;
+    Vector getQuadSize(int quad) const;
+    void setScale(float x, float y);
+    // Appends the texture to the registry.
+    void reg();
+
+    // Outcome of the last decode (Ok when nothing was refused).
+    LImage::LoadStatus loadStatus() const { return loadStatus_; }
+    bool isRegistered() const;
+
+    // Default filters of textures created afterwards: nearest / linear.
+    static void setAliasTexParameters();
+    static void setAntiAliasTexParameters();
+    static TexParams defaultTexParams();
+
+    // Rebinding after a context loss, one texture per call of rebindNext.
+    static int rebindStarted();
+    static bool rebindNext();
+    static Texture2D* rebindTexture(int resourceId, bool markNotUploaded);
+
+    // How rebind finds the file of a resource-table texture: set by the
+    // resource manager (the path of the resource entry at the default
+    // resolution, resolved in the bundle). Null: such textures are not
+    // re-read.
+    using ResourcePathResolver = LString* (*)(int resourceId);
+    static void setResourcePathResolver(ResourcePathResolver resolver);
+
+    // The registry (creation order) and its lock. Hold the lock while
+    // walking it from outside.
+    static Texture2D* root;
+    static Texture2D* tail;
+    static std::recursive_mutex& registryLock();
+    static int registeredCount();
+
+    // Fields.
+    int resourceId;
+    unsigned name;
+    int width, height;  // padded size in texels
+    Texture2DPixelFormat pixelFormat;
+    float maxS, maxT;
+    float quickWidth, quickHeight;
+    float uPerUnit, vPerUnit;
+    uint8_t needsUpload;
+    float scaleX, scaleY;
+    int dataSize;
+    void* pixels;
+    uint8_t ownsPixels;
+    unsigned minFilter, magFilter, wrapS, wrapT;
+    Quad2D* quadTexCoords;
+    Vector* quadOffsets;
+    float preCutWidth, preCutHeight;
+    int quadsCapacity;
+    Texture2D* next;
+    Texture2D* previous;
+    Rectangle* quadRects;
+    uint8_t* quadRotated;
+
+protected:
+    void freeOwnedPixels();
+    void takePicture(LImage::Picture& picture);
+    void unlink();
+
+    LImage::LoadStatus loadStatus_;
+    bool registered_;
+};
+
+class FileTexture2D : public Texture2D {
+public:
+    const char* className() const override { return "FileTexture2D"; }
+    // Retains the path, reads the file and registers the texture.
+    Texture2D* initWithPath(LString* path, bool upload, Texture2DPixelFormat format) override;
+    // Retains the path and decodes the bytes (registered).
+    Texture2D* initWithBytesAndPath(const char* bytes, int length, LString* path, bool upload,
+                                    Texture2DPixelFormat format);
+    void rebind() override;
+    void dealloc() override;
+
+    LString* getPath() const { return path; }
+
+protected:
+    LString* path;
+};

@@ -451,8 +451,11 @@ void BaseElement::setPivotQuadId(int id) { pivotQuadId = id; }
 
 Rectangle BaseElement::getBounds() {
     if (rotation == 0) return Rectangle{drawX, drawY, width, height};
+    // Table lookups at 360 - rotation; the sine changes sign so that the
+    // corners turn the way the element is drawn (positive: +x towards +y),
+    // which matters when the rotation centre is offset.
     const float a = radiansOf(360.0f - rotation);
-    const float s = fmSin(a), c = fmCos(a);
+    const float s = -fmSin(a), c = fmCos(a);
     const Vector centre{drawX + width / 2 + rotationCenterX, drawY + height / 2 + rotationCenterY};
     const Vector corners[4] = {{drawX, drawY}, {drawX + width, drawY}, {drawX, drawY + height},
                                {drawX + width, drawY + height}};

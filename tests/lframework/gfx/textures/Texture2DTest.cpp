@@ -243,7 +243,10 @@ TEST_F(Texture2DGLTest, DxtUsesS3tcWhenOfferedAndPvrtcIsRefused) {
     drawBig(d);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(noGLError());
-    if (hasExtension("GL_EXT_texture_compression_s3tc") || hasExtension("GL_EXT_texture_compression_dxt1")) {
+    const bool s3tc = hasExtension("GL_EXT_texture_compression_s3tc") || hasExtension("GL_EXT_texture_compression_dxt1");
+    RecordProperty("s3tc", s3tc ? "offered" : "absent");
+    RecordProperty("pvrtc", hasExtension("GL_IMG_texture_compression_pvrtc") ? "offered" : "absent");
+    if (s3tc) {
         EXPECT_EQ(d->loadStatus(), LImage::LoadStatus::Ok);
         EXPECT_TRUE(expectPixel(100 + 40, 100 + 40, Rgba{255, 0, 0, 255}));
     } else {

@@ -146,9 +146,13 @@ protected:
         switch (start) {
             case Start::Refuse:
                 return false;
-            case Start::Joinable:
-                *joinable = std::thread([task, args] { task(args); });
+            case Start::Joinable: {
+                // Nothing of the manager is read once the thread runs: a
+                // test may free the manager from the loader thread.
+                std::thread* slot = joinable;
+                *slot = std::thread([task, args] { task(args); });
                 return true;
+            }
             default:
                 return ResourceMgr::startLoaderThread(task, args);
         }
@@ -308,6 +312,28 @@ TEST_F(ResourceMgrTest, PacksQueueOnlyWhatIsMissingAndFreeInReverse) {
     EXPECT_EQ(freed, (std::vector<int>{3, 2, 1, 0}));
     for (int id : {0, 1, 2, 3}) EXPECT_FALSE(mgr->hasResource(id));
     mgr->freeResource(kTableCount + 3);  // outside the table: nothing
+}
+
+TEST_F(ResourceMgrTest, StringIdsAddressTheStringsResource) {
+    lftest::writeFile(bundle + "/strings.xml",
+                      "<strings locales='en'><e><en>zero</en></e><e><en>one</en></e><e><en>two</en></e>"
+                      "<e><en>three</en></e></strings>");
+    static ResEntry stringsEntry[] = {{S("strings.xml"), RES_TYPE_STRINGS, 0, nullptr}};
+    static ResRecord records[54] = {};
+    records[53] = ResRecord{stringsEntry, 1};
+    mgr->setResList(records, 54);
+    EXPECT_EQ(mgr->getString(0x00350003), nullptr);  // not loaded yet
+    mgr->initLoading();
+    mgr->addResourceToLoadQueue(53);
+    mgr->loadImmediately(false);
+    ASSERT_TRUE(mgr->hasResource(53));
+    LString* s = mgr->getString(0x00350003);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->asUtf8(), "three");
+    EXPECT_EQ(mgr->getString(0x00350000)->asUtf8(), "zero");
+    EXPECT_EQ(mgr->getString(0x00350009), nullptr);  // no such entry
+    EXPECT_EQ(mgr->getString(0x00120001), nullptr);  // an empty row
+    EXPECT_EQ(mgr->getString(0x7fff0001), nullptr);  // outside the table
 }
 
 TEST_F(ResourceMgrTest, AsyncReportsEveryResourceOnTheLoaderThreadWithTheLock) {

@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (decoder.lastError() == PngDecoder::Error::None) {
         __builtin_trap();  // a failure must say why
     }
-    if (std::memcmp(bytes.data(), data, size) != 0) __builtin_trap();  // the input is never written
+    if (size > 0 && std::memcmp(bytes.data(), data, size) != 0) __builtin_trap();  // the input is never written
     return 0;
 }

@@ -1,0 +1,122 @@
+#pragma once
+// The single application object of the process. It owns the framework's
+// managers and the root view, builds them in a fixed order when launching
+// finishes, runs one frame update and one frame draw each time the platform
+// shell asks (through the application facade), and turns lifecycle events
+// into calls on the managers and virtual hooks for the game.
+//
+// The game supplies LF::Application::create() and a subclass overriding the
+// hooks. Managers that are not part of this build yet (resources, sound,
+// movies, preferences, banner controller) come from the create* factories;
+// the base factories return null for the ones whose classes are missing, and
+// every use of a manager tolerates its absence.
+
+#include <memory>
+
+class View;
+class ResourceMgr;
+class SoundMgr;
+class MovieMgr;
+class Preferences;
+class BannerController;
+
+namespace LF {
+
+namespace Autotest {
+class TestManager;
+}
+
+class RootViewProxy;
+
+class Application {
+public:
+    // The registered instance; creates it through create() when there is none.
+    static Application* instance();
+    // Supplied by the game: constructs one object of its application class.
+    static Application* create();
+    // The registered instance or null; never creates one.
+    static Application* existingInstance();
+    // Deletes the registered instance, when there is one (process end).
+    static void destroyInstance();
+
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // ---- hooks, in the order the framework defines them ----
+    // Launch step (width and height in physical pixels).
+    virtual void onApplicationDidFinishLaunching(float width, float height);
+    virtual void onApplicationWillTerminate() {}
+    virtual void onPhysicalSizeChanged(float width, float height) {
+        (void)width;
+        (void)height;
+    }
+    virtual void onApplicationWillResignActive() {}
+    virtual void onApplicationDidEnterBackground() {}
+    virtual void onApplicationWillEnterForeground();
+    virtual void onApplicationDidBecomeActive() {}
+    virtual void onApplicationWillRunInTestMode(const std::shared_ptr<Autotest::TestManager>& testManager) {
+        (void)testManager;
+    }
+    virtual void onApplicationDidReceiveMemoryWarning() {}
+    virtual void onSignificantTimeChange() {}
+    virtual void onRebindingInitiated() {}
+    // Re-creates the graphics name of the next texture; non-zero while
+    // textures remain.
+    virtual int rebind();
+    virtual View* createRootView();
+    virtual RootViewProxy* createRootViewProxy();
+    virtual ResourceMgr* createResourceManager();
+    virtual SoundMgr* createSoundManager();
+    virtual MovieMgr* createMovieManager();
+    virtual Preferences* createPreferences();
+    virtual BannerController* createBannerController();
+    // True when the override did the frame's update (draw) itself.
+    virtual bool customUpdate(float dt) {
+        (void)dt;
+        return false;
+    }
+    virtual bool customDraw() { return false; }
+
+    // ---- the frame ----
+    void update(float dt);
+    void drawRootView();
+
+    // ---- lifecycle, called by the default facade ----
+    void notifyPhysicalSizeChanged(float w, float h);
+    void notifyWillResignActive();
+    void notifyDidEnterBackground();
+    void notifyWillEnterForeground();
+    void notifyDidBecomeActive();
+    void notifyWillTerminate();
+
+    // ---- rebinding after a lost graphics context ----
+    void requestRebinding() { rebindingRequested_ = true; }
+    bool isRebindingRequested() const { return rebindingRequested_; }
+    bool isRebindingInProgress() const { return rebindingInProgress_; }
+
+    bool isInForeground() const { return inForeground_; }
+
+    View* getRootView() const { return rootView_; }
+    RootViewProxy* getRootViewProxy() const { return rootViewProxy_; }
+    ResourceMgr* getResourceMgr() const { return resourceMgr_; }
+    SoundMgr* getSoundMgr() const { return soundMgr_; }
+    MovieMgr* getMovieMgr() const { return movieMgr_; }
+    Preferences* getPreferences() const { return preferences_; }
+    BannerController* getBannerController() const { return bannerController_; }
+
+protected:
+    bool inForeground_ = true;
+    View* rootView_ = nullptr;
+    RootViewProxy* rootViewProxy_ = nullptr;
+    ResourceMgr* resourceMgr_ = nullptr;
+    SoundMgr* soundMgr_ = nullptr;
+    MovieMgr* movieMgr_ = nullptr;
+    Preferences* preferences_ = nullptr;
+    BannerController* bannerController_ = nullptr;
+    bool rebindingRequested_ = false;
+    bool rebindingInProgress_ = false;
+};
+
+}  // namespace LF

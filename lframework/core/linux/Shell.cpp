@@ -1,0 +1,484 @@
+#include "core/linux/Shell.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "core/Application.h"
+#include "core/ApplicationFacade.h"
+#include "core/GLFrame.h"
+#include "core/InputManager.h"
+#include "core/LBuildConfig.h"
+#include "core/linux/PlatformInputManager.h"
+#include "core/linux/PngWriter.h"
+#include "ios/LObject.h"
+
+namespace LF::Linux {
+
+namespace {
+
+Shell* gCurrentShell = nullptr;
+
+// The left mouse button is one more finger with a key no touch device uses.
+constexpr std::pair<int64_t, int64_t> kMouseKey{INT64_MIN, 0};
+
+ApplicationFacade* facade() { return ApplicationFacade::activeFacade_.get(); }
+
+double monotonicSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool parseInt(const char* text, long lo, long hi, long& out) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+ShellOptions ShellOptions::fromEnvironment() {
+    ShellOptions o;
+    long v = 0;
+    if (parseInt(std::getenv("LF_FRAMES"), 0, INT_MAX, v)) o.frameLimit = int(v);
+    if (const char* step = std::getenv("LF_FIXED_STEP"); step && *step) {
+        errno = 0;
+        char* end = nullptr;
+        double d = std::strtod(step, &end);
+        if (errno == 0 && end != step && *end == '\0' && d >= 0.0 && d <= 3600.0) o.fixedStep = d;
+    }
+    if (const char* shot = std::getenv("LF_SCREENSHOT"); shot && *shot) o.screenshotPath = shot;
+    if (const char* size = std::getenv("LF_WINDOW_SIZE"); size && *size) {
+        std::string s(size);
+        size_t x = s.find('x');
+        long w = 0, h = 0;
+        if (x != std::string::npos && parseInt(s.substr(0, x).c_str(), 1, 16384, w) &&
+            parseInt(s.substr(x + 1).c_str(), 1, 16384, h)) {
+            o.windowWidth = int(w);
+            o.windowHeight = int(h);
+        }
+    }
+    return o;
+}
+
+Shell::Shell(ShellOptions options, Clock clock) : options_(std::move(options)), clock_(std::move(clock)) {
+    if (!clock_) clock_ = monotonicSeconds;
+}
+
+Shell::~Shell() { finish(); }
+
+Shell* Shell::current() { return gCurrentShell; }
+
+bool Shell::orientationAccepts(int orientation, int width, int height) {
+    switch (orientation) {
+        case 0:
+            return width < height;
+        case 1:
+            return width > height;
+        default:
+            return true;
+    }
+}
+
+float Shell::clampStep(double dt) {
+    if (!(dt > 0.0)) return 0.0f;
+    if (dt < 0.1) return float(dt);
+    return 0.1f;
+}
+
+bool Shell::start() {
+    if (started_) return window_ != nullptr;
+    started_ = true;
+    gCurrentShell = this;
+
+    // Fingers and the mouse stay apart: no synthetic events either way.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "SDL could not start: %s\n", SDL_GetError());
+        return false;
+    }
+    sdlStarted_ = true;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, LBuildConfig::depthBufferBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, LBuildConfig::stencilBufferBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    int w = options_.windowWidth, h = options_.windowHeight;
+    if (w <= 0 || h <= 0) {
+        // Portrait 2:3, as tall as the screen comfortably allows.
+        h = 960;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) h = std::min(h, usable.h * 9 / 10);
+        if (h < 150) h = 150;
+        w = h * 2 / 3;
+    }
+    window_ = SDL_CreateWindow("Nibblo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::fprintf(stderr, "The window could not be opened: %s\n", SDL_GetError());
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        std::fprintf(stderr, "No OpenGL ES 2.0 context: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    SDL_GL_SetSwapInterval(1);
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+        framePeriod_ = 1.0 / mode.refresh_rate;
+
+    int dw = 0, dh = 0;
+    drawableSize(dw, dh);
+    launched_ = true;
+    active_ = true;
+    inForeground_ = true;
+    firstFrame_ = true;
+    if (ApplicationFacade* f = facade()) f->onApplicationDidFinishLaunching(float(dw), float(dh));
+    // The first frame is drawn before launching is over.
+    renderFrame();
+    becomeActive();
+    return true;
+}
+
+void Shell::drawableSize(int& w, int& h) const {
+    w = h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+}
+
+void Shell::mousePixels(int wx, int wy, float& x, float& y) const {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    drawableSize(dw, dh);
+    float sx = (ww > 0 && dw > 0) ? float(dw) / float(ww) : 1.0f;
+    float sy = (wh > 0 && dh > 0) ? float(dh) / float(wh) : 1.0f;
+    x = float(wx) * sx;
+    y = float(wy) * sy;
+}
+
+void Shell::renderFrame() {
+    if (!window_ || !context_) return;
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+
+    double now = clock_();
+    double dt = firstFrame_ ? 0.0 : now - previousTime_;
+    previousTime_ = now;
+    if (options_.fixedStep >= 0.0 && !firstFrame_) dt = options_.fixedStep;
+
+    int w = 0, h = 0;
+    drawableSize(w, h);
+    if (w > 0 && h > 0) {
+        bool rebuild = !hasSurface_ ||
+                       ((w != surfaceWidth_ || h != surfaceHeight_) &&
+                        orientationAccepts(LBuildConfig::buildOrientation, w, h));
+        if (rebuild) {
+            hasSurface_ = true;
+            surfaceWidth_ = w;
+            surfaceHeight_ = h;
+            if (ApplicationFacade* f = facade()) f->onPhysicalSizeChanged(float(w), float(h));
+        }
+    }
+
+    if (ApplicationFacade* f = facade()) {
+        f->update(clampStep(dt));
+        f->draw();
+    }
+    if (!options_.screenshotPath.empty()) captureFrame();
+    SDL_GL_SwapWindow(window_);
+    firstFrame_ = false;
+    ++framesDrawn_;
+}
+
+void Shell::captureFrame() {
+    int w = 0, h = 0;
+    drawableSize(w, h);
+    if (GLFrame::readPixelsTopDown(w, h, lastFrame_)) {
+        lastFrameWidth_ = w;
+        lastFrameHeight_ = h;
+    }
+}
+
+bool Shell::pumpEvents() {
+    if (!sdlStarted_) return !quitRequested_;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+    return !quitRequested_;
+}
+
+void Shell::waitForDisplay(double frameStart) {
+    // Where the swap already waited for the display this sleeps for nothing;
+    // where it does not (offscreen), it keeps the loop at the display rate.
+    double left = framePeriod_ - (monotonicSeconds() - frameStart);
+    if (left > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+}
+
+int Shell::run() {
+    if (!start()) {
+        finish();
+        return 1;
+    }
+    while (!quitRequested_) {
+        if (options_.frameLimit >= 0 && framesDrawn_ >= options_.frameLimit) break;
+        double frameStart = monotonicSeconds();
+        if (!pumpEvents()) break;
+        if (active_) {
+            renderFrame();
+            if (options_.fixedStep < 0.0) waitForDisplay(frameStart);
+        } else {
+            SDL_WaitEventTimeout(nullptr, 100);
+        }
+    }
+    bool shotOk = true;
+    if (!options_.screenshotPath.empty()) {
+        shotOk = !lastFrame_.empty() &&
+                 writePngFile(options_.screenshotPath, lastFrame_.data(), lastFrameWidth_, lastFrameHeight_);
+        if (!shotOk) std::fprintf(stderr, "The screenshot could not be written to %s\n", options_.screenshotPath.c_str());
+    }
+    finish();
+    return shotOk ? 0 : 1;
+}
+
+void Shell::finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (launched_) {
+        if (active_) resignActive();
+        if (inForeground_) enterBackground();
+        if (ApplicationFacade* f = facade()) f->onApplicationWillTerminate();
+        Application::destroyInstance();
+        // Whatever the application released on its way out.
+        LAutoReleasePool::instance()->performAutorelease();
+    }
+    if (context_) {
+        SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+        context_ = nullptr;
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (sdlStarted_) {
+        SDL_Quit();
+        sdlStarted_ = false;
+    }
+    touches_.clear();
+    nextTouchId_ = 0;
+    if (gCurrentShell == this) gCurrentShell = nullptr;
+}
+
+// ---- lifecycle ----
+
+void Shell::resignActive() {
+    cancelTouchesReporting();
+    active_ = false;
+    if (ApplicationFacade* f = facade()) f->onApplicationWillResignActive();
+    // The surface is given up: the next frame starts afresh and reports
+    // the size again.
+    hasSurface_ = false;
+    firstFrame_ = true;
+}
+
+void Shell::becomeActive() {
+    active_ = true;
+    if (ApplicationFacade* f = facade()) f->onApplicationDidBecomeActive();
+    firstFrame_ = true;
+}
+
+void Shell::enterBackground() {
+    inForeground_ = false;
+    if (ApplicationFacade* f = facade()) f->onApplicationDidEnterBackground();
+}
+
+void Shell::enterForeground() {
+    inForeground_ = true;
+    if (ApplicationFacade* f = facade()) f->onApplicationWillEnterForeground();
+}
+
+// ---- touches ----
+
+void Shell::touchBegan(TouchKey key, float x, float y) {
+    auto it = touches_.find(key);
+    int id;
+    if (it == touches_.end()) {
+        id = nextTouchId_++;
+        touches_.emplace(key, id);
+    } else {
+        id = it->second;
+    }
+    if (ApplicationFacade* f = facade()) f->onTouchBegan(id, x, y);
+}
+
+void Shell::touchMoved(TouchKey key, float x, float y) {
+    auto it = touches_.find(key);
+    if (it == touches_.end()) return;
+    if (ApplicationFacade* f = facade()) f->onTouchMoved(it->second, x, y);
+}
+
+void Shell::touchEnded(TouchKey key, float x, float y, bool cancelled) {
+    auto it = touches_.find(key);
+    if (it == touches_.end()) return;
+    int id = it->second;
+    touches_.erase(it);
+    if (ApplicationFacade* f = facade()) {
+        if (cancelled)
+            f->onTouchCancelled(id, x, y);
+        else
+            f->onTouchEnded(id, x, y);
+    }
+    if (touches_.empty()) nextTouchId_ = 0;
+}
+
+void Shell::cancelAllTouches() {
+    touches_.clear();
+    nextTouchId_ = 0;
+}
+
+void Shell::cancelTouchesReporting() {
+    if (touches_.empty()) return;
+    // Where each finger is now; the mouse from its current position.
+    int mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    float px = 0, py = 0;
+    mousePixels(mx, my, px, py);
+    std::vector<std::pair<TouchKey, int>> live(touches_.begin(), touches_.end());
+    std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (const auto& [key, id] : live) {
+        float x = px, y = py;
+        if (key != kMouseKey) {
+            int n = SDL_GetNumTouchFingers(key.first);
+            int dw = 0, dh = 0;
+            drawableSize(dw, dh);
+            for (int i = 0; i < n; ++i) {
+                SDL_Finger* finger = SDL_GetTouchFinger(key.first, i);
+                if (finger && finger->id == key.second) {
+                    x = finger->x * float(dw);
+                    y = finger->y * float(dh);
+                }
+            }
+        }
+        touchEnded(key, x, y, true);
+    }
+}
+
+// ---- events ----
+
+void Shell::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            quitRequested_ = true;
+            break;
+        case SDL_APP_LOWMEMORY:
+            if (ApplicationFacade* f = facade()) f->onApplicationDidReceiveMemoryWarning();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (active_) resignActive();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (!inForeground_) enterForeground();
+                    if (!active_) becomeActive();
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    if (active_) resignActive();
+                    if (inForeground_) enterBackground();
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (!inForeground_) enterForeground();
+                    if (!active_) becomeActive();
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    quitRequested_ = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.repeat) break;
+            if (ApplicationFacade* f = facade()) {
+                SDL_Keycode k = event.key.keysym.sym;
+                if (k == SDLK_ESCAPE || k == SDLK_AC_BACK)
+                    f->onHardwareBackButtonPressed();
+                else if (k == SDLK_MENU || k == SDLK_APPLICATION)
+                    f->onHardwareMenuButtonPressed();
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            {
+                float x, y;
+                mousePixels(event.button.x, event.button.y, x, y);
+                if (event.type == SDL_MOUSEBUTTONDOWN)
+                    touchBegan(kMouseKey, x, y);
+                else
+                    touchEnded(kMouseKey, x, y, false);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+            {
+                float x, y;
+                mousePixels(event.motion.x, event.motion.y, x, y);
+                touchMoved(kMouseKey, x, y);
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            int dw = 0, dh = 0;
+            drawableSize(dw, dh);
+            float x = event.tfinger.x * float(dw);
+            float y = event.tfinger.y * float(dh);
+            TouchKey key{int64_t(event.tfinger.touchId), int64_t(event.tfinger.fingerId)};
+            if (event.type == SDL_FINGERDOWN)
+                touchBegan(key, x, y);
+            else if (event.type == SDL_FINGERMOTION)
+                touchMoved(key, x, y);
+            else
+                touchEnded(key, x, y, false);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// ---- entry ----
+
+int runMain(int argc, char** argv) {
+    prepareApplicationFacadeWithArguments(argc, argv);
+    // Objects that static initialisers autoreleased live for the process.
+    LAutoReleasePool::instance()->clearPool(false);
+    InputManager::setPlatformFactory(&PlatformInputManager::make);
+    Shell shell(ShellOptions::fromEnvironment());
+    return shell.run();
+}
+
+}  // namespace LF::Linux

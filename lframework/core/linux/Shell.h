@@ -1,0 +1,142 @@
+#pragma once
+// The Linux platform shell: one SDL window with an OpenGL ES 2.0 context and
+// the frame loop that drives the program through the active application
+// facade. It reports launching with the drawable size in pixels, each
+// frame's clamped time step, the frame draw, size changes the build
+// orientation accepts, lifecycle events and numbered touches, and presents
+// the colour buffer after each frame.
+//
+// Headless and test runs are set through environment variables only (see
+// ShellOptions::fromEnvironment).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace LF::Linux {
+
+struct ShellOptions {
+    // Frames to draw before the program ends by itself; negative: no limit.
+    int frameLimit = -1;
+    // Fixed time step in seconds for every frame after the first; negative:
+    // the monotonic clock decides. With a fixed step the loop does not wait
+    // for the display.
+    double fixedStep = -1.0;
+    // Where the last drawn frame is written as PNG at the end; empty: none.
+    std::string screenshotPath;
+    // Window size in screen coordinates; 0: a portrait 2:3 default.
+    int windowWidth = 0;
+    int windowHeight = 0;
+
+    // LF_FRAMES, LF_FIXED_STEP, LF_SCREENSHOT, LF_WINDOW_SIZE ("WxH").
+    // Malformed values are ignored.
+    static ShellOptions fromEnvironment();
+};
+
+class Shell {
+public:
+    // Seconds from any fixed origin; must not go backwards.
+    using Clock = std::function<double()>;
+
+    // Without a clock the shell reads the monotonic clock.
+    explicit Shell(ShellOptions options, Clock clock = {});
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    // The shell that is running, or null.
+    static Shell* current();
+
+    // Everything in one call: start, frames until the limit or a quit
+    // request, then finish. Returns the process exit status.
+    int run();
+
+    // Opens SDL, the window and the context, reports launching with the
+    // drawable size and draws the first frame, then reports becoming active.
+    bool start();
+    // Handles every pending event. False once a quit was requested.
+    bool pumpEvents();
+    // One frame: time step, surface check, update, draw, present.
+    void renderFrame();
+    // Ends the program: resign (when active), background (when in the
+    // foreground), terminate, then the application object is deleted and
+    // the window closed. Writes the screenshot first when one was asked for.
+    void finish();
+
+    // Translates one platform event into facade calls.
+    void handleEvent(const SDL_Event& event);
+    // Forgets every tracked touch without reporting anything.
+    void cancelAllTouches();
+
+    bool isActive() const { return active_; }
+    bool isInForeground() const { return inForeground_; }
+    bool quitRequested() const { return quitRequested_; }
+    int framesDrawn() const { return framesDrawn_; }
+    int nextTouchId() const { return nextTouchId_; }
+    size_t trackedTouchCount() const { return touches_.size(); }
+    SDL_Window* window() const { return window_; }
+    // The size last reported to the facade (pixels).
+    int surfaceWidth() const { return surfaceWidth_; }
+    int surfaceHeight() const { return surfaceHeight_; }
+    const ShellOptions& options() const { return options_; }
+
+    // Whether the build orientation accepts a surface of this shape.
+    static bool orientationAccepts(int orientation, int width, int height);
+    // The time step handed to update for a raw clock difference.
+    static float clampStep(double dt);
+
+private:
+    using TouchKey = std::pair<int64_t, int64_t>;
+
+    void touchBegan(TouchKey key, float x, float y);
+    void touchMoved(TouchKey key, float x, float y);
+    void touchEnded(TouchKey key, float x, float y, bool cancelled);
+    void cancelTouchesReporting();
+    void resignActive();
+    void becomeActive();
+    void enterBackground();
+    void enterForeground();
+    void mousePixels(int wx, int wy, float& x, float& y) const;
+    void drawableSize(int& w, int& h) const;
+    void captureFrame();
+    void waitForDisplay(double frameStart);
+
+    ShellOptions options_;
+    Clock clock_;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool sdlStarted_ = false;
+    bool started_ = false;
+    bool finished_ = false;
+    bool launched_ = false;
+    bool active_ = false;
+    bool inForeground_ = true;
+    bool quitRequested_ = false;
+    bool firstFrame_ = true;
+    bool hasSurface_ = false;
+    int surfaceWidth_ = 0;
+    int surfaceHeight_ = 0;
+    double previousTime_ = 0.0;
+    int framesDrawn_ = 0;
+    double framePeriod_ = 1.0 / 60.0;
+
+    std::map<TouchKey, int> touches_;
+    int nextTouchId_ = 0;
+
+    std::vector<uint8_t> lastFrame_;
+    int lastFrameWidth_ = 0;
+    int lastFrameHeight_ = 0;
+};
+
+// The program's entry: installs the default facade (the arguments are not
+// used), keeps what static initialisers autoreleased, installs the platform
+// input manager and runs a shell configured from the environment.
+int runMain(int argc, char** argv);
+
+}  // namespace LF::Linux

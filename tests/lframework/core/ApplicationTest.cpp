@@ -1,0 +1,279 @@
+// The application object through a test subclass: launch order, the frame
+// with its autorelease drains, rebinding, lifecycle, and the default facade.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "AppTestSupport.h"
+#include "core/RootViewProxy.h"
+#include "gfx/ScreenSizeMgr.h"
+
+#if __has_include("core/prefs/Preferences.h")
+#include "core/prefs/Preferences.h"
+#define APPTEST_HAVE_PREFERENCES 1
+#endif
+
+using apptest::hookLog;
+using apptest::hooksWith;
+using apptest::RecordingView;
+using apptest::TestApplication;
+using Log = std::vector<std::string>;
+
+namespace {
+
+size_t pending() { return LAutoReleasePool::instance()->pendingCount(); }
+
+// An object waiting in the pool, so a drain can be seen.
+void leaveOneInPool() {
+    LObject* o = new LObject;
+    o->autorelease();
+}
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        apptest::resetApplication();
+        ScreenSizeMgr::reset();
+    }
+    void TearDown() override {
+        LF::ApplicationFacade::activeFacade_.reset();
+        apptest::resetApplication();
+    }
+    TestApplication* launch(float w = 640, float h = 960) {
+        auto* app = static_cast<TestApplication*>(LF::Application::instance());
+        app->onApplicationDidFinishLaunching(w, h);
+        LAutoReleasePool::instance()->performAutorelease();
+        hookLog().clear();
+        return app;
+    }
+    RecordingView* root(LF::Application* app) { return static_cast<RecordingView*>(app->getRootView()); }
+};
+
+TEST_F(ApplicationTest, LaunchBuildsTheManagersInOrderAndFitsTheScreen) {
+    EXPECT_EQ(LF::Application::existingInstance(), nullptr);
+    LF::Application* app = LF::Application::instance();
+    EXPECT_EQ(LF::Application::instance(), app);
+    app->onApplicationDidFinishLaunching(750, 1334);
+    EXPECT_EQ(hooksWith("create."), (Log{"create.preferences", "create.resources", "create.proxy", "create.rootView",
+                                         "create.movie", "create.sound", "create.banner"}));
+    ASSERT_NE(app->getRootView(), nullptr);
+    ASSERT_NE(app->getRootViewProxy(), nullptr);
+    EXPECT_EQ(ScreenSizeMgr::SCREEN, (Vector{640, 960}));
+    EXPECT_FLOAT_EQ(ScreenSizeMgr::ASPECT_RATIO.x, 1.171875f);
+    EXPECT_FLOAT_EQ(ScreenSizeMgr::ASPECT_RATIO.y, 1.171875f);
+    EXPECT_NEAR(ScreenSizeMgr::SCREEN_OFFSET.y, 89.1733f, 1e-3);
+    // The root view has no parent: activating it switches nothing.
+    EXPECT_EQ(hooksWith("root.transition"), Log{});
+    EXPECT_TRUE(app->isInForeground());
+}
+
+TEST_F(ApplicationTest, FrameUpdatesAndDrawsTheRootAndDrainsThePool) {
+    TestApplication* app = launch();
+    leaveOneInPool();
+    app->update(0.016f);
+    EXPECT_EQ(pending(), 0u);
+    leaveOneInPool();
+    app->drawRootView();
+    EXPECT_EQ(pending(), 0u);
+    EXPECT_EQ(hookLog(), (Log{"app.customUpdate 0.016", "root.update 0.016", "app.customDraw", "root.draw"}));
+}
+
+TEST_F(ApplicationTest, CustomUpdateAndDrawReplaceTheRootButStillDrain) {
+    TestApplication* app = launch();
+    app->customUpdateResult = true;
+    app->customDrawResult = true;
+    leaveOneInPool();
+    app->update(0.02f);
+    EXPECT_EQ(pending(), 0u);
+    leaveOneInPool();
+    app->drawRootView();
+    EXPECT_EQ(pending(), 0u);
+    EXPECT_EQ(hookLog(), (Log{"app.customUpdate 0.02", "app.customDraw"}));
+}
+
+TEST_F(ApplicationTest, RequestedRebindingStopsUpdatesWithoutDrainingAndWaitsForAContext) {
+    TestApplication* app = launch();
+    LF::ApplicationFacade::activeFacade_ = std::make_shared<LF::DefaultApplicationFacade>();
+    LF::ApplicationFacade::activeFacade_->onShouldStartRebinding();
+    ASSERT_TRUE(app->isRebindingRequested());
+    leaveOneInPool();
+    app->update(0.016f);
+    EXPECT_EQ(pending(), 1u);
+    // No graphics context is current here: the rebinding waits, the draw
+    // still drains.
+    app->drawRootView();
+    EXPECT_EQ(pending(), 0u);
+    EXPECT_TRUE(app->isRebindingRequested());
+    EXPECT_FALSE(app->isRebindingInProgress());
+    EXPECT_EQ(hooksWith("root."), Log{});
+    EXPECT_EQ(hooksWith("app.rebind"), Log{});
+}
+
+TEST_F(ApplicationTest, RebindingRunsOneTexturePerFrameOnceAContextExists) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_Window* window = SDL_CreateWindow("t", 0, 0, 64, 96, SDL_WINDOW_OPENGL);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+
+    TestApplication* app = launch(64, 96);
+    app->rebindResults = {1, 1, 0};
+    app->requestRebinding();
+    app->drawRootView();
+    EXPECT_FALSE(app->isRebindingRequested());
+    EXPECT_TRUE(app->isRebindingInProgress());
+    app->update(0.016f);  // nothing while rebinding
+    app->drawRootView();
+    app->drawRootView();
+    EXPECT_FALSE(app->isRebindingInProgress());
+    EXPECT_EQ(hookLog(), (Log{"app.rebindingInitiated", "app.customDraw", "app.rebind", "app.customUpdate 0.016",
+                              "app.customDraw", "app.rebind", "app.customDraw", "app.rebind"}));
+    hookLog().clear();
+    app->update(0.016f);
+    app->drawRootView();
+    EXPECT_EQ(hooksWith("root."), (Log{"root.update 0.016", "root.draw"}));
+
+    apptest::resetApplication();
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+TEST_F(ApplicationTest, ResigningDisablesTheRootOnceAndBecomingActiveEnablesItOnce) {
+    TestApplication* app = launch();
+    RecordingView* r = root(app);
+    app->notifyWillResignActive();
+    app->notifyWillResignActive();
+    EXPECT_FALSE(r->isEnabled());
+    EXPECT_EQ(r->setEnabledCalls, 1);
+    app->notifyDidEnterBackground();
+    EXPECT_FALSE(app->isInForeground());
+    app->notifyWillEnterForeground();
+    EXPECT_TRUE(app->isInForeground());
+    app->notifyDidBecomeActive();
+    EXPECT_TRUE(r->isEnabled());
+    EXPECT_EQ(r->setEnabledCalls, 2);
+    app->notifyDidBecomeActive();
+    EXPECT_EQ(r->setEnabledCalls, 2);
+    app->notifyWillTerminate();
+    EXPECT_EQ(hooksWith("app."), (Log{"app.resign", "app.resign", "app.background", "app.foreground", "app.active",
+                                      "app.active", "app.terminate"}));
+}
+
+TEST_F(ApplicationTest, SizeChangesReachTheScreenSizeManagerThenTheHook) {
+    TestApplication* app = launch(750, 1334);
+    app->notifyPhysicalSizeChanged(1536, 2048);
+    EXPECT_EQ(ScreenSizeMgr::PHYSICAL_SCREEN, (Vector{1536, 2048}));
+    EXPECT_NEAR(ScreenSizeMgr::ASPECT_RATIO.x, 2.13333f, 1e-4);
+    EXPECT_NEAR(ScreenSizeMgr::SCREEN_OFFSET.x, 40.0f, 1e-3);
+    EXPECT_NEAR(ScreenSizeMgr::SCREEN_OFFSET.y, 0.0f, 1e-3);
+    EXPECT_EQ(hookLog(), (Log{"app.size 1536 2048"}));
+}
+
+TEST_F(ApplicationTest, TheProxyWrapsTheRootDrawAndLeavesTheMeterOffInThisBuild) {
+    class RecordingProxy : public LF::RootViewProxy {
+    public:
+        void onBeforeDraw() override {
+            hookLog().push_back("proxy.before");
+            RootViewProxy::onBeforeDraw();
+        }
+        void onAfterDraw() override {
+            hookLog().push_back("proxy.after");
+            RootViewProxy::onAfterDraw();
+        }
+        void calculateFPS(float) override { hookLog().push_back("proxy.calculateFPS"); }
+        void drawFPS() override { hookLog().push_back("proxy.drawFPS"); }
+    };
+    class ProxyApp : public TestApplication {
+        LF::RootViewProxy* createRootViewProxy() override { return new RecordingProxy; }
+    };
+    apptest::applicationFactory = [] { return new ProxyApp; };
+    TestApplication* app = launch();
+    EXPECT_FALSE(app->getRootViewProxy()->fpsMeterEnabled());
+    app->update(0.1f);
+    app->drawRootView();
+    EXPECT_EQ(hookLog(), (Log{"app.customUpdate 0.1", "root.update 0.1", "app.customDraw", "proxy.before", "root.draw",
+                              "proxy.after"}));
+}
+
+TEST_F(ApplicationTest, DefaultFacadeCreatesTheApplicationOnLaunchAndForwards) {
+    prepareApplicationFacade();
+    auto first = LF::ApplicationFacade::activeFacade_;
+    prepareApplicationFacadeWithArguments(0, nullptr);
+    auto facade = LF::ApplicationFacade::activeFacade_;
+    ASSERT_NE(facade, nullptr);
+    EXPECT_NE(facade, first);
+    EXPECT_EQ(first.use_count(), 1);  // only this test holds the old one now
+
+    facade->onApplicationDidFinishLaunching(640, 960);
+    ASSERT_NE(LF::Application::existingInstance(), nullptr);
+    facade->onPhysicalSizeChanged(640, 960);
+    facade->update(0.05f);
+    facade->draw();
+    facade->onApplicationWillResignActive();
+    facade->onApplicationDidEnterBackground();
+    facade->onApplicationWillEnterForeground();
+    facade->onApplicationDidBecomeActive();
+    facade->onApplicationWillTerminate();
+    EXPECT_EQ(hooksWith("app."), (Log{"app.launch 640 960", "app.size 640 960", "app.customUpdate 0.05",
+                                      "app.customDraw", "app.resign", "app.background", "app.foreground", "app.active",
+                                      "app.terminate"}));
+}
+
+TEST_F(ApplicationTest, ASecondApplicationObjectStopsTheProgram) {
+    launch();
+    EXPECT_DEATH({ new TestApplication; }, "applicationInstance == nullptr");
+}
+
+#ifdef APPTEST_HAVE_PREFERENCES
+TEST_F(ApplicationTest, LaunchStoresTheDefaultLocaleAndKeepsAStoredOne) {
+    struct Case {
+        const char* stored;  // null: nothing stored
+        const char* want;
+    } cases[] = {{nullptr, "en"}, {"", "en"}, {"ru", "ru"}};
+    for (const auto& c : cases) {
+        {
+            Preferences* p = Preferences::alloc();
+            ASSERT_TRUE(p->init());
+            if (c.stored)
+                p->setStringForKey(LString::createWithAscii(c.stored), PREFS_LOCALE, true);
+            else
+                p->deleteKey(PREFS_LOCALE, true);
+            p->release();
+        }
+        LF::Application* app = LF::Application::instance();
+        app->onApplicationDidFinishLaunching(640, 960);
+        ASSERT_NE(app->getPreferences(), nullptr);
+        LString* locale = app->getPreferences()->getStringForKey(PREFS_LOCALE);
+        ASSERT_NE(locale, nullptr) << (c.stored ? c.stored : "none");
+        EXPECT_TRUE(locale->isEqualToString(LString::createWithAscii(c.want))) << (c.stored ? c.stored : "none");
+        apptest::resetApplication();
+    }
+}
+
+TEST_F(ApplicationTest, LaunchOpensANewAdSessionOnlyFromTheSecondOn) {
+    struct Case {
+        int stored, want;
+    } cases[] = {{1, 1}, {2, 3}, {5, 6}};
+    for (const auto& c : cases) {
+        {
+            Preferences* p = Preferences::alloc();
+            ASSERT_TRUE(p->init());
+            p->setIntForKey(c.stored, PREFS_ADS_SESSION_NUMBER, true);
+            p->release();
+        }
+        LF::Application* app = LF::Application::instance();
+        app->onApplicationDidFinishLaunching(640, 960);
+        EXPECT_EQ(app->getPreferences()->getCurrentAdSession(), c.want) << c.stored;
+        // Entering the foreground opens one more.
+        app->notifyWillEnterForeground();
+        EXPECT_EQ(app->getPreferences()->getCurrentAdSession(), c.want + 1) << c.stored;
+        apptest::resetApplication();
+    }
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,286 @@
+// The shell's call sequence through a recording facade, driven by pushed SDL
+// events on the offscreen video driver and an injected clock.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/linux/Shell.h"
+#include "lframework/core/AppTestSupport.h"
+
+using apptest::RecordingFacade;
+using LF::Linux::Shell;
+using LF::Linux::ShellOptions;
+using Log = std::vector<std::string>;
+
+namespace {
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        facade = std::make_shared<RecordingFacade>();
+        LF::ApplicationFacade::activeFacade_ = facade;
+        ShellOptions options;
+        options.windowWidth = 200;
+        options.windowHeight = 300;
+        shell = std::make_unique<Shell>(options, [this] { return now; });
+        ASSERT_TRUE(shell->start()) << SDL_GetError();
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(shell->window(), &w, &h);
+        ASSERT_EQ(w, 200);
+        ASSERT_EQ(h, 300);
+    }
+    void TearDown() override {
+        shell.reset();
+        LF::ApplicationFacade::activeFacade_.reset();
+    }
+
+    void pushWindowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = SDL_GetWindowID(shell->window());
+        SDL_PushEvent(&e);
+    }
+    void pushFinger(Uint32 type, SDL_FingerID finger, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 7;
+        e.tfinger.fingerId = finger;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    }
+    void pushMouse(Uint32 type, Uint8 button, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = button;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+    void pushKey(SDL_Keycode key, bool repeat = false) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.repeat = repeat ? 1 : 0;
+        SDL_PushEvent(&e);
+    }
+    // Handles pending events and returns what the facade heard meanwhile.
+    Log pump() {
+        facade->clear();
+        shell->pumpEvents();
+        return facade->log;
+    }
+    Log frame(double advance) {
+        facade->clear();
+        now += advance;
+        shell->renderFrame();
+        return facade->log;
+    }
+
+    double now = 100.0;
+    std::shared_ptr<RecordingFacade> facade;
+    std::unique_ptr<Shell> shell;
+};
+
+TEST_F(ShellTest, LaunchReportsPixelSizeThenDrawsTheFirstFrameWithStepZero) {
+    EXPECT_EQ(facade->log, (Log{"launch 200 300", "size 200 300", "update 0", "draw", "active"}));
+    // Becoming active starts the clock afresh: the next frame steps 0 too.
+    EXPECT_EQ(frame(0.016), (Log{"update 0", "draw"}));
+    EXPECT_EQ(frame(0.25), (Log{"update 0.1", "draw"}));
+    EXPECT_EQ(frame(0.05), (Log{"update 0.05", "draw"}));
+    EXPECT_EQ(shell->framesDrawn(), 4);
+}
+
+TEST_F(ShellTest, FocusLostAndGainedRestartsTheStepAndReportsTheSizeAgain) {
+    frame(0.016);
+    frame(0.016);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_EQ(pump(), (Log{"resign"}));
+    EXPECT_FALSE(shell->isActive());
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(pump(), (Log{"active"}));
+    EXPECT_EQ(frame(3.0), (Log{"size 200 300", "update 0", "draw"}));
+    EXPECT_EQ(frame(0.02), (Log{"update 0.02", "draw"}));
+}
+
+TEST_F(ShellTest, PortraitBuildIgnoresLandscapeSurfaces) {
+    frame(0.016);
+    SDL_SetWindowSize(shell->window(), 400, 300);
+    EXPECT_EQ(frame(0.016), (Log{"update 0.016", "draw"}));
+    EXPECT_EQ(shell->surfaceWidth(), 200);
+    SDL_SetWindowSize(shell->window(), 250, 400);
+    EXPECT_EQ(frame(0.016), (Log{"size 250 400", "update 0.016", "draw"}));
+    // The same size again reports nothing.
+    EXPECT_EQ(frame(0.016), (Log{"update 0.016", "draw"}));
+}
+
+TEST_F(ShellTest, TouchIdsGrowWithinAGestureAndRestartWhenAllAreLifted) {
+    pushFinger(SDL_FINGERDOWN, 11, 0.5f, 0.25f);
+    pushFinger(SDL_FINGERDOWN, 12, 0.1f, 0.1f);
+    pushFinger(SDL_FINGERUP, 11, 0.5f, 0.5f);
+    pushFinger(SDL_FINGERDOWN, 13, 0.2f, 0.2f);
+    EXPECT_EQ(pump(), (Log{"began 0 100 75", "began 1 20 30", "ended 0 100 150", "began 2 40 60"}));
+    pushFinger(SDL_FINGERMOTION, 13, 0.25f, 0.5f);
+    pushFinger(SDL_FINGERUP, 12, 0.1f, 0.1f);
+    pushFinger(SDL_FINGERUP, 13, 0.2f, 0.2f);
+    pushFinger(SDL_FINGERDOWN, 14, 0.5f, 0.5f);
+    EXPECT_EQ(pump(), (Log{"moved 2 50 150", "ended 1 20 30", "ended 2 40 60", "began 0 100 150"}));
+}
+
+TEST_F(ShellTest, MovesAndEndsOfUnseenTouchesAreDropped) {
+    pushFinger(SDL_FINGERMOTION, 40, 0.5f, 0.5f);
+    pushFinger(SDL_FINGERUP, 40, 0.5f, 0.5f);
+    pushMouse(SDL_MOUSEMOTION, 0, 10, 10);
+    pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 10);
+    EXPECT_EQ(pump(), Log{});
+    EXPECT_EQ(shell->nextTouchId(), 0);
+}
+
+TEST_F(ShellTest, CancelAllTouchesForgetsThemSilently) {
+    pushFinger(SDL_FINGERDOWN, 1, 0.5f, 0.5f);
+    pushFinger(SDL_FINGERDOWN, 2, 0.5f, 0.5f);
+    pump();
+    shell->cancelAllTouches();
+    pushFinger(SDL_FINGERMOTION, 1, 0.4f, 0.4f);
+    pushFinger(SDL_FINGERUP, 1, 0.4f, 0.4f);
+    pushFinger(SDL_FINGERUP, 2, 0.4f, 0.4f);
+    EXPECT_EQ(pump(), Log{});
+    pushFinger(SDL_FINGERDOWN, 3, 0.5f, 0.5f);
+    EXPECT_EQ(pump(), (Log{"began 0 100 150"}));
+}
+
+TEST_F(ShellTest, LeftMouseButtonIsOneMoreFinger) {
+    pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 5);
+    pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 60);
+    pushFinger(SDL_FINGERDOWN, 9, 0.5f, 0.5f);
+    pushMouse(SDL_MOUSEMOTION, 0, 55, 66);
+    pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 57, 70);
+    pushFinger(SDL_FINGERUP, 9, 0.5f, 0.5f);
+    EXPECT_EQ(pump(), (Log{"began 0 50 60", "began 1 100 150", "moved 0 55 66", "ended 0 57 70", "ended 1 100 150"}));
+    EXPECT_EQ(shell->nextTouchId(), 0);
+}
+
+TEST_F(ShellTest, FocusLossCancelsFingersThatAreDownBeforeResigning) {
+    pushFinger(SDL_FINGERDOWN, 5, 0.5f, 0.5f);
+    pump();
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Log heard = pump();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].rfind("cancelled 0 ", 0), 0u) << heard[0];
+    EXPECT_EQ(heard[1], "resign");
+    EXPECT_EQ(shell->trackedTouchCount(), 0u);
+}
+
+TEST_F(ShellTest, KeysBecomeHardwareButtons) {
+    pushKey(SDLK_ESCAPE);
+    pushKey(SDLK_AC_BACK);
+    pushKey(SDLK_MENU);
+    pushKey(SDLK_APPLICATION);
+    pushKey(SDLK_ESCAPE, true);  // auto-repeat is not a new press
+    pushKey(SDLK_a);
+    EXPECT_EQ(pump(), (Log{"back", "back", "menu", "menu"}));
+}
+
+TEST_F(ShellTest, MinimiseAndRestoreGoThroughBackgroundAndForeground) {
+    pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_EQ(pump(), (Log{"resign", "background"}));
+    EXPECT_FALSE(shell->isInForeground());
+    pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_EQ(pump(), (Log{"foreground", "active"}));
+    EXPECT_EQ(frame(1.0), (Log{"size 200 300", "update 0", "draw"}));
+}
+
+TEST_F(ShellTest, ClosingTheWindowResignsThenGoesToBackgroundThenTerminates) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    facade->clear();
+    EXPECT_EQ(shell->run(), 0);
+    EXPECT_EQ(facade->log, (Log{"resign", "background", "terminate"}));
+    EXPECT_EQ(Shell::current(), nullptr);
+}
+
+TEST_F(ShellTest, TerminatingWhileInactiveDoesNotResignTwice) {
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    pump();
+    facade->clear();
+    shell->finish();
+    EXPECT_EQ(facade->log, (Log{"background", "terminate"}));
+}
+
+TEST_F(ShellTest, FrameLimitEndsTheLoop) {
+    ShellOptions options;
+    options.frameLimit = 5;
+    options.fixedStep = 0.02;
+    shell.reset();
+    facade->clear();
+    shell = std::make_unique<Shell>(options, [this] { return now; });
+    EXPECT_EQ(shell->run(), 0);
+    Log updates = facade->only("update");
+    EXPECT_EQ(updates, (Log{"update 0", "update 0", "update 0.02", "update 0.02", "update 0.02"}));
+    EXPECT_EQ(facade->log.back(), "terminate");
+}
+
+TEST(ShellStep, ClampsTheClockDifference) {
+    struct Case {
+        double dt;
+        float step;
+    } cases[] = {{-1.0, 0.0f}, {0.0, 0.0f}, {0.016, 0.016f}, {0.0999, 0.0999f}, {0.1, 0.1f}, {0.25, 0.1f}, {30.0, 0.1f}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(Shell::clampStep(c.dt), c.step) << c.dt;
+}
+
+TEST(ShellOrientation, AcceptsOnlyTheBuildsShape) {
+    struct Case {
+        int orientation, w, h;
+        bool accepted;
+    } cases[] = {{0, 200, 300, true}, {0, 300, 200, false}, {0, 300, 300, false}, {1, 300, 200, true},
+                 {1, 200, 300, false}, {2, 300, 200, true},  {2, 200, 300, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Shell::orientationAccepts(c.orientation, c.w, c.h), c.accepted) << c.orientation << " " << c.w << "x" << c.h;
+}
+
+TEST(ShellOptionsTest, ReadsTheEnvironmentAndIgnoresMalformedValues) {
+    struct Case {
+        const char *frames, *step, *shot, *size;
+        int wantFrames;
+        double wantStep;
+        const char* wantShot;
+        int wantW, wantH;
+    } cases[] = {
+        {"10", "0.02", "/tmp/x.png", "320x480", 10, 0.02, "/tmp/x.png", 320, 480},
+        {"-3", "abc", "", "320", -1, -1.0, "", 0, 0},
+        {"12x", "-0.5", nullptr, "0x480", -1, -1.0, "", 0, 0},
+        {nullptr, nullptr, nullptr, "99999x10", -1, -1.0, "", 0, 0},
+        {"0", "0", nullptr, "64x96", 0, 0.0, "", 64, 96},
+    };
+    auto set = [](const char* name, const char* v) {
+        if (v)
+            setenv(name, v, 1);
+        else
+            unsetenv(name);
+    };
+    for (const auto& c : cases) {
+        set("LF_FRAMES", c.frames);
+        set("LF_FIXED_STEP", c.step);
+        set("LF_SCREENSHOT", c.shot);
+        set("LF_WINDOW_SIZE", c.size);
+        ShellOptions o = ShellOptions::fromEnvironment();
+        EXPECT_EQ(o.frameLimit, c.wantFrames);
+        EXPECT_DOUBLE_EQ(o.fixedStep, c.wantStep);
+        EXPECT_EQ(o.screenshotPath, c.wantShot);
+        EXPECT_EQ(o.windowWidth, c.wantW);
+        EXPECT_EQ(o.windowHeight, c.wantH);
+    }
+    for (const char* n : {"LF_FRAMES", "LF_FIXED_STEP", "LF_SCREENSHOT", "LF_WINDOW_SIZE"}) unsetenv(n);
+}
+
+}  // namespace

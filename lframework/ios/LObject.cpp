@@ -1,6 +1,8 @@
 #include "ios/LObject.h"
 
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +25,12 @@ thread_local ThreadCell* t_cell = nullptr;
 
 struct CellOwner {
     ~CellOwner() {
+        // The process's main thread ending means the process exits: its
+        // pending objects are released, as the pool's own destruction would.
+        // Any other thread only frees its cell.
+        if (t_cell && syscall(SYS_gettid) == getpid()) {
+            LAutoReleasePool::instance()->clearPool(true);
+        }
         delete t_cell;
         t_cell = nullptr;
     }

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,10 +38,14 @@ Texture2D* Texture2D::tail = nullptr;
 
 namespace {
 
-Texture2D::TexParams texParams = {Texture2D::kLinear, Texture2D::kLinear, Texture2D::kClampToEdge,
-                                  Texture2D::kClampToEdge};
+// Default parameters of new textures: set on the main thread, read by
+// whichever thread creates a texture.
+std::atomic<unsigned> defaultMinFilter{Texture2D::kLinear};
+std::atomic<unsigned> defaultMagFilter{Texture2D::kLinear};
+std::atomic<unsigned> defaultWrapS{Texture2D::kClampToEdge};
+std::atomic<unsigned> defaultWrapT{Texture2D::kClampToEdge};
 Texture2D* rebindCursor = nullptr;
-Texture2D::ResourcePathResolver resourcePathResolver = nullptr;
+std::atomic<Texture2D::ResourcePathResolver> resourcePathResolver{nullptr};
 
 // Whether the current context lists the extension (whole names only).
 bool hasExtension(const char* wanted) {
@@ -75,10 +80,10 @@ void Texture2D::prepareForInitialization() {
     pixels = nullptr;
     ownsPixels = 1;
     dataSize = 0;
-    minFilter = texParams.minFilter;
-    magFilter = texParams.magFilter;
-    wrapS = texParams.wrapS;
-    wrapT = texParams.wrapT;
+    minFilter = defaultMinFilter;
+    magFilter = defaultMagFilter;
+    wrapS = defaultWrapS;
+    wrapT = defaultWrapT;
     scaleX = scaleY = 1.0f;
     quadsCapacity = 0;
     preCutWidth = preCutHeight = std::numeric_limits<float>::quiet_NaN();
@@ -238,8 +243,9 @@ void Texture2D::applyTexParameters() {
 }
 
 void Texture2D::rebind() {
-    if (resourceId == 0 || !resourcePathResolver) return;
-    LString* path = resourcePathResolver(resourceId);
+    ResourcePathResolver resolve = resourcePathResolver;
+    if (resourceId == 0 || !resolve) return;
+    LString* path = resolve(resourceId);
     if (path) bindWithPath(path, false);
 }
 
@@ -547,9 +553,17 @@ int Texture2D::registeredCount() {
     return n;
 }
 
-void Texture2D::setAliasTexParameters() { texParams.minFilter = texParams.magFilter = kNearest; }
-void Texture2D::setAntiAliasTexParameters() { texParams.minFilter = texParams.magFilter = kLinear; }
-Texture2D::TexParams Texture2D::defaultTexParams() { return texParams; }
+void Texture2D::setAliasTexParameters() {
+    defaultMinFilter = kNearest;
+    defaultMagFilter = kNearest;
+}
+void Texture2D::setAntiAliasTexParameters() {
+    defaultMinFilter = kLinear;
+    defaultMagFilter = kLinear;
+}
+Texture2D::TexParams Texture2D::defaultTexParams() {
+    return TexParams{defaultMinFilter, defaultMagFilter, defaultWrapS, defaultWrapT};
+}
 
 void Texture2D::setResourcePathResolver(ResourcePathResolver resolver) { resourcePathResolver = resolver; }
 

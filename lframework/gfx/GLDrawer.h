@@ -14,6 +14,7 @@
 #include "helpers/math/Geometry.h"
 
 class TexturedShader;
+class Texture2D;
 
 enum DrawMode : unsigned {
     DRAW_POINTS = 0x0000,
@@ -53,6 +54,16 @@ void drawColoredTexturedPolygonWOBorder(const Vector* vertices, const RGBAColor*
 void drawColoredTexturedPolygonWOBorderWithShader(const Vector* vertices, const RGBAColor* colors,
                                                   const Vector* texCoords, int count, unsigned textureName,
                                                   unsigned mode, TexturedShader* shader);
+
+// The whole picture (quad -1, at its quick size) or one atlas quad at
+// (x, y).
+void drawImageQuad(Texture2D* texture, int quad, float x, float y);
+// Fills the rectangle (x, y, width, height) with copies of the quad (or of
+// the whole picture for quad -1), the pattern shifted by (offsetX,
+// offsetY); the last row and column are cut, not scaled (see
+// forEachTileCell). One draw per cell unless batch mode is on.
+void drawImageTiled(Texture2D* texture, int quad, float x, float y, float width, float height, float offsetX,
+                    float offsetY);
 
 // Sets the GL scissor box to the logic rectangle (see scissorBoxFor);
 // enabling the scissor test is the caller's.

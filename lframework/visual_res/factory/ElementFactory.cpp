@@ -237,7 +237,8 @@ void ElementFactory::setBasicParamsforElement(XMLNode* node, BaseElement* e) {
         if (k == "name") {
             e->setName(value);
         } else if (k == "Color") {
-            auto parts = split(value->asUtf8(), ',');
+            std::string text = value->asUtf8();
+            auto parts = split(text, ',');
             float c[4] = {0, 0, 0, 0};
             for (size_t i = 0; i < 4 && i < parts.size(); ++i) c[i] = readFloat(parts[i]);
             e->color = RGBAColor{c[0], c[1], c[2], c[3]};

@@ -72,7 +72,19 @@ const Rgba kBlue{0, 0, 255, 255};
 const Rgba kBlack{0, 0, 0, 255};
 
 // Resource ids of the test table.
-enum { kAtlas = 0, kXmlTree = 1, kPbTree = 2, kPlain = 3, kBinary = 4, kTrimmed = 5, kOdd = 6, kCount = 7 };
+enum {
+    kAtlas = 0,
+    kXmlTree = 1,
+    kPbTree = 2,
+    kPlain = 3,
+    kBinary = 4,
+    kTrimmed = 5,
+    kOdd = 6,
+    kScaled = 7,  // the atlas made for resolution 5
+    kAspect = 8,  // the atlas scaled by the screen ratio
+    kMissingAtlas = 9,
+    kCount = 10
+};
 
 // The element tree under test, in XML: a flash animation whose timeline 0
 // moves it; a group that fades and is hidden at 0.9 s; a red picture at the
@@ -166,6 +178,7 @@ const ImageInfo kTrimmedInfo = {{-1, -1}, 0, 4, 0, 1, 100, 60, 2, kAtlasQuads, k
 // A 15 x 10 quad.
 const float kOddQuads[] = {0, 0, 15, 10};
 const ImageInfo kOddInfo = {{-1, -1}, 0, 4, 0, 1, 0, 0, 1, kOddQuads, nullptr, nullptr};
+const ImageInfo kAspectInfo = {{-1, -1}, 0, 4, 0, 0, 0, 0, 2, kAtlasQuads, nullptr, nullptr};
 const ElementInfo kXml = {1};
 const ElementInfo kPb = {0};
 
@@ -200,7 +213,8 @@ protected:
             {S("atlas.raw"), RES_TYPE_ATLAS, 0, &kAtlasInfo},   {S("tree.xml"), RES_TYPE_ELEMENT, 0, &kXml},
             {S("tree.pb"), RES_TYPE_ELEMENT, 0, &kPb},          {S("plain.raw"), RES_TYPE_ATLAS, 0, &kPlainInfo},
             {S("data.bin"), RES_TYPE_BINARY, 0, nullptr},       {S("atlas.raw"), RES_TYPE_ATLAS, 0, &kTrimmedInfo},
-            {S("odd.raw"), RES_TYPE_ATLAS, 0, &kOddInfo},
+            {S("odd.raw"), RES_TYPE_ATLAS, 0, &kOddInfo},        {S("atlas.raw"), RES_TYPE_ATLAS, 5, &kAtlasInfo},
+            {S("atlas.raw"), RES_TYPE_ATLAS, 0, &kAspectInfo},   {S("nowhere.raw"), RES_TYPE_ATLAS, 0, &kAtlasInfo},
         };
         static ResRecord r[kCount];
         for (int i = 0; i < kCount; ++i) r[i] = ResRecord{&e[i], 1};
@@ -356,6 +370,31 @@ TEST_F(PicturesTest, ResourcesThatAreNotLoadedTexturesAreRefused) {
     BaseElement* p = mgr->getElementFactory()->generateElement(LData::dataWithBytes(bytes.data(), int(bytes.size())));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->childrenCount(), 1);
+}
+
+TEST_F(PicturesTest, AtlasQuadsAreScaledByTheResolutionOrTheScreenRatio) {
+    mgr->setNormalScale(5, 2.0f);
+    loadAsync({kScaled, kAspect, kMissingAtlas});
+    EXPECT_FALSE(mgr->hasResource(kMissingAtlas));  // a picture that cannot be read
+    Texture2D* hi = dynamic_cast<Texture2D*>(mgr->getResource(kScaled));
+    ASSERT_NE(hi, nullptr);
+    EXPECT_FLOAT_EQ(hi->quickWidth, 32);
+    EXPECT_FLOAT_EQ(hi->quickHeight, 16);
+    Image* green = Image::createWithQuad(kScaled << 16 | 1);
+    ASSERT_NE(green, nullptr);
+    EXPECT_FLOAT_EQ(green->width, 16);
+    green->x = 100;
+    green->y = 100;
+    render(green);
+    EXPECT_TRUE(expectPixelAtLogic(108, 108, kGreen));
+    EXPECT_TRUE(expectPixelAtLogic(124, 108, kBlack));
+
+    Texture2D* ratio = dynamic_cast<Texture2D*>(mgr->getResource(kAspect));
+    ASSERT_NE(ratio, nullptr);
+    Vector r = ScreenSizeMgr::ASPECT_RATIO;
+    ASSERT_GT(r.x, 1.0f);
+    EXPECT_FLOAT_EQ(getQuadSize(kAspect << 16 | 0).x, 32 / r.x);
+    EXPECT_FLOAT_EQ(getQuadSize(kAspect << 16 | 0).y, 32 / r.y);
 }
 
 // ---- animations ----

@@ -44,7 +44,14 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
-TEST(Device, PlatformIdTableAndItsCache) {
+// Drains the strings the facades hand out.
+class DeviceTest : public ::testing::Test {
+protected:
+    void TearDown() override { LAutoReleasePool::instance()->performAutorelease(); }
+};
+using AppServicesTest = DeviceTest;
+
+TEST_F(DeviceTest, PlatformIdTableAndItsCache) {
     struct Case {
         const char* model;
         int id;
@@ -64,7 +71,7 @@ TEST(Device, PlatformIdTableAndItsCache) {
     EXPECT_EQ(Device::getPlatformId(), 0);  // this machine is not a listed handset
 }
 
-TEST(Device, FactsFromTheKernelAndTheBuild) {
+TEST_F(DeviceTest, FactsFromTheKernelAndTheBuild) {
     struct utsname u;
     ASSERT_EQ(uname(&u), 0);
     EXPECT_EQ(Device::getModel()->asUtf8(), u.machine);
@@ -81,7 +88,7 @@ TEST(Device, FactsFromTheKernelAndTheBuild) {
     EXPECT_EQ(Device::getDensity(), 64.0f);
 }
 
-TEST(Device, LanguageFromTheLocaleVariables) {
+TEST_F(DeviceTest, LanguageFromTheLocaleVariables) {
     struct Case {
         const char* value;
         const char* lang;
@@ -105,7 +112,7 @@ TEST(Device, LanguageFromTheLocaleVariables) {
     EXPECT_EQ(Device::getLocale()->asUtf8(), "it");
 }
 
-TEST(Device, TimeZoneOffsetAsSignHoursMinutes) {
+TEST_F(DeviceTest, TimeZoneOffsetAsSignHoursMinutes) {
     EnvGuard env;
     struct Case {
         const char* tz;
@@ -120,7 +127,7 @@ TEST(Device, TimeZoneOffsetAsSignHoursMinutes) {
     }
 }
 
-TEST(Device, NetworkOverrideAndProbe) {
+TEST_F(DeviceTest, NetworkOverrideAndProbe) {
     EnvGuard env;
     struct Case {
         const char* value;
@@ -137,7 +144,7 @@ TEST(Device, NetworkOverrideAndProbe) {
     EXPECT_EQ(Device::getNetworkType(), impl::probeInterfaces());
 }
 
-TEST(ApplicationFunctionality, VersionWithAndWithoutBuild) {
+TEST_F(AppServicesTest, VersionWithAndWithoutBuild) {
     struct Case {
         const char* build;
         bool withBuild;
@@ -151,7 +158,7 @@ TEST(ApplicationFunctionality, VersionWithAndWithoutBuild) {
     EXPECT_EQ(ApplicationFunctionality::getVersion(false)->asUtf8(), LF_VERSION_STRING);
 }
 
-TEST(ApplicationFunctionality, InternalFilesLiveInThePrivateCacheFolder) {
+TEST_F(AppServicesTest, InternalFilesLiveInThePrivateCacheFolder) {
     const char* cache = std::getenv("XDG_CACHE_HOME");
     ASSERT_NE(cache, nullptr);
     std::string root = ApplicationFunctionality::getInternalRoot()->asUtf8();

@@ -249,6 +249,7 @@ TEST(PreferencesIds, OutsideIdentifiersJoinTheBuildPrefixes) {
     EXPECT_EQ(ach->retainCount(), 1);  // owned by the caller, not autoreleased
     ach->release();
     product->release();
+    LAutoReleasePool::instance()->performAutorelease();
 }
 
 }  // namespace

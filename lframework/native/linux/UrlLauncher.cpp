@@ -89,8 +89,14 @@ void setSpawnFunction(SpawnFunction fn) {
 }
 
 pid_t spawnWithPosixSpawnp(const char* file, char* const argv[]) {
+    // The opener (and the browser it starts) gets the standard streams
+    // only, never the game's files, sockets or graphics device.
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = -1;
-    int rc = posix_spawnp(&pid, file, nullptr, nullptr, argv, environ);
+    int rc = posix_spawnp(&pid, file, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return -1;
     return pid;
 }

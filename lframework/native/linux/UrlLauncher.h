@@ -27,7 +27,8 @@ void setSpawnFunction(SpawnFunction fn);
 // background so no zombie is left.
 bool launchWebUrl(const std::string& utf8);
 
-// The real spawner: posix_spawnp with the current environment.
+// The real spawner: posix_spawnp with the current environment; the child
+// keeps only descriptors 0 to 2.
 pid_t spawnWithPosixSpawnp(const char* file, char* const argv[]);
 
 }  // namespace LNative::linux_impl

@@ -513,7 +513,10 @@ bool PreferencesStore::synchronize() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     ensureLoaded();
     if (!dirty_) return true;
-    if (!file_->save()) return false;
+    if (!file_->save()) {
+        std::fprintf(stderr, "preferences: could not write %s\n", file_->path().c_str());
+        return false;
+    }
     dirty_ = false;
     return true;
 }

@@ -397,6 +397,21 @@ TEST_F(PicturesTest, AtlasQuadsAreScaledByTheResolutionOrTheScreenRatio) {
     EXPECT_FLOAT_EQ(getQuadSize(kAspect << 16 | 0).y, 32 / r.y);
 }
 
+TEST_F(PicturesTest, AtlasTexturesAreReReadFromTheirEntryAfterAContextLoss) {
+    loadAsync({kOdd});
+    Image* im = Image::createWithQuad(kOdd << 16 | 0);
+    ASSERT_NE(im, nullptr);
+    im->x = 40;
+    im->y = 40;
+    render(im);
+    EXPECT_TRUE(expectPixelAtLogic(45, 45, kBlue));
+    Texture2D* t = Texture2D::rebindTexture(kOdd, true);
+    ASSERT_EQ(t, im->texture);
+    EXPECT_NE(t->pixels, nullptr);  // read again from the bundle, uploaded at the next draw
+    render(im);
+    EXPECT_TRUE(expectPixelAtLogic(45, 45, kBlue));
+}
+
 // ---- animations ----
 
 TEST_F(PicturesTest, FrameAnimationsSwitchQuads) {

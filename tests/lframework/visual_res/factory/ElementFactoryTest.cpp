@@ -381,4 +381,24 @@ TEST_F(ElementFactoryTest, FlashAnimationCloneKeepsPartsAndTimelines) {
     EXPECT_EQ(copy->getChild(0)->name->asUtf8(), "p");
 }
 
+TEST_F(ElementFactoryTest, FlashAnimationDelegateAndLoopType) {
+    struct Listener : TimelineDelegate {
+    } listener;
+    BaseElement* e = fromXML(
+        "<FlashAnimation><Timeline><Pos>0,0@0+1,1@1</Pos></Timeline>"
+        "<BaseElement><Timeline><Pos>0,0@0+1,1@1</Pos></Timeline><BaseElement/></BaseElement></FlashAnimation>");
+    FlashAnimation* f = dynamic_cast<FlashAnimation*>(e);
+    ASSERT_NE(f, nullptr);
+    f->setDelegate(&listener);
+    EXPECT_EQ(f->getTimeline(0)->getDelegate(), &listener);
+    EXPECT_EQ(f->getChild(0)->getTimeline(0)->getDelegate(), nullptr);  // parts keep theirs
+    f->setTimelineLoopType(0, TIMELINE_PING_PONG);
+    EXPECT_EQ(f->getTimeline(0)->loopType, TIMELINE_PING_PONG);
+    EXPECT_EQ(f->getChild(0)->getTimeline(0)->loopType, TIMELINE_PING_PONG);
+    f->playTimeline(0);
+    EXPECT_TRUE(f->getChild(0)->isTimelineAtIndexPlaying(0));
+    f->pauseTimeline(0);
+    EXPECT_TRUE(f->getChild(0)->getTimeline(0)->isPaused());
+}
+
 }  // namespace

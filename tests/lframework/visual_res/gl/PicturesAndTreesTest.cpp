@@ -412,6 +412,30 @@ TEST_F(PicturesTest, AtlasTexturesAreReReadFromTheirEntryAfterAContextLoss) {
     EXPECT_TRUE(expectPixelAtLogic(45, 45, kBlue));
 }
 
+TEST_F(PicturesTest, XmlImageNodeTakesItsPictureAndPlacement) {
+    loadAsync({kAtlas});
+    XMLDocument* doc = XMLDocument::create();
+    std::string xml =
+        "<BaseElement><Image src='0' quadToDraw='1' x='10' y='20' anchor='CENTER' visible='0'/>"
+        "<Image src='0' x='300' y='400'/></BaseElement>";
+    ASSERT_TRUE(doc->parseBytes(xml.data(), xml.size()));
+    BaseElement* e = mgr->getElementFactory()->generateElement(doc->root());
+    ASSERT_NE(e, nullptr);
+    Image* hidden = dynamic_cast<Image*>(e->getChild(0));
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->quadToDraw, 1);
+    EXPECT_FLOAT_EQ(hidden->x, 10);
+    EXPECT_FLOAT_EQ(hidden->y, 20);
+    EXPECT_EQ(hidden->anchor, 18);
+    EXPECT_FALSE(hidden->visible);
+    Image* shown = dynamic_cast<Image*>(e->getChild(1));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->quadToDraw, 0);  // "quadToDraw" absent: the first quad
+    render(e);
+    EXPECT_TRUE(expectPixelAtLogic(10, 20, kBlack));
+    EXPECT_TRUE(expectPixelAtLogic(316, 416, kRed));
+}
+
 // ---- animations ----
 
 TEST_F(PicturesTest, FrameAnimationsSwitchQuads) {

@@ -57,6 +57,11 @@ public:
     virtual void setFallbackResolutions(const Resolution* codes, unsigned long n);
     // Stores the table (not copied); ids are its row indices 0..count-1.
     virtual void setResList(const ResRecord* table, int count);
+    // A table given as an array: its length is the array's.
+    template <int N>
+    void setResList(const ResRecord (&table)[N]) {
+        setResList(table, N);
+    }
 
     // ---- loading ----
     // Empties the queue, zeroes both counts and clears the delegate.

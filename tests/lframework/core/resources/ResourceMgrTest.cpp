@@ -217,7 +217,8 @@ TEST_F(ResourceMgrTest, EntryChoiceByResolutionAndFallbacks) {
     static ResEntry anyEntries[] = {{S("first_r4"), RES_TYPE_BINARY, 4, nullptr},
                                     {S("second_r6"), RES_TYPE_BINARY, 6, nullptr}};
     static ResRecord records[] = {{twoEntries, 2}, {oneEntry, 1}, {anyEntries, 2}};
-    mgr->setResList(records, 3);
+    mgr->setResList(records);
+    EXPECT_EQ(mgr->getResourceCount(), 3);
 
     struct Case {
         int current;

@@ -25,6 +25,16 @@ namespace {
 
 Shell* gCurrentShell = nullptr;
 
+// The process's window and graphics context. Destroying a context does not
+// give back everything the GL driver allocated for it, and unloading the
+// driver loses track of the rest, so both live until the process exits;
+// a later shell in the same process reuses them.
+struct Surface {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+};
+Surface gSurface;
+
 // The left mouse button is one more finger with a key no touch device uses.
 constexpr std::pair<int64_t, int64_t> kMouseKey{INT64_MIN, 0};
 
@@ -130,17 +140,30 @@ bool Shell::start() {
         if (h < 150) h = 150;
         w = h * 2 / 3;
     }
-    window_ = SDL_CreateWindow("Nibblo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) {
-        std::fprintf(stderr, "The window could not be opened: %s\n", SDL_GetError());
-        return false;
+    if (gSurface.window) {
+        // A later shell in the same process takes over the window.
+        SDL_SetWindowSize(gSurface.window, w, h);
+        SDL_ShowWindow(gSurface.window);
+    } else {
+        gSurface.window = SDL_CreateWindow("Nibblo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!gSurface.window) {
+            std::fprintf(stderr, "The window could not be opened: %s\n", SDL_GetError());
+            return false;
+        }
+        gSurface.context = SDL_GL_CreateContext(gSurface.window);
+        if (!gSurface.context) {
+            std::fprintf(stderr, "No OpenGL ES 2.0 context: %s\n", SDL_GetError());
+            SDL_DestroyWindow(gSurface.window);
+            gSurface.window = nullptr;
+            return false;
+        }
     }
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_) {
-        std::fprintf(stderr, "No OpenGL ES 2.0 context: %s\n", SDL_GetError());
-        return false;
-    }
+    window_ = gSurface.window;
+    context_ = gSurface.context;
+    // What happened to the window before this shell took it is not news.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     SDL_GL_SetSwapInterval(1);
     SDL_DisplayMode mode;
@@ -269,19 +292,14 @@ void Shell::finish() {
         // Whatever the application released on its way out.
         LAutoReleasePool::instance()->performAutorelease();
     }
-    if (context_) {
-        SDL_GL_MakeCurrent(window_, nullptr);
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-        context_ = nullptr;
-    }
+    // The window and its context stay for the process (see Shell.h); the
+    // window is only hidden.
     if (window_) {
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
+        SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_HideWindow(window_);
     }
-    if (sdlStarted_) {
-        SDL_Quit();
-        sdlStarted_ = false;
-    }
+    window_ = nullptr;
+    context_ = nullptr;
     touches_.clear();
     nextTouchId_ = 0;
     if (gCurrentShell == this) gCurrentShell = nullptr;

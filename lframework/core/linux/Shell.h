@@ -8,6 +8,10 @@
 //
 // Headless and test runs are set through environment variables only (see
 // ShellOptions::fromEnvironment).
+//
+// The window and its GL context are made once per process and kept until it
+// exits: destroying a context does not give back all the driver allocated
+// for it. A later shell in the same process (tests) takes them over.
 
 #include <cstdint>
 #include <functional>
@@ -54,7 +58,9 @@ public:
     static Shell* current();
 
     // Everything in one call: start, frames until the limit or a quit
-    // request, then finish. Returns the process exit status.
+    // request, the screenshot (when asked for), then finish. Returns the
+    // process exit status: 0, or 1 when the window, the context or the
+    // screenshot failed.
     int run();
 
     // Opens SDL, the window and the context, reports launching with the
@@ -66,7 +72,7 @@ public:
     void renderFrame();
     // Ends the program: resign (when active), background (when in the
     // foreground), terminate, then the application object is deleted and
-    // the window closed. Writes the screenshot first when one was asked for.
+    // the window hidden.
     void finish();
 
     // Translates one platform event into facade calls.

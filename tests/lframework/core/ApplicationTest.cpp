@@ -92,6 +92,7 @@ TEST_F(ApplicationTest, CustomUpdateAndDrawReplaceTheRootButStillDrain) {
 }
 
 TEST_F(ApplicationTest, RequestedRebindingStopsUpdatesWithoutDrainingAndWaitsForAContext) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
     TestApplication* app = launch();
     LF::ApplicationFacade::activeFacade_ = std::make_shared<LF::DefaultApplicationFacade>();
     LF::ApplicationFacade::activeFacade_->onShouldStartRebinding();
@@ -110,14 +111,20 @@ TEST_F(ApplicationTest, RequestedRebindingStopsUpdatesWithoutDrainingAndWaitsFor
 }
 
 TEST_F(ApplicationTest, RebindingRunsOneTexturePerFrameOnceAContextExists) {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_Window* window = SDL_CreateWindow("t", 0, 0, 64, 96, SDL_WINDOW_OPENGL);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    ASSERT_NE(context, nullptr) << SDL_GetError();
+    // A context of the test's own, kept for the process like the shell's.
+    static SDL_Window* window = nullptr;
+    static SDL_GLContext context = nullptr;
+    if (!window) {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        window = SDL_CreateWindow("t", 0, 0, 64, 96, SDL_WINDOW_OPENGL);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        context = SDL_GL_CreateContext(window);
+        ASSERT_NE(context, nullptr) << SDL_GetError();
+    }
+    ASSERT_EQ(SDL_GL_MakeCurrent(window, context), 0) << SDL_GetError();
 
     TestApplication* app = launch(64, 96);
     app->rebindResults = {1, 1, 0};
@@ -136,10 +143,7 @@ TEST_F(ApplicationTest, RebindingRunsOneTexturePerFrameOnceAContextExists) {
     app->drawRootView();
     EXPECT_EQ(hooksWith("root."), (Log{"root.update 0.016", "root.draw"}));
 
-    apptest::resetApplication();
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    SDL_GL_MakeCurrent(window, nullptr);
 }
 
 TEST_F(ApplicationTest, ResigningDisablesTheRootOnceAndBecomingActiveEnablesItOnce) {

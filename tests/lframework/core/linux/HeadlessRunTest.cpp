@@ -1,8 +1,14 @@
 // The demo program run as a separate process, headless, as CI runs it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <string>
@@ -15,7 +21,9 @@ extern char** environ;
 
 namespace {
 
-int runDemo(const std::vector<std::string>& extraEnv) {
+// Starts the demo with the extra variables, its standard output going to
+// outPath; returns its pid or -1.
+pid_t startDemo(const std::vector<std::string>& extraEnv, const std::string& outPath) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string v(*e);
@@ -29,27 +37,48 @@ int runDemo(const std::vector<std::string>& extraEnv) {
     envp.push_back(nullptr);
     std::string exe = LF_SHELL_DEMO_PATH;
     char* argv[] = {exe.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+int waitExit(pid_t pid) {
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+int runDemo(const std::vector<std::string>& extraEnv, std::string* output = nullptr) {
+    std::string out = lftest::makeTempDir("demo-out") + "/stdout.txt";
+    int rc = waitExit(startDemo(extraEnv, out));
+    if (output) *output = lftest::readFile(out);
+    return rc;
+}
+
 TEST(HeadlessRun, DrawsTheFramesExitsZeroAndWritesAnOpaqueBlackScreenshot) {
-    std::string dir = lftest::makeTempDir("headless");
-    std::string shot = dir + "/frame.png";
-    ASSERT_EQ(runDemo({"LF_FRAMES=3", "LF_FIXED_STEP=0.0166", "LF_WINDOW_SIZE=64x96", "LF_SCREENSHOT=" + shot}), 0);
-    std::string bytes = lftest::readFile(shot);
-    apptest::DecodedPng png = apptest::readShellPng(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    ASSERT_EQ(png.error, "");
-    EXPECT_EQ(png.width, 64);
-    EXPECT_EQ(png.height, 96);
-    ASSERT_EQ(png.rgba.size(), size_t(64 * 96 * 4));
-    size_t wrong = 0;
-    for (size_t i = 0; i < png.rgba.size(); i += 4)
-        if (png.rgba[i] || png.rgba[i + 1] || png.rgba[i + 2] || png.rgba[i + 3] != 255) ++wrong;
-    EXPECT_EQ(wrong, 0u);
+    // One frame: the screenshot is the first frame; three: the last one.
+    for (const char* frames : {"LF_FRAMES=1", "LF_FRAMES=3"}) {
+        std::string dir = lftest::makeTempDir("headless");
+        std::string shot = dir + "/frame.png";
+        std::string said;
+        ASSERT_EQ(runDemo({frames, "LF_FIXED_STEP=0.0166", "LF_WINDOW_SIZE=64x96", "LF_SCREENSHOT=" + shot}, &said), 0)
+            << frames;
+        EXPECT_EQ(said, "demo: launched\ndemo: active\ndemo: resign\ndemo: background\ndemo: terminate\ndemo: deleted\n");
+        std::string bytes = lftest::readFile(shot);
+        apptest::DecodedPng png = apptest::readShellPng(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        ASSERT_EQ(png.error, "") << frames;
+        EXPECT_EQ(png.width, 64);
+        EXPECT_EQ(png.height, 96);
+        ASSERT_EQ(png.rgba.size(), size_t(64 * 96 * 4));
+        size_t wrong = 0;
+        for (size_t i = 0; i < png.rgba.size(); i += 4)
+            if (png.rgba[i] || png.rgba[i + 1] || png.rgba[i + 2] || png.rgba[i + 3] != 255) ++wrong;
+        EXPECT_EQ(wrong, 0u) << frames;
+    }
 }
 
 TEST(HeadlessRun, AScreenshotThatCannotBeWrittenFailsTheRun) {
@@ -57,6 +86,26 @@ TEST(HeadlessRun, AScreenshotThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(runDemo({"LF_FRAMES=1", "LF_FIXED_STEP=0", "LF_WINDOW_SIZE=32x48",
                        "LF_SCREENSHOT=" + dir + "/no/such/folder/frame.png"}),
               1);
+}
+
+TEST(HeadlessRun, TerminationSignalsEndTheRunInOrder) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        std::string out = lftest::makeTempDir("demo-signal") + "/stdout.txt";
+        pid_t pid = startDemo({"LF_WINDOW_SIZE=32x48"}, out);
+        ASSERT_GT(pid, 0);
+        // Wait until the program runs its frames, then ask it to stop.
+        bool launched = false;
+        for (int i = 0; i < 200 && !launched; ++i) {
+            launched = lftest::readFile(out).find("demo: active") != std::string::npos;
+            if (!launched) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(launched);
+        kill(pid, sig);
+        EXPECT_EQ(waitExit(pid), 0) << sig;
+        EXPECT_EQ(lftest::readFile(out),
+                  "demo: launched\ndemo: active\ndemo: resign\ndemo: background\ndemo: terminate\ndemo: deleted\n")
+            << sig;
+    }
 }
 
 }  // namespace

@@ -197,9 +197,15 @@ BaseElement* ElementFactory::generateElementsRecursively(XMLNode* node) {
         std::string childKind = utf8(child->name);
         if (childKind == "Timeline" || childKind == "Sequence") {
             int id = intAttr(child, "ID", 0);
+            int linksBefore = postLinks_->count();
             Timeline* t = newTimelineforElement(child, element);
             if (t) {
-                if (validFileId(id)) element->addTimelinewithID(t, id);
+                if (validFileId(id)) {
+                    element->addTimelinewithID(t, id);
+                } else {
+                    // The timeline is dropped: so are the links into its actions.
+                    while (postLinks_->count() > linksBefore) postLinks_->removeObjectAtIndex(postLinks_->lastIndex());
+                }
                 t->release();
             }
         } else if (childKind == "EmptyTimelines") {

@@ -185,7 +185,8 @@ TEST_F(ElementFactoryTest, XmlSequenceOfQuads) {
 TEST_F(ElementFactoryTest, XmlEmptyTimelinesHideTheElementAndBadIdsAreIgnored) {
     BaseElement* e = fromXML(
         "<BaseElement><EmptyTimelines>1;3;;-2;99999</EmptyTimelines>"
-        "<Timeline ID='5000'><Pos>1,1@0</Pos></Timeline></BaseElement>");
+        "<Timeline ID='5000'><Pos>1,1@0</Pos><Action>AC_D,self,0,0@0+AC_SV,kid,0,0@1</Action></Timeline>"
+        "<BaseElement name='kid'/></BaseElement>");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->getTimelinesCount(), 4);
     EXPECT_EQ(e->getTimeline(0), nullptr);

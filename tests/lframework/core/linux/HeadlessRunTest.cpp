@@ -81,6 +81,16 @@ TEST(HeadlessRun, DrawsTheFramesExitsZeroAndWritesAnOpaqueBlackScreenshot) {
     }
 }
 
+TEST(HeadlessRun, WithoutAFixedStepTheLoopKeepsToTheDisplayRate) {
+    // The offscreen driver's swap does not wait; the shell paces itself to
+    // the display rate (60 Hz when the driver reports none). 30 frames take
+    // about half a second; only the lower bound is checked.
+    auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(runDemo({"LF_FRAMES=30", "LF_WINDOW_SIZE=32x48"}), 0);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_GT(seconds, 0.4);
+}
+
 TEST(HeadlessRun, AScreenshotThatCannotBeWrittenFailsTheRun) {
     std::string dir = lftest::makeTempDir("headless-bad");
     EXPECT_EQ(runDemo({"LF_FRAMES=1", "LF_FIXED_STEP=0", "LF_WINDOW_SIZE=32x48",

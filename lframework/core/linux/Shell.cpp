@@ -18,6 +18,8 @@
 #include "core/linux/PlatformInputManager.h"
 #include "core/linux/PngWriter.h"
 #include "ios/LObject.h"
+#include "ios/LString.h"
+#include "native/AlertPresenter.h"
 
 namespace LF::Linux {
 
@@ -222,6 +224,9 @@ void Shell::renderFrame() {
         }
     }
 
+    // Answers to alerts reach their delegates on this thread, before the
+    // frame's update.
+    AlertPresenter::deliverPendingAnswers();
     if (ApplicationFacade* f = facade()) {
         f->update(clampStep(dt));
         f->draw();
@@ -438,6 +443,7 @@ void Shell::handleEvent(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN:
             if (event.key.repeat) break;
+            if (answerAlert(event)) break;
             if (ApplicationFacade* f = facade()) {
                 SDL_Keycode k = event.key.keysym.sym;
                 if (k == SDLK_ESCAPE || k == SDLK_AC_BACK)
@@ -445,6 +451,9 @@ void Shell::handleEvent(const SDL_Event& event) {
                 else if (k == SDLK_MENU || k == SDLK_APPLICATION)
                     f->onHardwareMenuButtonPressed();
             }
+            break;
+        case SDL_TEXTINPUT:
+            answerAlert(event);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -486,6 +495,37 @@ void Shell::handleEvent(const SDL_Event& event) {
         default:
             break;
     }
+}
+
+bool Shell::answerAlert(const SDL_Event& event) {
+    int shown = AlertPresenter::shownCount();
+    if (shown <= 0) return false;
+    // The newest alert is on top and takes the keyboard.
+    AlertPresenter* alert = AlertPresenter::shownAlertAt(shown - 1);
+    if (!alert) return false;
+    bool textInput = alert->kind() == AlertPresenter::KIND_TEXT_INPUT;
+    int length = alert->text() ? alert->text()->length() : 0;
+    if (event.type == SDL_TEXTINPUT) {
+        if (textInput) alert->changeText(length, 0, LString::createWithUtf8(event.text.text));
+        return true;
+    }
+    switch (event.key.keysym.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            alert->pressReturn();
+            break;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            // The first button: cancel, or the only one.
+            alert->pressButton(0);
+            break;
+        case SDLK_BACKSPACE:
+            if (textInput && length > 0) alert->changeText(length - 1, 1, LString::createWithAscii(""));
+            break;
+        default:
+            break;
+    }
+    return true;
 }
 
 // ---- entry ----

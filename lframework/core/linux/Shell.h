@@ -75,7 +75,8 @@ public:
     // the window hidden.
     void finish();
 
-    // Translates one platform event into facade calls.
+    // Translates one platform event into facade calls (keys go to an alert
+    // instead while one is shown).
     void handleEvent(const SDL_Event& event);
     // Forgets every tracked touch without reporting anything.
     void cancelAllTouches();
@@ -111,6 +112,10 @@ private:
     void mousePixels(int wx, int wy, float& x, float& y) const;
     void drawableSize(int& w, int& h) const;
     void captureFrame();
+    // While an alert is on the screen the keyboard answers the newest one:
+    // Return presses its default button, Escape its first, typing edits its
+    // text. True when the event went to an alert.
+    bool answerAlert(const SDL_Event& event);
     void waitForDisplay(double frameStart);
 
     ShellOptions options_;

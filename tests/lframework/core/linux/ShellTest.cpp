@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/linux/Shell.h"
+#include "native/AlertPresenter.h"
 #include "lframework/core/AppTestSupport.h"
 
 using apptest::RecordingFacade;
@@ -228,6 +229,40 @@ TEST_F(ShellTest, FrameLimitEndsTheLoop) {
     Log updates = facade->only("update");
     EXPECT_EQ(updates, (Log{"update 0", "update 0", "update 0.02", "update 0.02", "update 0.02"}));
     EXPECT_EQ(facade->log.back(), "terminate");
+}
+
+class AnswerLog : public SystemPopupDelegate {
+public:
+    std::vector<std::string> heard;
+    void onPopupAnswered(bool ok) override { heard.push_back(ok ? "ok" : "cancel"); }
+    void onPopupTextEntered(LString* text) override { heard.push_back("text " + text->asUtf8()); }
+};
+
+TEST_F(ShellTest, TheKeyboardAnswersTheNewestAlertAndTheAnswerArrivesWithTheNextFrame) {
+    AnswerLog answers;
+    AlertPresenter* question = LAutorelease(new AlertPresenter);
+    question->showOKCancelWithTitle(LString::createWithAscii("Buy?"), LString::createWithAscii("Really?"),
+                                    LString::createWithAscii("Yes"), LString::createWithAscii("No"), &answers);
+    AlertPresenter* name = LAutorelease(new AlertPresenter);
+    name->showTextInputWithTitle(LString::createWithAscii("Name"), LString::createWithAscii(""), &answers);
+
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "abé");
+    SDL_PushEvent(&text);
+    pushKey(SDLK_BACKSPACE);
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "c");
+    SDL_PushEvent(&text);
+    pushKey(SDLK_RETURN);  // the text alert goes
+    pushKey(SDLK_ESCAPE);  // then the question is cancelled, not the game's back button
+    EXPECT_EQ(pump(), Log{});
+    EXPECT_EQ(AlertPresenter::shownCount(), 0);
+    EXPECT_EQ(answers.heard, std::vector<std::string>{});  // not before the frame
+    EXPECT_EQ(frame(0.016), (Log{"update 0", "draw"}));
+    EXPECT_EQ(answers.heard, (std::vector<std::string>{"text abc", "cancel"}));
+    // Without alerts, Escape is the back button again.
+    pushKey(SDLK_ESCAPE);
+    EXPECT_EQ(pump(), (Log{"back"}));
 }
 
 TEST(ShellStep, ClampsTheClockDifference) {

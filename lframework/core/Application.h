@@ -6,10 +6,13 @@
 // into calls on the managers and virtual hooks for the game.
 //
 // The game supplies LF::Application::create() and a subclass overriding the
-// hooks. Managers that are not part of this build yet (resources, sound,
-// movies, preferences, banner controller) come from the create* factories;
-// the base factories return null for the ones whose classes are missing, and
-// every use of a manager tolerates its absence.
+// hooks. The managers come from the create* factories. A manager's class is
+// used when its header is in the tree: "core/prefs/Preferences.h",
+// "core/resources/ResourceMgr.h", "media/SoundMgr.h" (suspend, resume),
+// "media/MovieMgr.h", "core/BannerController.h", and for the banner session
+// opened on entering the foreground "helpers/Banners/BannerSystemManager.h"
+// (sharedInstance()->onNewSession()). Until then the base factory returns
+// null, and every use of a manager tolerates its absence.
 
 #include <memory>
 

@@ -2,6 +2,7 @@
 // events on the offscreen video driver and an injected clock.
 #include <gtest/gtest.h>
 
+#include <GLES2/gl2.h>
 #include <SDL.h>
 
 #include <cstdlib>
@@ -9,7 +10,9 @@
 
 #include "core/linux/Shell.h"
 #include "native/AlertPresenter.h"
+#include "PngCheck.h"
 #include "lframework/core/AppTestSupport.h"
+#include "support/TestDirs.h"
 
 using apptest::RecordingFacade;
 using LF::Linux::Shell;
@@ -229,6 +232,49 @@ TEST_F(ShellTest, FrameLimitEndsTheLoop) {
     Log updates = facade->only("update");
     EXPECT_EQ(updates, (Log{"update 0", "update 0", "update 0.02", "update 0.02", "update 0.02"}));
     EXPECT_EQ(facade->log.back(), "terminate");
+}
+
+// Paints the top ten rows red over black.
+class StripeFacade : public RecordingFacade {
+public:
+    int width = 0, height = 0;
+    void onPhysicalSizeChanged(float w, float h) override {
+        width = int(w);
+        height = int(h);
+    }
+    void draw() override {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, height - 10, width, 10);
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+};
+
+TEST_F(ShellTest, TheScreenshotIsTheLastFrameTopRowFirst) {
+    shell.reset();
+    auto stripes = std::make_shared<StripeFacade>();
+    LF::ApplicationFacade::activeFacade_ = stripes;
+    ShellOptions options;
+    options.windowWidth = 40;
+    options.windowHeight = 60;
+    options.frameLimit = 2;
+    options.screenshotPath = lftest::makeTempDir("shot") + "/shot.png";
+    shell = std::make_unique<Shell>(options, [this] { return now; });
+    ASSERT_EQ(shell->run(), 0);
+    std::string bytes = lftest::readFile(options.screenshotPath);
+    apptest::DecodedPng png = apptest::readShellPng(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_EQ(png.error, "");
+    ASSERT_EQ(png.width, 40);
+    ASSERT_EQ(png.height, 60);
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = &png.rgba[size_t(y * 40 + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    for (int y : {0, 9}) EXPECT_EQ(pixel(20, y), (std::vector<int>{255, 0, 0, 255})) << y;
+    for (int y : {10, 59}) EXPECT_EQ(pixel(20, y), (std::vector<int>{0, 0, 0, 255})) << y;
 }
 
 class AnswerLog : public SystemPopupDelegate {

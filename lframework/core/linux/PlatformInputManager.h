@@ -10,7 +10,7 @@ namespace LF::Linux {
 class PlatformInputManager : public LF::InputManager {
 public:
     static LF::InputManager* make() { return new PlatformInputManager; }
-    ~PlatformInputManager() override { platformStopAccelerometer(); }
+    ~PlatformInputManager() override { PlatformInputManager::platformStopAccelerometer(); }
 
     void platformCancelAllTouches() override;
     void platformStartAccelerometer(float frequency, float second) override;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "gfx/ElementBlend.h"
+
 namespace LF::GLFrame {
 
 void clearToOpaqueBlack() {
@@ -11,17 +13,19 @@ void clearToOpaqueBlack() {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+// Blending goes through the renderer's blend modes: 1 is ONE,
+// ONE_MINUS_SRC_ALPHA; 0 is SRC_ALPHA, ONE_MINUS_SRC_ALPHA; 6 is off.
 void enablePremultipliedBlending() {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ElementBlend::enableBlending();
+    ElementBlend::applyMode(1);
 }
 
 void enableAlphaBlending() {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    ElementBlend::enableBlending();
+    ElementBlend::applyMode(0);
 }
 
-void disableBlending() { glDisable(GL_BLEND); }
+void disableBlending() { ElementBlend::applyMode(6); }
 
 void setViewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
 

@@ -2,10 +2,12 @@
 // with its autorelease drains, rebinding, lifecycle, and the default facade.
 #include <gtest/gtest.h>
 
+#include <GLES2/gl2.h>
 #include <SDL.h>
 
 #include "AppTestSupport.h"
 #include "core/RootViewProxy.h"
+#include "gfx/ElementBlend.h"
 #include "gfx/ScreenSizeMgr.h"
 
 #if __has_include("core/prefs/Preferences.h")
@@ -27,6 +29,24 @@ size_t pending() { return LAutoReleasePool::instance()->pendingCount(); }
 void leaveOneInPool() {
     LObject* o = new LObject;
     o->autorelease();
+}
+
+// A GL context of the test's own, made once and kept for the process like
+// the shell's; made current on every call.
+bool makeContextCurrent() {
+    static SDL_Window* window = nullptr;
+    static SDL_GLContext context = nullptr;
+    if (!window) {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        window = SDL_CreateWindow("t", 0, 0, 64, 96, SDL_WINDOW_OPENGL);
+        if (!window) return false;
+        context = SDL_GL_CreateContext(window);
+        if (!context) return false;
+    }
+    return SDL_GL_MakeCurrent(window, context) == 0;
 }
 
 class ApplicationTest : public ::testing::Test {
@@ -111,21 +131,7 @@ TEST_F(ApplicationTest, RequestedRebindingStopsUpdatesWithoutDrainingAndWaitsFor
 }
 
 TEST_F(ApplicationTest, RebindingRunsOneTexturePerFrameOnceAContextExists) {
-    // A context of the test's own, kept for the process like the shell's.
-    static SDL_Window* window = nullptr;
-    static SDL_GLContext context = nullptr;
-    if (!window) {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        window = SDL_CreateWindow("t", 0, 0, 64, 96, SDL_WINDOW_OPENGL);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        context = SDL_GL_CreateContext(window);
-        ASSERT_NE(context, nullptr) << SDL_GetError();
-    }
-    ASSERT_EQ(SDL_GL_MakeCurrent(window, context), 0) << SDL_GetError();
-
+    ASSERT_TRUE(makeContextCurrent());
     TestApplication* app = launch(64, 96);
     app->rebindResults = {1, 1, 0};
     app->requestRebinding();
@@ -143,7 +149,41 @@ TEST_F(ApplicationTest, RebindingRunsOneTexturePerFrameOnceAContextExists) {
     app->drawRootView();
     EXPECT_EQ(hooksWith("root."), (Log{"root.update 0.016", "root.draw"}));
 
-    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+}
+
+TEST_F(ApplicationTest, TheProxyClearsToOpaqueBlackAndDrawsTheRootPremultiplied) {
+    ASSERT_TRUE(makeContextCurrent());
+    // Records the blend state and viewport the root view is drawn in.
+    class ProbeView : public RecordingView {
+    public:
+        void draw() override {
+            GLint viewport[4] = {0, 0, 0, 0};
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            hookLog().push_back("probe blend " + std::to_string(int(glIsEnabled(GL_BLEND))) + " mode " +
+                                std::to_string(ElementBlend::currentMode()) + " viewport " +
+                                std::to_string(viewport[2]) + "x" + std::to_string(viewport[3]));
+        }
+    };
+    class ProbeApp : public TestApplication {
+        View* createRootView() override {
+            auto* v = new ProbeView;
+            v->init();
+            return v;
+        }
+    };
+    apptest::applicationFactory = [] { return new ProbeApp; };
+    TestApplication* app = launch(64, 96);
+    glClearColor(0.2f, 0.4f, 0.6f, 0.5f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    app->drawRootView();
+    EXPECT_EQ(hooksWith("probe"), (Log{"probe blend 1 mode 1 viewport 64x96"}));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    unsigned char px[4] = {1, 1, 1, 1};
+    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(std::vector<int>(px, px + 4), (std::vector<int>{0, 0, 0, 255}));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
 }
 
 TEST_F(ApplicationTest, ResigningDisablesTheRootOnceAndBecomingActiveEnablesItOnce) {

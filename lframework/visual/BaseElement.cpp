@@ -203,9 +203,17 @@ Matrix3x3 BaseElement::localMatrix() const {
     const float cr = std::cos(r), sr = std::sin(r);
     // Skew: the x axis goes to (cos skewY, sin skewY), the y axis to
     // (-sin skewX, cos skewX).
-    const float ky = radiansOf(skewY), kx = radiansOf(skewX);
-    const float cky = std::cos(ky), sky = std::tan(ky) * cky;
-    const float ckx = std::cos(kx), skx = std::tan(kx) * ckx;
+    float cky = 1, sky = 0, ckx = 1, skx = 0;
+    if (skewY != 0) {
+        const float ky = radiansOf(skewY);
+        cky = std::cos(ky);
+        sky = std::tan(ky) * cky;
+    }
+    if (skewX != 0) {
+        const float kx = radiansOf(skewX);
+        ckx = std::cos(kx);
+        skx = std::tan(kx) * ckx;
+    }
     // K S, columns: (cky * sx, sky * sx) and (-skx * sy, ckx * sy).
     const float ks11 = cky * scaleX, ks21 = sky * scaleX;
     const float ks12 = -skx * scaleY, ks22 = ckx * scaleY;
@@ -291,25 +299,27 @@ void BaseElement::update(float dt) {
     if (!scheduledCommands.empty()) runScheduledCommands(dt);
 
     if (LArray<BaseElement>* list = children) {
-        Retained keepList(list);
         const int last = list->lastIndex();
         for (int i = 0; i <= last; ++i) {
             // A callback may have replaced the array (removeAllChildren):
-            // the children of the new one wait for the next frame.
+            // the old one is gone and the children of the new one wait for
+            // the next frame. The array is re-read after every call.
             if (children != list || i > list->lastIndex()) break;
             BaseElement* c = list->objectAtIndex(i);
             if (!c) continue;
             if (c->markedForRemoval) {
                 removeChild(c);
             } else if (c->updateable) {
+                // A subclass's update may run callbacks before reaching
+                // BaseElement::update, which keeps the element alive itself.
                 Retained keepChild(c);
                 c->update(dt);
             }
         }
     }
 
+    // The current-timelines array is never replaced, only shortened here.
     if (LArray<Timeline>* list = currentTimelines) {
-        Retained keepList(list);
         const int n = list->count();
         std::vector<Timeline*> stopped;
         for (int i = 0; i < n && i < list->count(); ++i) {

@@ -466,6 +466,7 @@ void Timeline::notifyOfCompletion() {
 }
 
 void Timeline::jumpToTrackKeyFrame(TrackType trackType, int n) {
+    Retained keep(this);
     if (state == STOPPED) state = PAUSED;
     Track* t = getTrack(trackType);
     float s = 0;
@@ -510,8 +511,9 @@ Timeline* Timeline::clone(BaseElement* target, bool shareActionData) {
 // ---------------------------------------------------------------- updates
 
 void updateTimeline(Timeline* tl, float dt) {
+    // Callers keep the timeline alive across the call (actions and delegates
+    // may remove it from its element).
     if (!tl || tl->state != Timeline::PLAYING) return;
-    Retained keep(tl);
     if (tl->reverse)
         tl->time -= dt;
     else

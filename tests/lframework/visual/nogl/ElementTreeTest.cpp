@@ -492,6 +492,64 @@ TEST_F(ElementTreeTest, TimelineStoppedDuringThePassLeavesTheListAfterIt) {
     EXPECT_FALSE(b->isPlaying());
 }
 
+TEST_F(ElementTreeTest, RecursiveAndAllTimelineOperations) {
+    auto timeline = [] {
+        Timeline* t = Timeline::createWithMaxKeyFramesOnTrack(2);
+        t->addKeyFrame(KeyFrame::makePosition(0, 0, 0));
+        t->addKeyFrame(KeyFrame::makePosition(1, 100, 0));
+        return t;
+    };
+    BaseElement* root = BaseElement::create();
+    BaseElement* joined = BaseElement::create();   // takes part in recursive operations
+    BaseElement* excluded = BaseElement::create();  // noRecursiveTimelines (the default)
+    BaseElement* grandchild = BaseElement::create();
+    joined->noRecursiveTimelines = false;
+    grandchild->noRecursiveTimelines = false;
+    root->addChild(joined);
+    root->addChild(excluded);
+    joined->addChild(grandchild);
+    for (BaseElement* e : {root, joined, excluded, grandchild}) e->addTimelinewithID(timeline(), 1);
+
+    root->playTimelineRecursively(1);
+    EXPECT_TRUE(root->isTimelineAtIndexPlaying(1));
+    EXPECT_TRUE(joined->isTimelineAtIndexPlaying(1));
+    EXPECT_TRUE(grandchild->isTimelineAtIndexPlaying(1));
+    EXPECT_FALSE(excluded->isTimelineAtIndexPlaying(1));
+    root->setTimelineLoopTypeRecursively(1, TIMELINE_REPLAY);
+    EXPECT_EQ(grandchild->getTimeline(1)->loopType, TIMELINE_REPLAY);
+    EXPECT_EQ(excluded->getTimeline(1)->loopType, TIMELINE_NO_LOOP);
+    root->pauseTimelineRecursively(1);
+    EXPECT_TRUE(grandchild->getTimeline(1)->isPaused());
+    root->stopTimelineRecursively(1);
+    EXPECT_TRUE(joined->getTimeline(1)->isStopped());
+    // Ids outside the arrays are passed over.
+    root->playTimelineRecursively(7);
+    root->pauseTimelineRecursively(-1);
+
+    BaseElement* e = BaseElement::create();
+    e->addTimeline(timeline());
+    e->addTimeline(timeline());
+    e->playAllTimelines();
+    EXPECT_EQ(e->getCurrentTimelinesCount(), 2);
+    e->update(0.25f);
+    e->pauseAllTimelines();
+    EXPECT_TRUE(e->getTimeline(0)->isPaused());
+    EXPECT_TRUE(e->getTimeline(1)->isPaused());
+    e->update(0.25f);
+    EXPECT_FLOAT_EQ(e->x, 25);
+    e->unpauseAllTimelines();
+    e->update(0.25f);
+    EXPECT_FLOAT_EQ(e->x, 50);
+    e->stopAllTimelines();
+    e->update(0);
+    EXPECT_EQ(e->getCurrentTimelinesCount(), 0);
+    e->removeAllTimelines(false);
+    EXPECT_EQ(e->getTimeline(0), nullptr);
+    root->removeAllTimelines(true);
+    EXPECT_EQ(grandchild->getTimeline(1), nullptr);
+    EXPECT_EQ(excluded->getTimeline(1), nullptr);
+}
+
 TEST_F(ElementTreeTest, ScheduledCommandsRunWhenDueAndRepeatFromTheirRun) {
     BaseElement* e = BaseElement::create();
     std::vector<int> once, repeat;

@@ -20,6 +20,7 @@
 #include "ios/LObject.h"
 #include "ios/LString.h"
 #include "native/AlertPresenter.h"
+#include "native/MainQueue.h"
 
 namespace LF::Linux {
 
@@ -224,8 +225,9 @@ void Shell::renderFrame() {
         }
     }
 
-    // Answers to alerts reach their delegates on this thread, before the
-    // frame's update.
+    // Work handed over by other threads, and answers to alerts, reach the
+    // game on this thread before the frame's update.
+    LNative::MainQueue::drain();
     AlertPresenter::deliverPendingAnswers();
     if (ApplicationFacade* f = facade()) {
         f->update(clampStep(dt));

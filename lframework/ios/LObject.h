@@ -109,6 +109,21 @@ inline void LAssignRetained(T*& slot, U* p) {
     if (old) old->release();
 }
 
+// Keeps an object alive for a scope, across calls that may release it (a
+// callback that removes an element or replaces a transition, for example).
+class LRetainScope {
+public:
+    explicit LRetainScope(LObject* o) : obj(o) {
+        if (obj) obj->retain();
+    }
+    ~LRetainScope() {
+        if (obj) obj->release();
+    }
+    LRetainScope(const LRetainScope&) = delete;
+    LRetainScope& operator=(const LRetainScope&) = delete;
+    LObject* obj;
+};
+
 // Runs the standard creation sequence: a zero-filled object with count 1.
 // The caller calls an initialiser next.
 template <class T>

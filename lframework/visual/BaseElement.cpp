@@ -12,18 +12,7 @@
 
 namespace {
 
-// Keeps an object alive across calls that may release it.
-struct Retained {
-    explicit Retained(LObject* o) : obj(o) {
-        if (obj) obj->retain();
-    }
-    ~Retained() {
-        if (obj) obj->release();
-    }
-    Retained(const Retained&) = delete;
-    Retained& operator=(const Retained&) = delete;
-    LObject* obj;
-};
+using Retained = LRetainScope;
 
 // How ScreenSizeMgr reads and moves pinned elements.
 class ElementScreenAccess : public ScreenSizeMgr::ElementAccess {

@@ -20,18 +20,7 @@ KeyFrame blankKeyFrame(float time, uint8_t type, uint8_t transition) {
     return k;
 }
 
-// Keeps an object alive across calls that may release it.
-struct Retained {
-    explicit Retained(LObject* o) : obj(o) {
-        if (obj) obj->retain();
-    }
-    ~Retained() {
-        if (obj) obj->release();
-    }
-    Retained(const Retained&) = delete;
-    Retained& operator=(const Retained&) = delete;
-    LObject* obj;
-};
+using Retained = LRetainScope;
 
 }  // namespace
 

@@ -6,13 +6,7 @@ namespace {
 
 // Keeps the transition alive while its delegate runs: a delegate may replace
 // the view's transition and so release this one.
-struct KeepAlive {
-    explicit KeepAlive(LObject* o) : obj(o) { obj->retain(); }
-    ~KeepAlive() { obj->release(); }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-    LObject* obj;
-};
+using KeepAlive = LRetainScope;
 
 void updateView(View* v, float dt) {
     if (BaseElement* e = v ? viewElement(v) : nullptr) e->update(dt);

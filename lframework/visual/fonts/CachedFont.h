@@ -1,0 +1,34 @@
+#pragma once
+// CachedFont: remembers every glyph once fetched from the inner font, so
+// that a character is rasterised (and, behind a ShadowFont, shadowed) only
+// once. Entries are never evicted.
+
+#include <unordered_map>
+
+#include "visual/fonts/Font.h"
+
+class CachedFont : public Font {
+public:
+    const char* className() const override { return "CachedFont"; }
+
+    static CachedFont* allocAndAutorelease();
+    // Keeps the inner font; null for a null font.
+    CachedFont* init(Font* inner);
+    using LObject::init;
+    void dealloc() override;
+
+    bool canDraw(char32_t c) override;
+    Glyph getGlyphForChar(char32_t c) override;
+    float fontHeight() override;
+    float getCharOffset(char32_t first, char32_t second) override;
+    float getLineOffset() override;
+    float getAscender() override;
+    void setExtraAscender(float extra) override;
+
+    Font* getInner() const { return inner_; }
+    size_t cachedCount() const { return glyphs_.size(); }
+
+private:
+    Font* inner_;  // retained
+    std::unordered_map<char32_t, Glyph> glyphs_;
+};

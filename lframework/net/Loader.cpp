@@ -1,0 +1,276 @@
+#include "net/Loader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "core/resources/ResourceMgr.h"
+#include "native/ApplicationFunctionality.h"
+#include "native/FileManager.h"
+#include "native/MainQueue.h"
+#include "native/Threads.h"
+#include "net/HttpTransport.h"
+
+namespace {
+
+// A new LData (count 1) holding the bytes; null when out of range.
+LData* newDataWithBytes(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() > size_t(0x7fffffff)) return nullptr;
+    LData* d = LData::alloc();
+    if (!d->initWithBytes(bytes.data(), int(bytes.size()))) {
+        d->release();
+        return nullptr;
+    }
+    return d;
+}
+
+// Keeps the loader's request retain; released when the completion has run
+// or, should the queued completion be dropped unrun, when it is destroyed.
+struct PendingRequest {
+    explicit PendingRequest(Loader* l) : loader(l) {}
+    ~PendingRequest() { loader->release(); }
+    PendingRequest(const PendingRequest&) = delete;
+    PendingRequest& operator=(const PendingRequest&) = delete;
+    Loader* loader;
+};
+
+// The text with control characters replaced, so that one log line stays
+// one line whatever an address holds.
+std::string printable(std::string s) {
+    for (char& c : s) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) c = '?';
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string base64encode(const LPlatformData& bytes) { return LData::base64encode(&bytes); }
+
+// ---- Loader ----
+
+Loader* Loader::create() {
+    Loader* l = new Loader;
+    if (!l->init()) {
+        l->release();
+        return nullptr;
+    }
+    l->autorelease();
+    return l;
+}
+
+LObject* Loader::init() {
+    if (!LObject::init()) return nullptr;
+    delegate = nullptr;
+    async = false;
+    timeout = 60.0f;
+    maxAnswerBytes = kDefaultMaxAnswerBytes;
+    statusCode = 0;
+    useCache = false;
+    return this;
+}
+
+void Loader::dealloc() {
+    LSafeRelease(url);
+    url = nullptr;
+    LSafeRelease(data);
+    data = nullptr;
+    LObject::dealloc();
+}
+
+int32_t Loader::urlHash(const std::string& utf8) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : utf8) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return static_cast<int32_t>(h);
+}
+
+std::string Loader::cacheFilePath(LString* address) {
+    if (!address) return std::string();
+    // The internal root ends with '/', so the files lie inside it.
+    LString* root = LNative::ApplicationFunctionality::getInternalRoot();
+    LString* format = LString::createWithUtf8("%@%d.tmp");
+    LString* path = LString::stringWithFormat(format, {root, int(urlHash(address->asUtf8()))});
+    return path ? path->asUtf8() : std::string();
+}
+
+bool Loader::beginRequest(LString* address, LNet::HttpRequest& request) {
+    if (!address) return false;
+    LAssignRetained(url, address);
+    request.url = address->asUtf8();
+    request.timeoutSeconds = double(timeout);
+    request.maxAnswerBytes = maxAnswerBytes;
+    // Read here, on the requesting thread, not on the worker.
+    if (const char* ca = std::getenv("LF_CA_FILE")) request.caFile = ca;
+    return true;
+}
+
+void Loader::loadUrl(LString* address) {
+    LNet::HttpRequest request;
+    if (!beginRequest(address, request)) return;
+    sendRequest(request);
+}
+
+void Loader::postUrlWithData(LString* address, LData* body) {
+    LNet::HttpRequest request;
+    if (!beginRequest(address, request)) return;
+    request.post = true;
+    if (body && body->length() > 0) request.body.assign(body->bytes(), body->bytes() + body->length());
+    sendRequest(request);
+}
+
+void Loader::postUrlWithParams(LString*, LDictionary*) {}
+
+void Loader::loadAuth(LString* address, LString* user, LString* password) {
+    LNet::HttpRequest request;
+    if (!beginRequest(address, request)) return;
+    const std::string credentials = (user ? user->asUtf8() : std::string()) + ":" +
+                                    (password ? password->asUtf8() : std::string());
+    const LPlatformData bytes(credentials.begin(), credentials.end());
+    request.headers.push_back("Authorization: Basic " + base64encode(bytes));
+    sendRequest(request);
+}
+
+void Loader::turnOnCache() { useCache = true; }
+
+void Loader::deleteCache() {}
+
+void Loader::sendRequest(LNet::HttpRequest& request) {
+    retain();
+    LSafeRelease(data);
+    data = nullptr;
+    statusCode = 0;
+
+    if (!async) {
+        PendingRequest pending(this);
+        LNet::HttpAnswer answer = LNet::performHttpRequest(request);
+        complete(answer);
+        return;
+    }
+
+    auto pending = std::make_shared<PendingRequest>(this);
+    auto work = [pending, request = std::move(request)]() mutable {
+        LNative::Threads::LThread scope;
+        auto answer = std::make_shared<LNet::HttpAnswer>(LNet::performHttpRequest(request));
+        // The worker keeps no reference, so the loader is always let go on
+        // the main thread.
+        LNative::MainQueue::post([pending = std::move(pending), answer]() { pending->loader->complete(*answer); });
+    };
+    if (!LNative::Threads::launchTask(std::move(work))) {
+        auto answer = std::make_shared<LNet::HttpAnswer>();
+        answer->error = "Cannot start a network thread";
+        answer->failingUrl = url ? url->asUtf8() : std::string();
+        LNative::MainQueue::post([pending, answer]() { pending->loader->complete(*answer); });
+    }
+}
+
+void Loader::complete(LNet::HttpAnswer& answer) {
+    if (answer.ok) {
+        LSafeRelease(data);
+        data = newDataWithBytes(answer.body);
+        statusCode = answer.status;
+        if (useCache && url) {
+            const std::string path = cacheFilePath(url);
+            if (!LNative::FileManager::writeBytes(path, answer.body.data(), answer.body.size())) {
+                std::fprintf(stderr, "Loader: cannot write the cache file %s\n", path.c_str());
+            }
+        }
+    } else {
+        statusCode = 0;
+        if (useCache && url) {
+            std::vector<uint8_t> cached;
+            const std::string path = cacheFilePath(url);
+            if (LNative::FileManager::isFileExists(path) &&
+                LNative::FileManager::readBytes(path, cached, maxAnswerBytes)) {
+                LSafeRelease(data);
+                data = newDataWithBytes(cached);
+            }
+        }
+        std::fprintf(stderr, "Connection failed! %s, %s\n", printable(answer.error).c_str(),
+                     printable(answer.failingUrl).c_str());
+    }
+
+    if (!delegate) return;
+    // A delegate may start the next request on this loader, which replaces
+    // url and data: both stay alive for the calls.
+    LRetainScope keepUrl(url);
+    LRetainScope keepData(data);
+    LString* address = url;
+    LData* bytes = data;
+    const bool ok = statusCode == 200;
+    delegate->loaderFinishedWithLoader(this);
+    if (delegate) delegate->loaderFinished(bytes, address, ok);
+}
+
+// ---- XMLDomLoader ----
+
+XMLDomLoader* XMLDomLoader::create() {
+    XMLDomLoader* l = new XMLDomLoader;
+    if (!l->init()) {
+        l->release();
+        return nullptr;
+    }
+    l->autorelease();
+    return l;
+}
+
+void XMLDomLoader::dealloc() {
+    LSafeRelease(document);
+    document = nullptr;
+    Loader::dealloc();
+}
+
+void XMLDomLoader::loadAuth(LString* address, LString* user, LString* password) {
+    delegate = this;
+    Loader::loadAuth(address, user, password);
+}
+
+void XMLDomLoader::turnOnCache() { Loader::turnOnCache(); }
+
+void XMLDomLoader::load(LString* address) {
+    delegate = this;
+    loadUrl(address);
+}
+
+void XMLDomLoader::loaderFinished(LData* bytes, LString* address, bool ok) {
+    XMLNode* root = nullptr;
+    if (ok) {
+        LSafeRelease(document);
+        document = nullptr;
+        XMLDocument* doc = new XMLDocument;
+        if (doc->init()) {
+            document = doc;
+            if (bytes && document->parseData(bytes)) root = document->root();
+        } else {
+            doc->release();
+        }
+    }
+    if (xmlDelegate) xmlDelegate->xmlLoaderFinished(root, address, ok);
+}
+
+namespace {
+// The file's bytes, bounded by the XML size cap; null when missing,
+// unreadable, empty or too large.
+LData* readLocalFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (path.empty() || !LNative::FileManager::readBytes(path, bytes, XMLDocument::kMaxInputBytes) ||
+        bytes.empty())
+        return nullptr;
+    LData* d = newDataWithBytes(bytes);
+    return d ? LAutorelease(d) : nullptr;
+}
+}  // namespace
+
+void XMLDomLoader::loadFile(LString* path) {
+    LData* bytes = path ? readLocalFile(path->asUtf8()) : nullptr;
+    loaderFinished(bytes, path, bytes != nullptr);
+}
+
+void XMLDomLoader::loadFromBundle(LString* name) {
+    LData* bytes = name ? readLocalFile(ResourceMgr::getBundlePath(name)->asUtf8()) : nullptr;
+    loaderFinished(bytes, name, bytes != nullptr);
+}

@@ -1,0 +1,149 @@
+#pragma once
+// HTTP loaders. A Loader sends one request at a time (GET, POST with a body,
+// GET with basic authorisation) and hands the answer bytes, the address and
+// a success flag to its LoaderDelegate. It can keep the last answer of each
+// address in a cache file and fall back to it when the network fails.
+// XMLDomLoader also reads local and bundle files and parses what it gets
+// into an XML tree for an XMLDomLoaderDelegate.
+//
+// Threads: with `async` set the exchange runs on a worker thread and the
+// completion (cache file, delegate calls) runs on the main thread, at the
+// next LNative::MainQueue::drain(). Without it the calling thread blocks
+// and the completion runs before the request call returns. A loader serves
+// one request at a time and holds no lock.
+
+#include <cstdint>
+#include <string>
+
+#include "ios/LData.h"
+#include "ios/LDictionary.h"
+#include "ios/LObject.h"
+#include "ios/LString.h"
+#include "ios/XMLDocument.h"
+
+namespace LNet {
+struct HttpRequest;
+struct HttpAnswer;
+}  // namespace LNet
+
+class Loader;
+
+// Told when an answer (or a failure) arrives.
+class LoaderDelegate {
+public:
+    // Told first; may clear the loader's delegate to skip loaderFinished.
+    virtual void loaderFinishedWithLoader(Loader* loader) { (void)loader; }
+    // Told second, only while the delegate is still set. ok is true only
+    // for an answer with status 200. The data and url are valid for the
+    // call (retain them to keep them).
+    virtual void loaderFinished(LData* data, LString* url, bool ok) = 0;
+
+protected:
+    ~LoaderDelegate() = default;
+};
+
+// The standard Base64 text (RFC 4648 alphabet, padded) of the bytes.
+std::string base64encode(const LPlatformData& bytes);
+
+class Loader : public LObject {
+public:
+    // Largest answer accepted by default (bigger answers are failures).
+    static constexpr uint64_t kDefaultMaxAnswerBytes = 16u * 1024u * 1024u;
+
+    const char* className() const override { return "Loader"; }
+    // Autoreleased loader: synchronous, 60 s time-out, no cache.
+    static Loader* create();
+    LObject* init() override;
+    void dealloc() override;
+
+    // GET; a null address does nothing.
+    virtual void loadUrl(LString* url);
+    // POST with the body's bytes (a null body sends an empty one).
+    virtual void postUrlWithData(LString* url, LData* body);
+    // Does nothing.
+    virtual void postUrlWithParams(LString* url, LDictionary* params);
+    // GET with "Authorization: Basic " + Base64 of "user:password" (UTF-8).
+    virtual void loadAuth(LString* url, LString* user, LString* password);
+    // Keeps every answer in the address's cache file and falls back to it
+    // when the network fails.
+    virtual void turnOnCache();
+    // Does nothing: cache files stay until they are replaced.
+    virtual void deleteCache();
+
+    // Not retained; null: nobody is told.
+    LoaderDelegate* delegate;
+    // True: answered on the main thread; false: the request call blocks.
+    bool async;
+    // Request time-out in seconds.
+    float timeout;
+    // Largest answer body (and cache file) accepted, in bytes.
+    uint64_t maxAnswerBytes;
+
+    // Address of the last request, bytes of the last answer (or of the
+    // cache copy) and its HTTP status (0 before an answer and on failure).
+    LString* getUrl() const { return url; }
+    LData* getData() const { return data; }
+    int getStatusCode() const { return statusCode; }
+    bool isCacheOn() const { return useCache; }
+
+    // The cache file of an address: the internal folder's path followed by
+    // the signed decimal hash of the address text and ".tmp".
+    static std::string cacheFilePath(LString* url);
+    // The hash used in cache file names: 32-bit FNV-1a of the UTF-8 text,
+    // taken as a signed number.
+    static int32_t urlHash(const std::string& utf8);
+
+protected:
+    // Shared step behind the request operations: keeps the loader alive
+    // until the completion has run, forgets the previous answer and sends.
+    void sendRequest(LNet::HttpRequest& request);
+    // Stores the address (retained) and fills the common request fields;
+    // false for a null address.
+    bool beginRequest(LString* address, LNet::HttpRequest& request);
+    // Runs on the main thread (async) or the calling thread (sync).
+    void complete(LNet::HttpAnswer& answer);
+
+    LString* url;
+    LData* data;
+    int statusCode;
+    bool useCache;
+};
+
+// Told the root of each parsed answer.
+class XMLDomLoaderDelegate {
+public:
+    // root is null when the answer failed or did not parse; ok is the
+    // loader's flag, not the parse result. root stays valid until the next
+    // answer of the loader or its end.
+    virtual void xmlLoaderFinished(XMLNode* root, LString* url, bool ok) = 0;
+    virtual ~XMLDomLoaderDelegate() = default;
+};
+
+class XMLDomLoader : public Loader, public LoaderDelegate {
+public:
+    const char* className() const override { return "XMLDomLoader"; }
+    static XMLDomLoader* create();
+    void dealloc() override;
+
+    void loadAuth(LString* url, LString* user, LString* password) override;
+    void turnOnCache() override;
+
+    // Own delegate operation: on ok parses the bytes into a new document
+    // (the previous one released); tells xmlDelegate root, url and ok.
+    void loaderFinished(LData* bytes, LString* address, bool ok) override;
+    // Reads the file at the path and reports at once, on this thread.
+    virtual void loadFile(LString* path);
+    // GET through the loader, with the loader as its own delegate.
+    virtual void load(LString* address);
+    // Reads the bundle file of that name and reports at once.
+    virtual void loadFromBundle(LString* name);
+
+    // Document of the last parsed answer, or null.
+    XMLDocument* getDocument() const { return document; }
+
+    // Not retained; set by the owner.
+    XMLDomLoaderDelegate* xmlDelegate;
+
+protected:
+    XMLDocument* document;
+};

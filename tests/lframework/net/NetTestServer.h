@@ -1,0 +1,51 @@
+#pragma once
+// A local HTTP/HTTPS server for the loader tests (http_test_server.py run by
+// python3), and helpers to make certificates with the openssl command and
+// to wait for the main-thread queue.
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace nettest {
+
+// Runs a program (searched in PATH) with an argument vector and waits for
+// it; true when it exits with status 0. Its output goes to /dev/null.
+bool runProgram(const std::vector<std::string>& argv);
+
+// A self-signed certificate for 127.0.0.1 (also its own authority).
+struct Certificate {
+    std::string certFile;
+    std::string keyFile;
+};
+// Makes one in the folder; false when openssl fails.
+bool makeCertificate(const std::string& folder, const std::string& name, Certificate& out);
+
+class Server {
+public:
+    // Starts the server; with a certificate it also serves HTTPS. False
+    // when it does not report its ports within a few seconds.
+    bool start(const Certificate* tls);
+    // Stops the server (SIGTERM, then SIGKILL) and waits for it.
+    void stop();
+    ~Server() { stop(); }
+
+    int httpPort() const { return httpPort_; }
+    int httpsPort() const { return httpsPort_; }
+    std::string http(const std::string& path) const;
+    std::string https(const std::string& path) const;
+
+private:
+    pid_t pid_ = -1;
+    int httpPort_ = 0;
+    int httpsPort_ = 0;
+};
+
+// Drains LNative::MainQueue until done() holds or the time (ms) runs out;
+// gives done().
+bool drainUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+// Waits (without draining) until the main-thread queue holds a task.
+bool waitForPending(int timeoutMs = 10000);
+
+}  // namespace nettest

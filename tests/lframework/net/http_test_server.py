@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Local HTTP and HTTPS server for the loader tests.
+
+Usage: http_test_server.py [CERT KEY]
+Prints "PORTS <http> <https>" (https 0 without a certificate) on one line,
+serves until killed, and ends by itself after 120 seconds at most.
+"""
+import http.server
+import os
+import ssl
+import sys
+import threading
+import time
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def send_body(self, status, body, content_type="text/plain", length=True):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        if length:
+            self.send_header("Content-Length", str(len(body)))
+        else:
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        path, _, query = self.path.partition("?")
+        args = dict(p.split("=", 1) for p in query.split("&") if "=" in p)
+        if path == "/hello":
+            self.send_body(200, b"hello from the test server")
+        elif path == "/empty":
+            self.send_body(200, b"")
+        elif path == "/missing":
+            self.send_body(404, b"nothing here")
+        elif path == "/auth":
+            self.send_body(200, self.headers.get("Authorization", "<none>").encode())
+        elif path == "/xml":
+            self.send_body(200, b'<config rev="7"><box id="1" speed="2.5"/><box id="2"/></config>', "text/xml")
+        elif path == "/badxml":
+            self.send_body(200, b"<config><box></config>", "text/xml")
+        elif path == "/big":
+            # With a Content-Length, or (stream=1) without one, ended by close.
+            n = int(args.get("n", "0"))
+            self.send_body(200, b"x" * n, length=args.get("stream") != "1")
+        elif path == "/slow":
+            time.sleep(float(args.get("s", "2")))
+            self.send_body(200, b"late")
+        elif path == "/redirect":
+            self.send_response(302)
+            self.send_header("Location", args.get("to", "/hello").replace("%3A", ":").replace("%2F", "/"))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        else:
+            self.send_body(404, b"unknown")
+
+    def do_POST(self):
+        n = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(n) if n > 0 else b""
+        self.send_body(200, b"POST " + self.path.encode() + b" " + body)
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # refused handshakes and dropped clients are expected
+
+
+def main():
+    plain = Server(("127.0.0.1", 0), Handler)
+    servers = [plain]
+    tls_port = 0
+    if len(sys.argv) >= 3:
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(sys.argv[1], sys.argv[2])
+        secure = Server(("127.0.0.1", 0), Handler)
+        secure.socket = ctx.wrap_socket(secure.socket, server_side=True, do_handshake_on_connect=False)
+        servers.append(secure)
+        tls_port = secure.server_address[1]
+    for s in servers:
+        threading.Thread(target=s.serve_forever, daemon=True).start()
+    print("PORTS %d %d" % (plain.server_address[1], tls_port), flush=True)
+    time.sleep(120)
+    os._exit(0)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,148 @@
+#include "helpers/achievements/Achievement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/prefs/Preferences.h"
+#include "helpers/achievements/AchievementNotification.h"
+#include "ios/LNumber.h"
+
+namespace {
+LArray<Achievement>* g_registry = nullptr;
+}
+
+// ---- Achievement ----
+
+LArray<Achievement>* Achievement::registry() { return g_registry; }
+
+Achievement* Achievement::initWith(LString* name, int stringId, AchievementType type, int target, int extra) {
+    LAssignRetained(name_, name);
+    LString* id = Preferences::_makeid(name, Preferences::ID_GAME_SERVICE);
+    LSafeRelease(identifier_);
+    identifier_ = id;  // _makeid gives a new string we own
+    stringId_ = stringId;
+    type_ = type;
+    target_ = target;
+    extra_ = extra;
+    if (!g_registry) {
+        g_registry = new LArray<Achievement>;
+        g_registry->init();
+    }
+    g_registry->addObject(this);
+    return this;
+}
+
+void Achievement::dealloc() {
+    LSafeRelease(identifier_);
+    LSafeRelease(name_);
+    identifier_ = nullptr;
+    name_ = nullptr;
+    LObject::dealloc();
+}
+
+double Achievement::storedPercent() const { return AchievementPreferences::getAchievementPercent(identifier_); }
+
+double Achievement::percentOfTarget(double n) const {
+    // An achievement without a target is complete with any progress.
+    if (target_ <= 0) return n > 0 ? 100.0 : 0.0;
+    return n * 100.0 / double(target_);
+}
+
+bool Achievement::isAchieved() const { return SocialGamingNetwork::Mode == 5 && storedPercent() >= 100; }
+
+void Achievement::achieve() {
+    if (SocialGamingNetwork::Type == 3) {
+        achieveUnlock();
+    } else {
+        achieveWithAbsolutePercent(100);
+    }
+}
+
+void Achievement::achieveWithAbsolutePercent(double percent) {
+    percent = std::min(percent, 100.0);
+    bool already = isAchieved();
+    AchievementPreferences::setAchievementPercent(identifier_, percent);
+    bool justCompleted = false;
+    int type = SocialGamingNetwork::Type;
+    if (type == 1 || type == 3) {
+        justCompleted = SocialGamingNetwork::reportAchievementPercent(identifier_, percent);
+    } else if (type == 2) {
+        justCompleted = SocialGamingNetwork::reportAchievementValue(identifier_, int(percent));
+    }
+    if (!already && justCompleted && SocialGamingNetwork::isNotificationHided())
+        AchievementNotification::addAchievement(this);
+}
+
+void Achievement::achieveWithRelativeValue(int count) {
+    if (count <= 0) return;
+    double before = storedPercent();
+    double now = std::min(before + percentOfTarget(count), 100.0);
+    AchievementPreferences::setAchievementPercent(identifier_, now);
+    SocialGamingNetwork::reportAchievementValue(identifier_, count);
+    if (before < 100 && now >= 100 && SocialGamingNetwork::isNotificationHided())
+        AchievementNotification::addAchievement(this);
+}
+
+void Achievement::achieveUnlock() {
+    double before = storedPercent();
+    AchievementPreferences::setAchievementPercent(identifier_, 100);
+    SocialGamingNetwork::reportAchievementUnlock(identifier_);
+    if (before < 100) AchievementNotification::addAchievement(this);
+}
+
+void Achievement::increment(int count) {
+    if (SocialGamingNetwork::Type == 3) {
+        achieveWithRelativeValue(count);
+    } else {
+        achieveWithAbsolutePercent(storedPercent() + percentOfTarget(count));
+    }
+}
+
+void Achievement::update(const ScorerAchievement& record) {
+    double stored = storedPercent();
+    switch (type_) {
+        case ACHIEVEMENT_SERVICE_COMPLETED:
+            if (record.completed && stored < 100) AchievementPreferences::setAchievementPercent(identifier_, 100);
+            break;
+        case ACHIEVEMENT_COUNTED:
+        case ACHIEVEMENT_COUNTED_RELATIVE: {
+            double percent = record.value >= float(target_) ? 100.0 : percentOfTarget(record.value);
+            if (std::isfinite(percent) && percent > stored)
+                AchievementPreferences::setAchievementPercent(identifier_, std::min(percent, 100.0));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// ---- AchievementPreferences ----
+
+LString* AchievementPreferences::keyFor(LString* identifier) {
+    return LString::format(std::string("%1_%2"), std::string("PREFS_ACHIEVEMENT_"), identifier);
+}
+
+void AchievementPreferences::setAchievementPercent(LString* identifier, double percent) {
+    Preferences* prefs = Preferences::myInstance;
+    if (!prefs || !identifier) return;
+    prefs->setDoubleForKey(percent, keyFor(identifier), false);
+}
+
+double AchievementPreferences::getAchievementPercent(LString* identifier) {
+    Preferences* prefs = Preferences::myInstance;
+    if (!prefs || !identifier) return 0;
+    return prefs->getDoubleForKey(keyFor(identifier));
+}
+
+LDictionary* AchievementPreferences::getAchievementsProgress() {
+    LDictionary* progress = LDictionary::dictionary();
+    LArray<Achievement>* all = Achievement::registry();
+    if (!all) return progress;
+    for (int i = 0; i < all->count(); ++i) {
+        Achievement* a = all->objectAtIndex(i);
+        if (!a) continue;
+        float percent = float(getAchievementPercent(a->identifier()));
+        if (percent > 0) progress->setObjectforKey(LNumber::numberWithDouble(double(percent)), a->identifier());
+    }
+    return progress;
+}

@@ -1,0 +1,95 @@
+#include "helpers/cloud/CloudStorage.h"
+
+#include "core/prefs/Preferences.h"
+
+namespace {
+LString* makeKey(const char* text) {
+    LString* s = new LString;
+    s->initWithUtf8(text);
+    return s;  // kept for the process
+}
+
+std::unique_ptr<LServices::CloudKeyValueStore> g_store;
+bool g_observing = false;
+CloudStorageDelegate* g_delegate = nullptr;
+CloudAccessor* g_accessor = nullptr;
+}  // namespace
+
+LString* const PREFS_CLOUD_STORAGE_ON = makeKey("PREFS_CLOUD_STORAGE_ON");
+LString* const PREFS_CLOUD_NOTIFICATION = makeKey("PREFS_CLOUD_NOTIFICATION");
+LString* const PREFS_CLOUD_NOTIFICATION_SHOWED = makeKey("PREFS_CLOUD_NOTIFICATION_SHOWED");
+
+const char* const CloudStorage::kProgressKey = "GAME_PROGRESS";
+
+// ---- CloudStorage ----
+
+LServices::CloudKeyValueStore* CloudStorage::store() {
+    if (!g_store) g_store = LServices::createPlatformCloudStore();
+    return g_store.get();
+}
+
+void CloudStorage::resetForTesting(std::unique_ptr<LServices::CloudKeyValueStore> store) {
+    g_store = std::move(store);
+    g_observing = false;
+    g_delegate = nullptr;
+}
+
+bool CloudStorage::isAvailable() {
+    LServices::CloudKeyValueStore* s = store();
+    return s && s->isAvailable();
+}
+
+void CloudStorage::setup(CloudStorageDelegate* delegate) {
+    if (!isAvailable()) return;
+    g_delegate = delegate;
+    if (g_observing) return;
+    g_observing = true;
+    store()->setExternalChangeHandler([] {
+        if (g_delegate) g_delegate->onCloudDataChanged();
+    });
+}
+
+void CloudStorage::saveProgressInCloud(LDictionary* progress) {
+    if (!isAvailable() || !progress) return;
+    store()->setDictionary(kProgressKey, progress->getNSDictionary());
+    store()->synchronize();
+}
+
+LDictionary* CloudStorage::getCloudProgress() {
+    if (!isAvailable()) return nullptr;
+    std::optional<nlohmann::json> d = store()->dictionaryForKey(kProgressKey);
+    if (!d) return nullptr;
+    return LDictionary::dictionaryWithNSDictionary(*d);
+}
+
+// ---- CloudAccessor ----
+
+void CloudAccessor::setup(CloudAccessor* accessor, bool turnOn) {
+    LAssignRetained(g_accessor, accessor);
+    if (turnOn && Preferences::myInstance) Preferences::myInstance->setBooleanForKey(true, PREFS_CLOUD_STORAGE_ON, false);
+    CloudStorage::setup(accessor);
+}
+
+CloudAccessor* CloudAccessor::sharedInstance() { return g_accessor; }
+
+void CloudAccessor::resetForTesting() {
+    LSafeRelease(g_accessor);
+    g_accessor = nullptr;
+}
+
+bool CloudAccessor::isTurnedOn() {
+    return CloudStorage::isAvailable() && Preferences::myInstance &&
+           Preferences::myInstance->getBooleanForKey(PREFS_CLOUD_STORAGE_ON);
+}
+
+void CloudAccessor::updateProgress(bool apply) {
+    if (!isTurnedOn()) return;
+    LRetainScope self(this);
+    LDictionary* result = getLocalProgress();
+    LDictionary* cloud = CloudStorage::getCloudProgress();
+    if (cloud) result = mergeProgresses(result, cloud, false);
+    LRetainScope keep(result);
+    CloudStorage::saveProgressInCloud(result);
+    tryToRestorePurchases();
+    if (apply) applyProgress(result);
+}

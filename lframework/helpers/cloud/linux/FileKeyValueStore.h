@@ -1,0 +1,73 @@
+#pragma once
+// The cloud key/value store on this system: one JSON file in the data
+// folder ("cloud_store.json") stands for the cloud copy that every device
+// shares. The format is
+//
+//   {"format": "nibblo-cloud-store", "version": 1,
+//    "values": {"<key>": {<dictionary>}, ...}}
+//
+// setDictionary changes the local copy; synchronize writes the local changes
+// to the file (atomically) and takes in what another device wrote there
+// since the last look, which is then announced through the external-change
+// handler. A file read back is outside input: larger than kMaxFileBytes,
+// nested deeper than 32 levels, of another format or with a value that is
+// not an object, it is ignored as a whole (and replaced by the next write).
+//
+// The store is there unless LF_CLOUD_STORE is "off" (or "0").
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "helpers/cloud/CloudKeyValueStore.h"
+
+namespace LServices {
+
+class FileKeyValueStore : public CloudKeyValueStore {
+public:
+    static constexpr uint64_t kMaxFileBytes = 1024 * 1024;
+
+    // path: the shared file; empty: the data folder's "cloud_store.json".
+    explicit FileKeyValueStore(std::string path = {});
+
+    bool isAvailable() override;
+    void setDictionary(const std::string& key, const nlohmann::json& dictionary) override;
+    std::optional<nlohmann::json> dictionaryForKey(const std::string& key) override;
+    bool synchronize() override;
+    void setExternalChangeHandler(std::function<void()> handler) override;
+
+    // What another device does: writes the value under the key straight
+    // into the shared file, then announces the change the way the platform
+    // would (this store takes the new value in and its handler runs at the
+    // next main-queue drain).
+    bool simulateExternalChange(const std::string& key, const nlohmann::json& dictionary);
+
+    const std::string& path() const { return path_; }
+    // How many times synchronize ran, and whether the last read of the
+    // shared file refused it.
+    int synchronizeCount() const { return syncCount_; }
+    bool lastReadRefused() const { return lastReadRefused_; }
+
+private:
+    // Reads the shared file into values; false when it is refused or absent
+    // (values untouched).
+    bool readShared(std::map<std::string, nlohmann::json>& values, std::string& text);
+    bool writeShared(const std::map<std::string, nlohmann::json>& values, std::string& text);
+    // Takes in the shared file when it differs from what this store last
+    // saw; true when something changed.
+    bool takeInExternalChanges();
+    void announce();
+    void ensureLoaded();
+
+    std::string path_;
+    std::map<std::string, nlohmann::json> values_;
+    std::map<std::string, nlohmann::json> dirty_;
+    std::string lastSeen_;  // the shared file's text at the last look
+    bool loaded_ = false;
+    std::function<void()> handler_;
+    std::shared_ptr<bool> alive_;  // completions posted run only while it lives
+    int syncCount_ = 0;
+    bool lastReadRefused_ = false;
+};
+
+}  // namespace LServices

@@ -10,6 +10,7 @@ target_include_directories(lf_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # Managers built by other areas are linked when those areas exist.
 target_link_libraries(lf_app PUBLIC
   $<TARGET_NAME_IF_EXISTS:lf_resources>
+  $<TARGET_NAME_IF_EXISTS:lf_media>
   $<TARGET_NAME_IF_EXISTS:lf_prefs>
   $<TARGET_NAME_IF_EXISTS:lf_native>
   $<TARGET_NAME_IF_EXISTS:lf_visual>

@@ -103,13 +103,21 @@ public:
     // ---- loaders by type (overridable) ----
     virtual LObject* loadTextureImageInfo(LString* path, const ImageInfo* info, float sx, float sy, int id,
                                           bool uploadNow);
-    // Sounds are loaded by the sound layer's manager subclass; the base
-    // manager has no sound loader and gives null.
+    // Sounds are loaded by the loader the sound layer installs with
+    // setSoundLoader; without one the result is null.
     virtual LObject* loadSoundInfo(LString* path, const void* info, int id);
-    // Bitmap fonts are built by the font layer's manager subclass; null here.
+    // Loader of sound entries: bundle file name, info record and id give an
+    // autoreleased object or null. Called on the loading thread. Null
+    // uninstalls it.
+    using SoundLoader = LObject* (*)(LString* path, const void* info, int id);
+    static void setSoundLoader(SoundLoader loader);
+    // A PrerenderedFont over the font's atlas; null when the picture cannot
+    // be read.
     virtual LObject* loadVariableFontInfo(LString* path, const BitmapFontInfo* info, float sx, float sy, int id,
                                           bool uploadNow);
-    // Font collections are built by the font layer's manager subclass; null here.
+    // A FontAdapter over the cached (and, when asked, shadowed) chain of the
+    // collection's TrueType faces and system font. Only parameters are
+    // stored here; faces open on the main thread when text is laid out.
     virtual LObject* loadTrueTypeFont(const TTFontInfo* info, bool uploadNow);
     virtual LObject* loadBinaryInfo(LString* path, const void* info);
     virtual LObject* loadStringsInfo(LString* path, const void* info);

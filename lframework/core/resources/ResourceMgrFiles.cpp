@@ -1,5 +1,7 @@
 // Bundle files and the loaders that need nothing but files.
 
+#include <atomic>
+
 #include "core/resources/BundleDir.h"
 #include "core/resources/ResourceMgr.h"
 #include "ios/LData.h"
@@ -22,10 +24,16 @@ LObject* ResourceMgr::loadBinaryInfo(LString* path, const void*) {
     return getBundleFile(path);
 }
 
-LObject* ResourceMgr::loadSoundInfo(LString*, const void*, int) { return nullptr; }
+namespace {
+std::atomic<ResourceMgr::SoundLoader> soundLoader{nullptr};
+}  // namespace
 
-LObject* ResourceMgr::loadVariableFontInfo(LString*, const BitmapFontInfo*, float, float, int, bool) {
-    return nullptr;
+void ResourceMgr::setSoundLoader(SoundLoader loader) { soundLoader.store(loader); }
+
+LObject* ResourceMgr::loadSoundInfo(LString* path, const void* info, int id) {
+    SoundLoader loader = soundLoader.load();
+    return loader ? loader(path, info, id) : nullptr;
 }
 
-LObject* ResourceMgr::loadTrueTypeFont(const TTFontInfo*, bool) { return nullptr; }
+// The font loaders (loadVariableFontInfo, loadTrueTypeFont) are in
+// ResourceMgrFonts.cpp.

@@ -1,0 +1,83 @@
+#pragma once
+// The mixer behind the sound manager: a fixed table of sound sources over
+// the platform's audio library. Source 0 is kept for music, sources 1 to 35
+// for effects. Sounds are the OALSound resources of the current resource
+// manager. When no audio device can be opened the mixer is unavailable and
+// every operation on sources does nothing. All operations run on the main
+// thread.
+
+#include "ios/LObject.h"
+
+class OALSound;
+
+class SoundMgrImpl : public LObject {
+public:
+    static const int MAX_SOUND_SOURCES = 36;
+
+    // One source: its platform name, the buffer attached (0: none) and the
+    // volume it was last started with.
+    struct SourceRecord {
+        unsigned source;
+        unsigned buffer;
+        float volume;
+    };
+
+    // States a source reports.
+    enum SourceState : int { SOURCE_NONE = 0, SOURCE_INITIAL, SOURCE_PLAYING, SOURCE_PAUSED, SOURCE_STOPPED };
+
+    const char* className() const override { return "SoundMgrImpl"; }
+    // Allocates the table, opens the device and makes the sources; a
+    // device that cannot be opened leaves the mixer unavailable.
+    LObject* init() override;
+    void dealloc() override;
+
+    bool initOpenAL();
+    void initSources();
+
+    void play(int id, int loops, float volume);
+    void playSoundInChannelRange(int id, int first, int last, float volume);
+    void playSoundAtChannelLooped(int id, int index, bool looping, float volume);
+    void playChannel(int index);
+    void stop(int id, int count);
+    void stopChannel(int index);
+    void stopMusic();
+    void stopAllSounds();
+    void stopAllEffects();
+    void suspend();
+    void resume();
+    void pause();
+    void unpause();
+    void setVolume(int id, float volume);
+
+    // Whether another program plays audio. This system has no such query;
+    // it answers false unless a query was installed.
+    static bool isExternalAudioPlaying();
+    // Installs the query (null: the default answer, false).
+    static void setExternalAudioQuery(bool (*query)());
+    // A sound's buffer is going away: the open mixer stops and empties every
+    // source that holds it (main thread).
+    static void detachBuffer(unsigned buffer);
+
+    // ---- observation ----
+    bool isAudioUnavailable() const { return unavailable_; }
+    bool isSuspended() const { return suspended_; }
+    // Out-of-range indices give SOURCE_NONE, 0, 0 and false.
+    SourceState sourceState(int index) const;
+    unsigned attachedBuffer(int index) const;
+    float sourceVolume(int index) const;
+    bool sourceLooping(int index) const;
+
+private:
+    bool validIndex(int index) const { return sources_ && index >= 0 && index < MAX_SOUND_SOURCES; }
+    // The loaded sound of id (null when absent or of another class).
+    static OALSound* soundFor(int id);
+    // Attaches buffer, looping and gain, then plays the source.
+    void startSource(int index, unsigned buffer, bool looping, float volume);
+
+    void* context_;  // platform context and device
+    void* device_;
+    SourceRecord* sources_;
+    float sourceX_, sourceY_;
+    bool unavailable_;
+    bool suspended_;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The mixer's device and context as seen by the sounds: sounds are loaded
+// on the resource loader thread and released on any thread, so they make
+// the mixer's context current for their own thread while they touch their
+// buffer.
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+namespace lf_audio {
+
+// The open mixer's context and device, or null.
+ALCcontext* activeContext();
+ALCdevice* activeDevice();
+void setActive(ALCcontext* context, ALCdevice* device);
+
+// Makes the active context current for the calling thread for the scope
+// (through the thread-local context extension when available; otherwise
+// the process-wide current context is used as it is). ok() is false when
+// there is no mixer.
+class ContextScope {
+public:
+    ContextScope();
+    ~ContextScope();
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = false;
+    bool threadContextSet_ = false;
+};
+
+}  // namespace lf_audio

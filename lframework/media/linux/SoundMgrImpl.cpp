@@ -1,0 +1,367 @@
+// The mixer over OpenAL Soft.
+
+#include "media/SoundMgrImpl.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "core/resources/ResourceMgr.h"
+#include "media/OALSound.h"
+#include "media/linux/ALState.h"
+#include "media/linux/AudioDevice.h"
+
+namespace {
+
+std::atomic<bool (*)()> externalAudioQuery{nullptr};
+// The mixer that owns the open device.
+std::atomic<SoundMgrImpl*> activeMixer{nullptr};
+
+constexpr float SOURCE_Z = 25.0f;
+constexpr float REFERENCE_DISTANCE = 50.0f;
+
+ALCdevice* openDevice() {
+    const int rate = lf_audio::loopbackSampleRate();
+    if (rate <= 0) return alcOpenDevice(nullptr);
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    return open ? open(nullptr) : nullptr;
+}
+
+ALCcontext* createContext(ALCdevice* device) {
+    const int rate = lf_audio::loopbackSampleRate();
+    if (rate <= 0) return alcCreateContext(device, nullptr);
+    auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(device, "alcIsRenderFormatSupportedSOFT"));
+    if (!supported || !supported(device, rate, ALC_STEREO_SOFT, ALC_SHORT_SOFT)) return nullptr;
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                            ALC_FREQUENCY, rate, 0};
+    return alcCreateContext(device, attrs);
+}
+
+SoundMgrImpl::SourceState stateOf(ALuint source) {
+    ALint s = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &s);
+    alGetError();
+    switch (s) {
+        case AL_INITIAL: return SoundMgrImpl::SOURCE_INITIAL;
+        case AL_PLAYING: return SoundMgrImpl::SOURCE_PLAYING;
+        case AL_PAUSED: return SoundMgrImpl::SOURCE_PAUSED;
+        case AL_STOPPED: return SoundMgrImpl::SOURCE_STOPPED;
+        default: return SoundMgrImpl::SOURCE_NONE;
+    }
+}
+
+// A source that has finished (or never started) counts as stopped.
+bool isStopped(ALuint source) {
+    SoundMgrImpl::SourceState s = stateOf(source);
+    return s == SoundMgrImpl::SOURCE_STOPPED || s == SoundMgrImpl::SOURCE_INITIAL;
+}
+
+bool isPlaying(ALuint source) { return stateOf(source) == SoundMgrImpl::SOURCE_PLAYING; }
+
+}  // namespace
+
+LObject* SoundMgrImpl::init() {
+    sources_ = static_cast<SourceRecord*>(std::calloc(MAX_SOUND_SOURCES, sizeof(SourceRecord)));
+    if (!sources_) return nullptr;
+    sourceX_ = 0.0f;
+    sourceY_ = -70.0f;
+    // There is no audio session to configure here; a device that cannot be
+    // opened leaves the mixer unavailable instead.
+    if (!initOpenAL()) {
+        unavailable_ = true;
+        return this;
+    }
+    initSources();
+    activeMixer.store(this);
+    // Sounds of the resource manager are loaded through the mixer.
+    ResourceMgr::setSoundLoader(&OALSound::loadFromBundle);
+    return this;
+}
+
+bool SoundMgrImpl::initOpenAL() {
+    ALCdevice* device = openDevice();
+    if (!device) return false;
+    ALCcontext* context = createContext(device);
+    if (!context) {
+        alcCloseDevice(device);
+        return false;
+    }
+    if (!alcMakeContextCurrent(context)) {
+        alcDestroyContext(context);
+        alcCloseDevice(device);
+        return false;
+    }
+    alGetError();
+    device_ = device;
+    context_ = context;
+    lf_audio::setActive(context, device);
+    return true;
+}
+
+void SoundMgrImpl::initSources() {
+    for (int i = 0; i < MAX_SOUND_SOURCES; ++i) {
+        ALuint name = 0;
+        alGenSources(1, &name);
+        alGetError();
+        sources_[i].source = name;
+        const ALfloat position[3] = {sourceX_, sourceY_, SOURCE_Z};
+        alSourcefv(name, AL_POSITION, position);
+        alGetError();
+        alSourcef(name, AL_REFERENCE_DISTANCE, REFERENCE_DISTANCE);
+        alGetError();
+    }
+}
+
+void SoundMgrImpl::dealloc() {
+    if (context_) {
+        ALCcontext* context = static_cast<ALCcontext*>(context_);
+        ALCdevice* device = static_cast<ALCdevice*>(device_);
+        alcMakeContextCurrent(context);
+        for (int i = 0; i < MAX_SOUND_SOURCES; ++i) {
+            alSourceStop(sources_[i].source);
+            alSourcei(sources_[i].source, AL_BUFFER, 0);
+            alDeleteSources(1, &sources_[i].source);
+        }
+        alGetError();
+        if (lf_audio::activeContext() == context) lf_audio::setActive(nullptr, nullptr);
+        SoundMgrImpl* self = this;
+        activeMixer.compare_exchange_strong(self, nullptr);
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+        alcCloseDevice(device);
+        context_ = nullptr;
+        device_ = nullptr;
+    }
+    std::free(sources_);
+    sources_ = nullptr;
+    LObject::dealloc();
+}
+
+OALSound* SoundMgrImpl::soundFor(int id) {
+    ResourceMgr* rm = ResourceMgr::current();
+    if (!rm) return nullptr;
+    return dynamic_cast<OALSound*>(rm->getResource(id));
+}
+
+void SoundMgrImpl::play(int id, int loops, float volume) {
+    if (suspended_ || unavailable_) return;
+    ResourceMgr* rm = ResourceMgr::current();
+    if (!rm) return;
+    const int type = rm->getResourceEntry(id, RESOLUTION_ANY).type;
+    if (type == RES_TYPE_SOUND || type == RES_TYPE_SOUND_3) {
+        OALSound* sound = soundFor(id);
+        if (!sound) return;
+        // A loop count is not honoured: any positive count loops until
+        // stopped, as -1 does.
+        sound->setLooping(loops > 0 || loops == -1);
+        playSoundInChannelRange(id, 1, MAX_SOUND_SOURCES - 1, volume);
+    } else if (type == RES_TYPE_SOUND_2) {
+        if (isPlaying(sources_[0].source)) return;
+        if (isExternalAudioPlaying()) return;
+        playSoundAtChannelLooped(id, 0, true, volume);
+    }
+}
+
+void SoundMgrImpl::startSource(int index, unsigned buffer, bool looping, float volume) {
+    SourceRecord& r = sources_[index];
+    alSourcei(r.source, AL_BUFFER, ALint(buffer));
+    alGetError();
+    r.buffer = buffer;
+    alSourcei(r.source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    alSourcef(r.source, AL_GAIN, volume);
+    alGetError();
+    r.volume = volume;
+    playChannel(index);
+}
+
+void SoundMgrImpl::playSoundInChannelRange(int id, int first, int last, float volume) {
+    if (suspended_ || unavailable_ || !sources_) return;
+    OALSound* sound = soundFor(id);
+    if (!sound) return;
+    if (first < 0) first = 0;
+    if (last > MAX_SOUND_SOURCES - 1) last = MAX_SOUND_SOURCES - 1;
+    const unsigned buffer = sound->getBuffer();
+    const bool looping = sound->isLooping();
+    // 1. A stopped source that last played this sound: no reattachment.
+    for (int i = first; i <= last; ++i) {
+        SourceRecord& r = sources_[i];
+        if (r.buffer == buffer && isStopped(r.source)) {
+            r.volume = volume;
+            alSourcei(r.source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+            alSourcef(r.source, AL_GAIN, volume);
+            alGetError();
+            playChannel(i);
+            return;
+        }
+    }
+    // 2. A source with no buffer attached.
+    for (int i = first; i <= last; ++i) {
+        if (sources_[i].buffer == 0) {
+            startSource(i, buffer, looping, volume);
+            return;
+        }
+    }
+    // 3. Any stopped source, its buffer replaced.
+    for (int i = first; i <= last; ++i) {
+        if (isStopped(sources_[i].source)) {
+            startSource(i, buffer, looping, volume);
+            return;
+        }
+    }
+    // Every source busy: the request is dropped.
+}
+
+void SoundMgrImpl::playSoundAtChannelLooped(int id, int index, bool looping, float volume) {
+    if (suspended_ || unavailable_ || !validIndex(index)) return;
+    OALSound* sound = soundFor(id);
+    if (!sound) return;
+    sound->setLooping(looping);
+    SourceRecord& r = sources_[index];
+    if (r.buffer != 0) {
+        alSourceStop(r.source);
+        alGetError();
+    }
+    startSource(index, sound->getBuffer(), looping, volume);
+}
+
+void SoundMgrImpl::playChannel(int index) {
+    if (suspended_ || unavailable_ || !validIndex(index)) return;
+    alSourcePlay(sources_[index].source);
+    alGetError();
+}
+
+void SoundMgrImpl::stopChannel(int index) {
+    if (suspended_ || unavailable_ || !validIndex(index)) return;
+    SourceRecord& r = sources_[index];
+    if (r.buffer == 0) return;
+    alSourceStop(r.source);
+    alSourcei(r.source, AL_BUFFER, 0);
+    alGetError();
+    r.buffer = 0;
+}
+
+void SoundMgrImpl::stop(int id, int count) {
+    if (suspended_ || unavailable_) return;
+    ResourceMgr* rm = ResourceMgr::current();
+    if (!rm) return;
+    const int type = rm->getResourceEntry(id, RESOLUTION_ANY).type;
+    if (type == RES_TYPE_SOUND || type == RES_TYPE_SOUND_3) {
+        OALSound* sound = soundFor(id);
+        if (!sound) return;
+        const unsigned buffer = sound->getBuffer();
+        int stopped = 0;
+        for (int i = 0; i < MAX_SOUND_SOURCES; ++i) {
+            if (count != -1 && stopped >= count) break;
+            if (sources_[i].buffer == buffer && isPlaying(sources_[i].source)) {
+                stopChannel(i);
+                ++stopped;
+            }
+        }
+    } else if (type == RES_TYPE_SOUND_2) {
+        stopChannel(0);
+    }
+}
+
+void SoundMgrImpl::stopMusic() { stopChannel(0); }
+
+void SoundMgrImpl::stopAllSounds() {
+    for (int i = 0; i < MAX_SOUND_SOURCES; ++i) stopChannel(i);
+}
+
+void SoundMgrImpl::stopAllEffects() {
+    for (int i = 1; i < MAX_SOUND_SOURCES; ++i) stopChannel(i);
+}
+
+void SoundMgrImpl::suspend() {
+    if (suspended_) return;
+    suspended_ = true;
+    if (unavailable_) return;
+    alcMakeContextCurrent(nullptr);
+    alcSuspendContext(static_cast<ALCcontext*>(context_));
+}
+
+void SoundMgrImpl::resume() {
+    if (!suspended_) return;
+    suspended_ = false;
+    if (unavailable_) return;
+    ALCcontext* context = static_cast<ALCcontext*>(context_);
+    alcMakeContextCurrent(context);
+    alcProcessContext(context);
+    alGetError();
+    if (isExternalAudioPlaying()) stopMusic();
+}
+
+void SoundMgrImpl::pause() {
+    if (suspended_ || unavailable_) return;
+    for (int i = 0; i < MAX_SOUND_SOURCES; ++i) {
+        if (isPlaying(sources_[i].source)) {
+            alSourcePause(sources_[i].source);
+            alGetError();
+        }
+    }
+}
+
+void SoundMgrImpl::unpause() {
+    if (suspended_ || unavailable_) return;
+    for (int i = 0; i < MAX_SOUND_SOURCES; ++i) {
+        if (stateOf(sources_[i].source) == SOURCE_PAUSED) playChannel(i);
+    }
+}
+
+void SoundMgrImpl::setVolume(int id, float volume) {
+    if (unavailable_) return;
+    OALSound* sound = soundFor(id);
+    if (!sound) return;
+    const unsigned buffer = sound->getBuffer();
+    for (int i = 0; i < MAX_SOUND_SOURCES; ++i) {
+        SourceRecord& r = sources_[i];
+        if (r.buffer == buffer && isPlaying(r.source)) {
+            alSourcef(r.source, AL_GAIN, volume);
+            alGetError();
+            r.volume = volume;
+        }
+    }
+}
+
+bool SoundMgrImpl::isExternalAudioPlaying() {
+    bool (*query)() = externalAudioQuery.load();
+    return query ? query() : false;
+}
+
+void SoundMgrImpl::setExternalAudioQuery(bool (*query)()) { externalAudioQuery.store(query); }
+
+void SoundMgrImpl::detachBuffer(unsigned buffer) {
+    SoundMgrImpl* mixer = activeMixer.load();
+    if (!mixer || buffer == 0 || mixer->unavailable_) return;
+    lf_audio::ContextScope scope;
+    if (!scope.ok()) return;
+    for (int i = 0; i < MAX_SOUND_SOURCES; ++i) {
+        SourceRecord& r = mixer->sources_[i];
+        if (r.buffer != buffer) continue;
+        alSourceStop(r.source);
+        alSourcei(r.source, AL_BUFFER, 0);
+        alGetError();
+        r.buffer = 0;
+    }
+}
+
+SoundMgrImpl::SourceState SoundMgrImpl::sourceState(int index) const {
+    if (unavailable_ || !validIndex(index)) return SOURCE_NONE;
+    return stateOf(sources_[index].source);
+}
+
+unsigned SoundMgrImpl::attachedBuffer(int index) const { return validIndex(index) ? sources_[index].buffer : 0; }
+
+float SoundMgrImpl::sourceVolume(int index) const { return validIndex(index) ? sources_[index].volume : 0.0f; }
+
+bool SoundMgrImpl::sourceLooping(int index) const {
+    if (unavailable_ || !validIndex(index)) return false;
+    ALint v = 0;
+    alGetSourcei(sources_[index].source, AL_LOOPING, &v);
+    alGetError();
+    return v == AL_TRUE;
+}

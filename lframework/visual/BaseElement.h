@@ -211,7 +211,7 @@ public:
     Matrix3x3 localMatrix() const;
 
 private:
-    bool touchAllowed(int index) const { return index == 0 || (touchMode & TOUCH_MULTITOUCH) != 0; }
+    bool touchAllowed(int index) const { return index <= 0 || (touchMode & TOUCH_MULTITOUCH) != 0; }
     bool dispatchTouchToChildren(int event, float x, float y, int index);
     bool processTouchEvent(L_BASE_EVENT event, float x, float y, int index);
     void runScheduledCommands(float dt);

@@ -4,6 +4,7 @@
 // once. Entries are never evicted.
 
 #include <unordered_map>
+#include <vector>
 
 #include "visual/fonts/Font.h"
 
@@ -31,4 +32,7 @@ public:
 private:
     Font* inner_;  // retained
     std::unordered_map<char32_t, Glyph> glyphs_;
+    // The pages of the cached glyphs, retained so that a cached glyph never
+    // points at a page that died.
+    std::vector<FontTexture2D*> pages_;
 };

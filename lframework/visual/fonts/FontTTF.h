@@ -43,15 +43,17 @@ class FTFont : public LObject {
 public:
     // Font files above this many bytes are refused.
     static constexpr int kMaxFontBytes = 64 << 20;
-    // Pixel sizes are kept within [1, kMaxPixelSize].
-    static constexpr float kMaxPixelSize = 1024.0f;
+    // Pixel sizes are kept within [1, kMaxPixelSize] (the horizontal
+    // resolution of 64 x 72 dpi multiplies the face's x ppem by 64, which
+    // must stay below 65536).
+    static constexpr float kMaxPixelSize = 512.0f;
 
     const char* className() const override { return "FTFont"; }
 
     static FTFont* allocAndAutorelease();
     // Opens face faceIndex of the bytes at sizePixels. Returns this even
-    // when the face could not be opened (hasFace() tells); null only for a
-    // missing library.
+    // when the face could not be opened (hasFace() tells). The bytes must
+    // not change while the face lives.
     FTFont* initWithData(const LString* name, LData* data, float sizePixels, int faceIndex);
     using LObject::init;
     void dealloc() override;
@@ -85,6 +87,7 @@ private:
     LData* data_;         // retained: the face reads from it
     FT_FaceRec_* face_;
     uint8_t placeholder_;
+    uint8_t* converted_;  // 8-bit copy of a 1-bit glyph bitmap, or null
 };
 
 class FontTTF : public Font {
@@ -98,7 +101,8 @@ public:
     using LObject::init;
     void dealloc() override;
 
-    // Margins around each glyph bitmap (logic units until the face opens).
+    // Margins around each glyph bitmap in logic units (texels once the face
+    // is open).
     void setBitmapOffsets(int left, int top, int right, int bottom);
     // Spacing added after every character.
     void setCharOffset(float v) { charOffset_ = v; }
@@ -137,5 +141,6 @@ private:
     float size_;
     int faceIndex_;
     std::set<char32_t> excluded_;
-    int marginH_, marginV_, marginLeft_, marginTop_;
+    int marginH_, marginV_, marginLeft_, marginTop_;  // texels
+    int offsets_[4];                                  // logic units: left, top, right, bottom
 };

@@ -30,7 +30,8 @@ public:
 
     static ShadowFont* allocAndAutorelease();
     // Keeps inner; the shadow offset (logic units) and intensity shape the
-    // kernel at the factory's texture scale. Null for a null font.
+    // kernel at the factory's texture scale. The kernel is built on first
+    // use (main thread); init only stores. Null for a null font.
     ShadowFont* init(Font* inner, int shadowX, int shadowY, float intensity);
     using LObject::init;
     void dealloc() override;
@@ -44,7 +45,8 @@ public:
     float getAscender() override;
     void setExtraAscender(float extra) override;
 
-    const ShadowMask& mask() const { return mask_; }
+    // The kernel (built now when not yet).
+    const ShadowMask& mask();
     Font* getInner() const { return inner_; }
 
     // Spreads channel 0 of the glyph's region into channel 1 (exposed for
@@ -53,5 +55,8 @@ public:
 
 private:
     Font* inner_;  // retained
+    int shadowX_, shadowY_;
+    float intensity_;
+    bool maskBuilt_;
     ShadowMask mask_;
 };

@@ -22,6 +22,9 @@ public:
     }
     virtual void setBitmapOffsets(int left, int top, int right, int bottom) = 0;
     virtual void setExtraAscender(float extra) = 0;
+    // Makes sure the metrics below are known (a rasteriser may find and
+    // open its face lazily, on the main thread).
+    virtual void prepare() {}
 
     // Logic units.
     float lineHeight = 0.0f;

@@ -1,0 +1,50 @@
+// A glyph font that remembers every glyph once fetched.
+
+#include "visual/fonts/CachedFont.h"
+
+#include <algorithm>
+
+#include "visual/fonts/FontTexture2D.h"
+
+CachedFont* CachedFont::allocAndAutorelease() { return LAutorelease(new CachedFont); }
+
+CachedFont* CachedFont::init(Font* inner) {
+    if (!inner || !Font::init()) return nullptr;
+    LAssignRetained(inner_, inner);
+    return this;
+}
+
+void CachedFont::dealloc() {
+    glyphs_.clear();
+    for (FontTexture2D* page : pages_) page->release();
+    pages_.clear();
+    LSafeRelease(inner_);
+    inner_ = nullptr;
+    Font::dealloc();
+}
+
+bool CachedFont::canDraw(char32_t c) {
+    if (glyphs_.count(c)) return true;
+    return inner_ && inner_->canDraw(c);
+}
+
+Font::Glyph CachedFont::getGlyphForChar(char32_t c) {
+    auto it = glyphs_.find(c);
+    if (it != glyphs_.end()) return it->second;
+    if (!inner_) return Glyph{nullptr, -1, 0.0f};
+    Glyph g = inner_->getGlyphForChar(c);
+    glyphs_.emplace(c, g);
+    if (g.texture && std::find(pages_.begin(), pages_.end(), g.texture) == pages_.end()) {
+        g.texture->retain();
+        pages_.push_back(g.texture);
+    }
+    return g;
+}
+
+float CachedFont::fontHeight() { return inner_ ? inner_->fontHeight() : 0.0f; }
+float CachedFont::getCharOffset(char32_t a, char32_t b) { return inner_ ? inner_->getCharOffset(a, b) : 0.0f; }
+float CachedFont::getLineOffset() { return inner_ ? inner_->getLineOffset() : 0.0f; }
+float CachedFont::getAscender() { return inner_ ? inner_->getAscender() : 0.0f; }
+void CachedFont::setExtraAscender(float extra) {
+    if (inner_) inner_->setExtraAscender(extra);
+}

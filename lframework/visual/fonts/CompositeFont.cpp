@@ -1,0 +1,84 @@
+// A chain of glyph fonts acting as one.
+
+#include "visual/fonts/CompositeFont.h"
+
+CompositeFont* CompositeFont::create() {
+    CompositeFont* f = new CompositeFont;
+    f->init();
+    return LAutorelease(f);
+}
+
+LObject* CompositeFont::init() {
+    if (!Font::init()) return nullptr;
+    cachedHeight = cachedLineOffset = cachedAscender = -1.0f;
+    extraLineOffset = 0.0f;
+    return this;
+}
+
+void CompositeFont::dealloc() {
+    for (Font* f : fonts_) LSafeRelease(f);
+    fonts_.clear();
+    Font::dealloc();
+}
+
+void CompositeFont::addFont(Font* font) {
+    if (!font) return;
+    font->retain();
+    fonts_.push_back(font);
+    cachedHeight = cachedLineOffset = cachedAscender = -1.0f;
+}
+
+void CompositeFont::prepare(float extra) {
+    if (fonts_.empty()) return;
+    Font* first = fonts_.front();
+    const float ascender = first->getAscender();
+    cachedAscender = ascender;
+    cachedHeight = first->fontHeight();
+    cachedLineOffset = first->getLineOffset();
+    for (Font* f : fonts_) f->setExtraAscender(extra + ascender - f->getAscender());
+}
+
+void CompositeFont::prepareIfStale(float cache) {
+    if (cache < 0.0f) prepare(0.0f);
+}
+
+void CompositeFont::setExtraAscender(float extra) { prepare(extra); }
+
+bool CompositeFont::canDraw(char32_t c) {
+    prepareIfStale(cachedHeight);
+    for (Font* f : fonts_)
+        if (f->canDraw(c)) return true;
+    return false;
+}
+
+Font::Glyph CompositeFont::getGlyphForChar(char32_t c) {
+    prepareIfStale(cachedHeight);
+    for (Font* f : fonts_)
+        if (f->canDraw(c)) return f->getGlyphForChar(c);
+    // Nothing draws it: the chain's space, unless nothing draws a space
+    // either (then an empty glyph rather than endless recursion).
+    if (c != U' ') return getGlyphForChar(U' ');
+    return Glyph{nullptr, -1, 0.0f};
+}
+
+float CompositeFont::getCharOffset(char32_t first, char32_t second) {
+    prepareIfStale(cachedHeight);
+    for (Font* f : fonts_)
+        if (f->canDraw(second)) return f->getCharOffset(first, second);
+    return 0.0f;
+}
+
+float CompositeFont::fontHeight() {
+    prepareIfStale(cachedHeight);
+    return cachedHeight < 0.0f ? 0.0f : cachedHeight;
+}
+
+float CompositeFont::getLineOffset() {
+    prepareIfStale(cachedLineOffset);
+    return (cachedLineOffset < 0.0f && fonts_.empty() ? 0.0f : cachedLineOffset) + extraLineOffset;
+}
+
+float CompositeFont::getAscender() {
+    prepareIfStale(cachedAscender);
+    return cachedAscender < 0.0f ? 0.0f : cachedAscender;
+}

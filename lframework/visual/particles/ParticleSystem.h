@@ -6,6 +6,10 @@
 // position, colour, scale and rotation follow the formulas of its sampled
 // parameters.
 //
+// An emitter's own size and colour follow its layer's size and colour
+// formulas; its colour is passed down to the particles it holds, so a layer
+// without a colour formula (all 0) shows its own particles transparent.
+//
 // Limits: an emitter adds at most kMaxEmitPerUpdate particles per update
 // and none while its particle parent already holds kMaxLiveParticles
 // elements, so a preset with a huge density or lifetime stays bounded (the

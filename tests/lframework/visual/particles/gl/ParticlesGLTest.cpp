@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "gfx/GLDrawer.h"
 #include "gfx/Texture2D.h"
 #include "helpers/math/LRandom.h"
+#include "core/resources/ResourceMgr.h"
+#include "visual_res/images/Image.h"
 #include "support_gl/GLTestSupport.h"
+#include "visual/particles/ParticleSystem.h"
 #include "visual/particles/ParticlesSystem.h"
 
 using lftest::Rgba;
@@ -97,6 +101,64 @@ TEST_F(ParticlesGLTest, ParticlesFallUnderGravityAndFade) {
     // Half its life: colour (0, 0.5, 0, 0.5) added over black.
     EXPECT_TRUE(expectPixelAtLogic(320, 237.5f, Rgba{0, 128, 0, 255}, 4));
     EXPECT_TRUE(expectPixelAtLogic(320, 200 - 20, Rgba{0, 0, 0, 255}, 3));
+}
+
+// A resource manager whose resource 1 is the given atlas.
+class OneTextureMgr : public ResourceMgr {
+public:
+    LObject* getResource(int id) override { return id == 1 ? atlas : nullptr; }
+    Texture2D* atlas = nullptr;
+};
+
+// One preset layer: a burst of density + 1 particles at (320, 480), the
+// 16 x 16 quad 0 of resource 1 scaled by 2, in the colour given. The
+// layer's own colour (multiplied into its particles) is white; absent, it
+// would be transparent.
+std::string burstPreset(bool additive, float red) {
+    return std::string(R"({"name": "probe", "layers": [{"additive": )") + (additive ? "true" : "false") +
+           R"(, "emissionDensity": {"value": 1},
+      "rangedFormulaColor": {"a0": {"r": {"value": 1}, "g": {"value": 1}, "b": {"value": 1}, "a": {"value": 1}}},
+      "rangedParticleParams": {
+        "rangedLifetime": {"value": 5},
+        "rangedFormulaColor": {"a0": {"r": {"value": )" + std::to_string(red) + R"(}, "a": {"value": 1}}},
+        "rangedFormulaScale": {"a0": {"value": 2}},
+        "rangedFormulaPosition": {"a0": {"x": {"value": 320}, "y": {"value": 480}}}}}]})";
+}
+
+TEST_F(ParticlesGLTest, PresetBurstDrawsItsQuadsThroughTheLayersBlend) {
+    std::vector<uint8_t> white(16 * 16 * 4, 255);
+    Texture2D* atlas = LAlloc<Texture2D>();
+    atlas->prepareForInitialization();
+    ASSERT_TRUE(atlas->initWithData(white.data(), Texture2DPixelFormat::RGBA8888, 16, 16, false, true));
+    atlas->calculateForQuickDrawing();
+    atlas->setQuadsCapacity(1);
+    Rectangle whole{0, 0, 16, 16};
+    atlas->setQuadAt(&whole, false, 0);
+    OneTextureMgr* mgr = LAlloc<OneTextureMgr>();
+    mgr->init();
+    mgr->atlas = atlas;
+    ASSERT_EQ(ResourceMgr::current(), mgr);
+
+    struct Case {
+        bool additive;
+        uint8_t red;  // two particles of red 0.4 on black
+    } cases[] = {{false, 102}, {true, 204}};
+    for (const Case& c : cases) {
+        LF::ParticleSystem::SystemParams preset;
+        std::string error;
+        ASSERT_TRUE(preset.parse(burstPreset(c.additive, 0.4f), &error)) << error;
+        LF::ParticleSystem::LParticleSystem* system = LF::ParticleSystem::LParticleSystem::create();
+        system->simulate(preset, 1, nullptr, nullptr, true);
+        system->update(0.01f);
+        setUpScreen(640, 960);
+        system->draw();
+        EXPECT_TRUE(noGLError());
+        EXPECT_TRUE(expectPixelAtLogic(320, 480, Rgba{c.red, 0, 0, 255}, 3)) << c.additive;
+        EXPECT_TRUE(expectPixelAtLogic(320 + 14, 480 - 14, Rgba{c.red, 0, 0, 255}, 3)) << c.additive;
+        EXPECT_TRUE(expectPixelAtLogic(320 + 20, 480, Rgba{0, 0, 0, 255}, 3)) << c.additive;
+    }
+    mgr->release();
+    atlas->release();
 }
 
 }  // namespace

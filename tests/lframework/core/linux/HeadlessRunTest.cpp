@@ -46,9 +46,25 @@ pid_t startDemo(const std::vector<std::string>& extraEnv, const std::string& out
     return rc == 0 ? pid : -1;
 }
 
-int waitExit(pid_t pid) {
+// Waits for the program to end; one that is still running after the time
+// limit (a hang, or a slow sanitizer build gone wrong) is killed, so a
+// failing run never leaves a process behind to block the test runner.
+int waitExit(pid_t pid, int limitSeconds = 120) {
+    if (pid < 0) return -1;
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    for (;;) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        if (r < 0) return -1;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the program did not end within " << limitSeconds << " s";
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -109,7 +125,11 @@ TEST(HeadlessRun, TerminationSignalsEndTheRunInOrder) {
             launched = lftest::readFile(out).find("demo: active") != std::string::npos;
             if (!launched) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        ASSERT_TRUE(launched);
+        if (!launched) {
+            kill(pid, SIGKILL);
+            waitExit(pid);
+            FAIL() << "the program did not start its frames";
+        }
         kill(pid, sig);
         EXPECT_EQ(waitExit(pid), 0) << sig;
         EXPECT_EQ(lftest::readFile(out),

@@ -21,6 +21,9 @@ namespace {
 
 GameCenter* g_instance = nullptr;
 std::function<bool()> g_resourcesReady;
+// Numbers every instance and every sign-in change in the process, so that a
+// completion can tell whether the object and session that asked still are.
+uint64_t g_serial = 0;
 
 bool defaultResourcesReady() {
     ResourceMgr* mgr = ResourceMgr::current();
@@ -31,7 +34,7 @@ bool resourcesReady() { return g_resourcesReady ? g_resourcesReady() : defaultRe
 
 // Completions may outlive the object that asked (tests replace the
 // singleton); they run only while the same object is the singleton.
-bool stillCurrent(GameCenter* gc) { return g_instance == gc; }
+bool stillCurrent(GameCenter* gc, uint64_t birth) { return g_instance == gc && gc->birth() == birth; }
 
 }  // namespace
 
@@ -59,6 +62,8 @@ void GameCenter::resetForTesting(std::unique_ptr<GameServiceClient> client) {
 void GameCenter::setResourcesReadyCheck(std::function<bool()> check) { g_resourcesReady = std::move(check); }
 
 GameCenter::GameCenter(std::unique_ptr<GameServiceClient> client) : client_(std::move(client)) {
+    birth_ = ++g_serial;
+    session_ = birth_;
     available_ = serviceUsable(client_.get());
 }
 
@@ -148,8 +153,9 @@ int GameCenter::getUnlockedAchievementsCount() {
 
 void GameCenter::authenticateLocalPlayer() {
     if (!available_) return;
-    client_->authenticate([this](bool ok, const std::string& playerId) {
-        if (stillCurrent(this)) authenticatedWithSuccess(ok, playerId);
+    uint64_t birth = birth_;
+    client_->authenticate([this, birth](bool ok, const std::string& playerId) {
+        if (stillCurrent(this, birth)) authenticatedWithSuccess(ok, playerId);
     });
 }
 
@@ -157,7 +163,7 @@ void GameCenter::authenticatedWithSuccess(bool success, const std::string& playe
     // The identifier names the player's files: one that cannot be a plain
     // file name is not signed in.
     if (success && !AchievementProgressFile::isSafePlayerId(playerId)) success = false;
-    ++session_;
+    session_ = ++g_serial;
     queue_.clear();
     if (success) {
         loggedIn_ = true;
@@ -188,7 +194,7 @@ void GameCenter::loadAchievements() {
     if (!loggedIn_) return;
     uint64_t session = session_;
     client_->loadAchievements([this, session](bool ok, const std::vector<ServiceAchievementRecord>& records) {
-        if (!stillCurrent(this) || session != session_ || !ok) return;
+        if (g_instance != this || session != session_ || !ok) return;
         LArray<Achievement>* registry = Achievement::registry();
         for (const ServiceAchievementRecord& r : records) {
             auto a = std::make_shared<ServiceAchievement>();
@@ -241,7 +247,7 @@ void GameCenter::loadAchievementsDescriptions() {
     if (!loggedIn_) return;
     uint64_t session = session_;
     client_->loadAchievementDescriptions([this, session](bool ok, const std::vector<std::string>& ids) {
-        if (!stillCurrent(this) || session != session_ || !ok) return;
+        if (g_instance != this || session != session_ || !ok) return;
         descriptions_ = ids;
     });
 }
@@ -292,7 +298,7 @@ void GameCenter::reportAchievement(const AchievementPtr& a) {
     uint64_t session = session_;
     double percent = std::min(a->percentComplete, 100.0);
     client_->reportAchievement(a->identifier, percent, [this, session, a](bool ok) {
-        if (stillCurrent(this)) achievementReported(session, a, ok);
+        if (g_instance == this) achievementReported(session, a, ok);
     });
 }
 
@@ -329,7 +335,7 @@ void GameCenter::scheduleLocalProgressResend(uint64_t session) {
         resendPending_ = true;
         GameCenter* self = this;
         LNative::MainQueue::post([self, session] {
-            if (stillCurrent(self)) self->scheduleLocalProgressResend(session);
+            if (g_instance == self) self->scheduleLocalProgressResend(session);
         });
         return;
     }
@@ -340,8 +346,9 @@ void GameCenter::scheduleLocalProgressResend(uint64_t session) {
 void GameCenter::presentView(int state) {
     if (!loggedIn_) return;
     viewShown_ = true;
-    client_->presentView(state, [this] {
-        if (stillCurrent(this)) viewShown_ = false;
+    uint64_t birth = birth_;
+    client_->presentView(state, [this, birth] {
+        if (stillCurrent(this, birth)) viewShown_ = false;
     });
 }
 

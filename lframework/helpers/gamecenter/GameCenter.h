@@ -84,6 +84,8 @@ public:
     ScorerDelegate* delegate() const { return delegate_; }
     void setDelegate(ScorerDelegate* d) { delegate_ = d; }
     LServices::GameServiceClient* client() const { return client_.get(); }
+    // A number unique to this object in the process.
+    uint64_t birth() const { return birth_; }
 
     const LServices::PercentMap& storedAchievements() const { return stored_; }
     const LServices::PercentMap& cachedAchievements() const { return cached_; }
@@ -115,8 +117,10 @@ private:
     bool available_ = false;
     bool loggedIn_ = false;
     std::string playerId_;
-    // Counts sign-ins and sign-outs; completions of an older session are
-    // ignored, so they never touch another player's tables.
+    uint64_t birth_ = 0;
+    // Renumbered (process-wide serial) at each sign-in change; completions
+    // of an older session are ignored, so they never touch another player's
+    // tables, nor those of a later object at the same address.
     uint64_t session_ = 0;
     std::map<std::string, AchievementPtr> achievements_;
     LServices::PercentMap stored_;

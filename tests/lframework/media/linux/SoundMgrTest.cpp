@@ -1,0 +1,313 @@
+// The sound manager and its mixer rendered through the loopback device:
+// what plays, what is dropped, the audio switches and their persistence.
+
+#include <gtest/gtest.h>
+
+#include "SoundFixture.h"
+#include "media/linux/AudioDevice.h"
+
+namespace lftest {
+namespace {
+
+using Mgr = SoundFixture;
+
+// 16-bit output is dithered: silence is within a step or two of zero.
+constexpr int SILENT = 2;
+
+TEST_F(Mgr, SoundsLoadFromTheBundleAsBuffers) {
+    start(7);
+    ASSERT_NE(sound(POP), nullptr);
+    EXPECT_NE(sound(POP)->getBuffer(), 0u);
+    // IMA4 decodes to 16 bits: 0.1 s of mono = whole 64-frame packets.
+    EXPECT_EQ(sound(POP)->getFormat(), 0x1101);
+    EXPECT_EQ(sound(POP)->getDataSize(), (RENDER_RATE / 10 + 63) / 64 * 64 * 2ul);
+    EXPECT_EQ(sound(POP)->getSampleRate(), RENDER_RATE);
+    EXPECT_EQ(sound(MUSIC_A)->getFormat(), 0x1103);  // stereo 16
+    EXPECT_EQ(sound(MUSIC_B)->getFormat(), 0x1101);  // mono 16
+    EXPECT_EQ(sound(CLICK)->getFormat(), 0x1100);    // mono 8
+    EXPECT_EQ(resources->getResource(BROKEN), nullptr);
+}
+
+TEST_F(Mgr, EffectRendersUntilItEndsAndSwitchedOffEffectsStaySilent) {
+    start(7);
+    EXPECT_LE(settledPeak(), SILENT);
+    sounds->play(POP, 0, 1.0f);
+    EXPECT_EQ(mixer()->sourceState(1), SoundMgrImpl::SOURCE_PLAYING);
+    EXPECT_EQ(mixer()->attachedBuffer(0), 0u);  // the music source stays free
+    EXPECT_GT(settledPeak(), 1000);
+    // The 0.1 s effect has ended after 0.2 s.
+    render(RENDER_RATE / 5);
+    EXPECT_EQ(mixer()->sourceState(1), SoundMgrImpl::SOURCE_STOPPED);
+    EXPECT_LE(settledPeak(), SILENT);
+
+    sounds->turnOff(AUDIO_STATE_EFFECTS);
+    EXPECT_EQ(sounds->getState(), 3);
+    sounds->play(POP, 0, 1.0f);
+    sounds->play(CLICK, 0, 1.0f);
+    EXPECT_EQ(playingCopies(POP) + playingCopies(CLICK), 0);
+    EXPECT_LE(settledPeak(), SILENT);
+}
+
+TEST_F(Mgr, VolumeScalesTheRenderedEffect) {
+    start(7);
+    sounds->play(POP, 0, 1.0f);
+    const int loud = settledPeak();
+    sounds->stopAllSounds();
+    sounds->play(POP, 0, 0.25f);
+    EXPECT_FLOAT_EQ(mixer()->sourceVolume(1), 0.25f);
+    const int quiet = settledPeak();
+    EXPECT_GT(quiet, 0);
+    EXPECT_NEAR(double(quiet) / loud, 0.25, 0.05);
+    sounds->setVolume(POP, 1.0f);
+    EXPECT_FLOAT_EQ(mixer()->sourceVolume(1), 1.0f);
+    EXPECT_NEAR(double(settledPeak()) / loud, 1.0, 0.05);
+}
+
+TEST_F(Mgr, MusicLoopsAndAFurtherRequestDoesNotReplaceIt) {
+    start(7);
+    sounds->play(MUSIC_A, 0, 0.1f);  // music always plays at volume 1
+    EXPECT_EQ(sounds->getCurrentMusic(), MUSIC_A);
+    EXPECT_EQ(mixer()->attachedBuffer(0), sound(MUSIC_A)->getBuffer());
+    EXPECT_TRUE(mixer()->sourceLooping(0));
+    EXPECT_FLOAT_EQ(mixer()->sourceVolume(0), 1.0f);
+    // Ten times the 0.05 s file: still playing and audible.
+    render(RENDER_RATE / 2);
+    EXPECT_EQ(mixer()->sourceState(0), SoundMgrImpl::SOURCE_PLAYING);
+    EXPECT_GT(settledPeak(), 1000);
+
+    sounds->play(MUSIC_B, 0, 1.0f);
+    EXPECT_EQ(sounds->getCurrentMusic(), MUSIC_B);
+    EXPECT_EQ(mixer()->attachedBuffer(0), sound(MUSIC_A)->getBuffer());
+
+    sounds->stopMusic();
+    EXPECT_EQ(mixer()->attachedBuffer(0), 0u);
+    EXPECT_LE(settledPeak(), SILENT);
+    sounds->play(MUSIC_B, 0, 1.0f);
+    EXPECT_EQ(mixer()->attachedBuffer(0), sound(MUSIC_B)->getBuffer());
+    EXPECT_GT(settledPeak(), 1000);
+}
+
+TEST_F(Mgr, ThirtySixthEffectIsDroppedAndCopiesAreStoppedByCount) {
+    start(7);
+    for (int i = 0; i < 36; ++i) sounds->play(POP, 0, 1.0f);
+    EXPECT_EQ(playingCopies(POP), 35);
+    EXPECT_EQ(mixer()->attachedBuffer(0), 0u);
+
+    sounds->stop(POP, 0);
+    EXPECT_EQ(playingCopies(POP), 35);
+    sounds->stop(POP, 2);
+    EXPECT_EQ(playingCopies(POP), 33);
+    EXPECT_EQ(mixer()->attachedBuffer(1), 0u);  // stopped sources are emptied
+    EXPECT_EQ(mixer()->attachedBuffer(2), 0u);
+    // A new effect takes an emptied source.
+    sounds->play(CLICK, 0, 1.0f);
+    EXPECT_EQ(mixer()->attachedBuffer(1), sound(CLICK)->getBuffer());
+    sounds->stop(POP, -1);
+    EXPECT_EQ(playingCopies(POP), 0);
+    EXPECT_EQ(playingCopies(CLICK), 1);
+    sounds->stopAllEffects();
+    EXPECT_EQ(playingCopies(CLICK), 0);
+}
+
+TEST_F(Mgr, StoppedSourceReplaysTheSoundItLastPlayed) {
+    start(7);
+    sounds->play(POP, 0, 1.0f);
+    sounds->play(CLICK, 0, 1.0f);
+    render(RENDER_RATE / 5);  // both ended, buffers still attached
+    ASSERT_EQ(mixer()->sourceState(1), SoundMgrImpl::SOURCE_STOPPED);
+    sounds->play(CLICK, 0, 0.5f);
+    // Source 2 last played the click: it is reused, source 1 keeps the pop.
+    EXPECT_EQ(mixer()->sourceState(2), SoundMgrImpl::SOURCE_PLAYING);
+    EXPECT_EQ(mixer()->attachedBuffer(1), sound(POP)->getBuffer());
+    EXPECT_EQ(mixer()->sourceState(1), SoundMgrImpl::SOURCE_STOPPED);
+}
+
+TEST_F(Mgr, LoopCountsLoopUntilStopped) {
+    start(7);
+    const struct {
+        int loops;
+        bool looping;
+    } cases[] = {{3, true}, {0, false}, {-2, false}, {-1, true}, {1, true}};
+    for (const auto& c : cases) {
+        sounds->stopAllSounds();
+        sounds->play(POP, c.loops, 1.0f);
+        EXPECT_EQ(mixer()->sourceLooping(1), c.looping) << "loops " << c.loops;
+    }
+    // A looping effect is still audible long after its length.
+    render(RENDER_RATE);
+    EXPECT_EQ(mixer()->sourceState(1), SoundMgrImpl::SOURCE_PLAYING);
+    EXPECT_GT(settledPeak(), 1000);
+}
+
+TEST_F(Mgr, PauseAndSuspendHoldEverySource) {
+    start(7);
+    sounds->play(MUSIC_A, 0, 1.0f);
+    sounds->play(POP, -1, 1.0f);
+    sounds->pause();
+    EXPECT_TRUE(sounds->isPaused());
+    EXPECT_EQ(mixer()->sourceState(0), SoundMgrImpl::SOURCE_PAUSED);
+    EXPECT_EQ(mixer()->sourceState(1), SoundMgrImpl::SOURCE_PAUSED);
+    EXPECT_LE(settledPeak(), SILENT);
+    // Music switched on again while paused is not restarted.
+    sounds->toggle(AUDIO_STATE_MUSIC);
+    sounds->toggle(AUDIO_STATE_MUSIC);
+    EXPECT_EQ(mixer()->attachedBuffer(0), 0u);
+    sounds->unpause();
+    EXPECT_EQ(mixer()->sourceState(1), SoundMgrImpl::SOURCE_PLAYING);
+    EXPECT_GT(settledPeak(), 1000);
+
+    sounds->suspend();
+    EXPECT_TRUE(mixer()->isSuspended());
+    sounds->play(CLICK, 0, 1.0f);  // dropped while suspended
+    sounds->stopAllSounds();       // nothing while suspended
+    sounds->resume();
+    EXPECT_FALSE(mixer()->isSuspended());
+    EXPECT_EQ(playingCopies(CLICK), 0);
+    EXPECT_EQ(playingCopies(POP), 1);
+}
+
+bool otherAudio = false;
+bool otherAudioPlaying() { return otherAudio; }
+
+TEST_F(Mgr, OtherAudioKeepsMusicFromStartingAndStopsItOnResume) {
+    start(7);
+    SoundMgrImpl::setExternalAudioQuery(&otherAudioPlaying);
+    otherAudio = true;
+    sounds->play(MUSIC_A, 0, 1.0f);
+    EXPECT_EQ(mixer()->attachedBuffer(0), 0u);
+    sounds->play(POP, 0, 1.0f);  // effects still play
+    EXPECT_EQ(playingCopies(POP), 1);
+
+    otherAudio = false;
+    sounds->play(MUSIC_A, 0, 1.0f);
+    EXPECT_EQ(mixer()->attachedBuffer(0), sound(MUSIC_A)->getBuffer());
+    sounds->suspend();
+    otherAudio = true;
+    sounds->resume();
+    EXPECT_EQ(mixer()->attachedBuffer(0), 0u);
+}
+
+TEST_F(Mgr, UnknownIdsAndOtherResourcesAreIgnored) {
+    start(7);
+    for (int id : {int(BROKEN), int(BINARY), -1, 999}) {
+        sounds->play(id, 0, 1.0f);
+        sounds->stop(id, -1);
+        sounds->setVolume(id, 0.5f);
+    }
+    EXPECT_EQ(sounds->getCurrentMusic(), -1);
+    for (int i = 0; i < SoundMgrImpl::MAX_SOUND_SOURCES; ++i) EXPECT_EQ(mixer()->attachedBuffer(i), 0u);
+    EXPECT_LE(settledPeak(), SILENT);
+}
+
+TEST_F(Mgr, FreeingAPlayingSoundEmptiesItsSources) {
+    start(7);
+    sounds->play(POP, -1, 1.0f);
+    sounds->play(POP, -1, 1.0f);
+    resources->freeResource(POP);
+    LAutoReleasePool::instance()->performAutorelease();
+    EXPECT_EQ(mixer()->attachedBuffer(1), 0u);
+    EXPECT_EQ(mixer()->attachedBuffer(2), 0u);
+    EXPECT_LE(settledPeak(), SILENT);
+    sounds->play(POP, 0, 1.0f);  // no longer loaded
+    EXPECT_EQ(mixer()->attachedBuffer(1), 0u);
+}
+
+// ---- switches ----
+
+struct SwitchCase {
+    const char* name;
+    int initial;
+    std::vector<AudioState> toggles;
+    std::vector<int> words;  // the state word after each toggle
+};
+
+TEST_F(Mgr, SwitchesParkAndRestoreTheStateWord) {
+    const SwitchCase cases[] = {
+        {"all off and on", 7, {AUDIO_STATE_ALL, AUDIO_STATE_ALL}, {7 << 16, 7}},
+        {"effects off, then all", 7, {AUDIO_STATE_EFFECTS, AUDIO_STATE_ALL, AUDIO_STATE_ALL}, {3, 3 << 16, 3}},
+        {"last switch off", 5, {AUDIO_STATE_EFFECTS, AUDIO_STATE_ALL}, {0, 7}},
+        {"music off and on", 7, {AUDIO_STATE_MUSIC, AUDIO_STATE_MUSIC}, {5, 7}},
+        {"missing key", -1, {AUDIO_STATE_MUSIC}, {3}},
+    };
+    for (const SwitchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.initial);
+        EXPECT_EQ(sounds->getState(), c.initial < 0 ? 0 : c.initial);
+        for (size_t i = 0; i < c.toggles.size(); ++i) {
+            sounds->toggle(c.toggles[i]);
+            EXPECT_EQ(sounds->getState(), c.words[i]) << "after toggle " << i;
+            EXPECT_EQ(prefs->getIntForKey(PREFS_AUDIO_STATE_KEY), c.words[i]);
+            EXPECT_EQ(movies->soundOff, !sounds->isEnabled(AUDIO_STATE_EFFECTS));
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Mgr, SwitchingAllSoundStopsAndRestartsTheCurrentMusic) {
+    start(7);
+    sounds->play(MUSIC_A, 0, 1.0f);
+    sounds->play(POP, -1, 1.0f);
+    sounds->toggle(AUDIO_STATE_ALL);
+    EXPECT_EQ(mixer()->attachedBuffer(0), 0u);
+    EXPECT_EQ(playingCopies(POP), 0);
+    EXPECT_TRUE(movies->soundOff);
+    EXPECT_LE(settledPeak(), SILENT);
+    // Music requested while everything is off is remembered, not played.
+    sounds->play(MUSIC_B, 0, 1.0f);
+    EXPECT_EQ(mixer()->attachedBuffer(0), 0u);
+    sounds->toggle(AUDIO_STATE_ALL);
+    EXPECT_EQ(mixer()->attachedBuffer(0), sound(MUSIC_B)->getBuffer());
+    EXPECT_FALSE(movies->soundOff);
+    EXPECT_GT(settledPeak(), 1000);
+    // turnOn / turnOff only toggle when needed.
+    sounds->turnOn(AUDIO_STATE_MUSIC);
+    EXPECT_EQ(sounds->getState(), 7);
+    sounds->turnOff(AUDIO_STATE_MUSIC);
+    sounds->turnOff(AUDIO_STATE_MUSIC);
+    EXPECT_EQ(sounds->getState(), 5);
+    EXPECT_EQ(mixer()->attachedBuffer(0), 0u);
+}
+
+TEST_F(Mgr, StateWordSurvivesANewPreferencesInstance) {
+    start(7);
+    sounds->toggle(AUDIO_STATE_EFFECTS);
+    sounds->toggle(AUDIO_STATE_ALL);
+    // A later launch: the preferences and the sound manager are made again.
+    LSafeRelease(sounds);
+    sounds = nullptr;
+    LSafeRelease(prefs);
+    prefs = Preferences::alloc();
+    ASSERT_TRUE(prefs->init());
+    EXPECT_EQ(prefs->getIntForKey(PREFS_AUDIO_STATE_KEY), 3 << 16);
+    sounds = new SoundMgr;
+    ASSERT_TRUE(sounds->init());
+    EXPECT_EQ(sounds->getState(), 3 << 16);
+    EXPECT_TRUE(movies->soundOff);
+    sounds->toggle(AUDIO_STATE_ALL);
+    EXPECT_EQ(sounds->getState(), 3);
+}
+
+TEST(MixerWithoutDevice, EveryOperationIsHarmless) {
+    // A render format the loopback device refuses: no mixer can be opened.
+    lf_audio::useLoopbackDevice(1);
+    SoundMgr* sounds = new SoundMgr;
+    ASSERT_TRUE(sounds->init());
+    SoundMgrImpl* mixer = sounds->getImpl();
+    EXPECT_TRUE(mixer->isAudioUnavailable());
+    sounds->play(0, 0, 1.0f);
+    sounds->stopAllSounds();
+    sounds->pause();
+    sounds->unpause();
+    sounds->suspend();
+    sounds->resume();
+    mixer->playSoundAtChannelLooped(0, 0, true, 1.0f);
+    EXPECT_EQ(mixer->sourceState(0), SoundMgrImpl::SOURCE_NONE);
+    int16_t out[4];
+    EXPECT_FALSE(lf_audio::renderLoopback(out, 2));
+    sounds->release();
+    lf_audio::useLoopbackDevice(0);
+}
+
+}  // namespace
+}  // namespace lftest

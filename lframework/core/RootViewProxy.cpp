@@ -86,7 +86,7 @@ void RootViewProxy::calculateFPS(float dt) {
         framesCounted_ = 0;
         timeAccumulated_ = 0.0f;
 #ifdef LF_PROXY_HAVE_TEXT
-        fpsText_->setString(LString::stringWithFormat(U"%d", lastFps_));
+        fpsText_->setString(LString::createFromInt(lastFps_));
 #endif
     }
 }

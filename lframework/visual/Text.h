@@ -1,0 +1,3 @@
+#pragma once
+// The text element lives in visual/text/.
+#include "visual/text/Text.h"

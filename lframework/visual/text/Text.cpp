@@ -1,0 +1,501 @@
+#include "visual/text/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/resources/ResourceMgr.h"
+#include "gfx/LGLBatch.h"
+#include "gfx/Texture2D.h"
+#include "ios/XMLNode.h"
+#include "visual/fonts/FontGeneric.h"
+#include "visual/primitives/ImageMultiDrawer.h"
+#include "visual_res/images/Image.h"
+
+namespace {
+
+bool isLineEnd(char32_t c) { return c == Text::kLineFeed || c == Text::kReturn; }
+
+bool isBreak(char32_t c) { return c == Text::kSpace || c == Text::kBreak || isLineEnd(c); }
+
+bool isSpaceLike(char32_t c) { return c == Text::kSpace || c == Text::kNoBreakSpace || c == Text::kSixPerEmSpace; }
+
+// Characters that never get a quad.
+bool isInvisible(char32_t c) { return isLineEnd(c) || c == Text::kBreak || isSpaceLike(c); }
+
+Texture2D* charmapTexture(FontGeneric* font, int index) {
+    Image* charmap = font->getCharmap(index);
+    return charmap ? charmap->getTexture() : nullptr;
+}
+
+void uploadWhenNeeded(Texture2D* t) {
+    if (t && (t->name == Texture2D::kNoName || t->needsUpload)) t->generateGLTexture(false);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- FormattedString
+
+FormattedString* FormattedString::createWithStringAndWidth(LString* s, float w) {
+    FormattedString* f = LAlloc<FormattedString>();
+    if (!f->initWithStringAndWidth(s, w)) {
+        f->release();
+        return nullptr;
+    }
+    return LAutorelease(f);
+}
+
+FormattedString* FormattedString::initWithStringAndWidth(LString* s, float w) {
+    if (!LObject::init()) return nullptr;
+    LAssignRetained(string, s);
+    width = w;
+    return this;
+}
+
+void FormattedString::dealloc() {
+    LSafeRelease(string);
+    string = nullptr;
+    LObject::dealloc();
+}
+
+// ---------------------------------------------------------------- creation
+
+Text* Text::allocAndAutorelease() { return LAutorelease(LAlloc<Text>()); }
+
+FontGeneric* Text::fontOfResource(int fontId) {
+    ResourceMgr* mgr = ResourceMgr::current();
+    return mgr ? dynamic_cast<FontGeneric*>(mgr->getResource(fontId)) : nullptr;
+}
+
+Text* Text::createWithFontandString(int fontId, LString* s) {
+    Text* t = LAlloc<Text>();
+    if (!t->initWithFontandString(fontId, s)) {
+        t->release();
+        return nullptr;
+    }
+    return LAutorelease(t);
+}
+
+Text* Text::createWithFont(FontGeneric* f, LString* s) {
+    Text* t = LAlloc<Text>();
+    if (!t->initWithFont(f)) {
+        t->release();
+        return nullptr;
+    }
+    t->setString(s);
+    return LAutorelease(t);
+}
+
+Text* Text::createFromXML(XMLNode* node) {
+    if (!node) return nullptr;
+    FontGeneric* f = fontOfResource(node->intAttr(LString::createWithUtf8("font"), 0));
+    if (!f) return nullptr;
+    Text* t = LAlloc<Text>();
+    if (!t->initWithFont(f)) {
+        t->release();
+        return nullptr;
+    }
+    LAutorelease(t);
+    LString* alignKey = LString::createWithUtf8("align");
+    if (node->hasAttr(alignKey)) t->setAlignment(parseAlignmentString(node->stringAttr(alignKey, nullptr)));
+    LString* stringKey = LString::createWithUtf8("string");
+    if (node->hasAttr(stringKey)) {
+        ResourceMgr* mgr = ResourceMgr::current();
+        LString* s = mgr ? mgr->getString(node->intAttr(stringKey, 0)) : nullptr;
+        LString* widthKey = LString::createWithUtf8("width");
+        if (node->hasAttr(widthKey))
+            t->setStringandWidth(s, node->floatAttr(widthKey, 0.0f));
+        else
+            t->setString(s);
+    }
+    LString* heightKey = LString::createWithUtf8("height");
+    if (node->hasAttr(heightKey)) t->maxHeight = node->floatAttr(heightKey, 0.0f);
+    return t;
+}
+
+Text* Text::initWithFont(FontGeneric* f) {
+    if (!f) return nullptr;
+    if (!BaseElement::init()) return nullptr;
+    LAssignRetained(font, f);
+    lines = LArray<FormattedString>::create();
+    lines->retain();
+    drawers = LArray<ImageMultiDrawer>::create();
+    drawers->retain();
+    width = -1;
+    height = -1;
+    alignment = ANCHOR_LEFT;
+    breakAnywhere = false;
+    singleLineBox = false;
+    maxHeight = -1;
+    verticalOffset = 0;
+    font->notifyTextCreated(this);
+    return this;
+}
+
+Text* Text::initWithFontandString(int fontId, LString* s) {
+    if (!initWithFont(fontOfResource(fontId))) return nullptr;
+    setString(s);
+    return this;
+}
+
+Text* Text::initWithFontStringAlignandWidth(int fontId, LString* s, int align, float w) {
+    if (!initWithFont(fontOfResource(fontId))) return nullptr;
+    setAlignment(align);
+    setStringandWidth(s, w);
+    return this;
+}
+
+// ---------------------------------------------------------------- state
+
+void Text::setString(LString* s) { setStringandWidth(s, -1); }
+
+LString* Text::getString() { return string; }
+
+void Text::setAlignment(int align) { alignment = align; }
+
+int Text::lineCount() const { return lines ? lines->count() : 0; }
+
+FormattedString* Text::lineAt(int i) const { return lines ? lines->safeObjectAtIndex(i) : nullptr; }
+
+ImageMultiDrawer* Text::drawerAt(int charmap) const { return drawers ? drawers->safeObjectAtIndex(charmap) : nullptr; }
+
+int Text::drawerSlots() const { return drawers ? drawers->count() : 0; }
+
+void Text::setStringandWidth(LString* s, float w) {
+    LAssignRetained(string, s);
+    if (!font) return;
+    font->notifyTextChanged(this);
+    if (w != -1.0f) {
+        wrapWidth = w;
+    } else {
+        float widest = 0;
+        if (string) {
+            const std::u32string& all = string->asUtf32();
+            size_t start = 0;
+            while (start <= all.size()) {
+                size_t end = all.find(kLineFeed, start);
+                if (end == std::u32string::npos) end = all.size();
+                LString* piece = LString::createWithUtf32(all.data() + start, int(end - start));
+                widest = std::max(widest, font->stringWidth(piece));
+                start = end + 1;
+            }
+        }
+        wrapWidth = 0.1f + widest;
+    }
+    if (string) {
+        formatText();
+        updateDrawerValues();
+    } else {
+        if (lines) lines->removeAll();
+        if (drawers) drawers->removeAll();
+        placedQuads = 0;
+    }
+}
+
+float Text::getRealWidth() {
+    float widest = 0;
+    for (int i = 0; i < lineCount(); ++i)
+        if (FormattedString* l = lineAt(i)) widest = std::max(widest, l->width);
+    return widest;
+}
+
+float Text::getRealHeight() {
+    if (!font) return 0;
+    return (font->fontHeight() + font->getLineOffset()) * float(lineCount());
+}
+
+// ---------------------------------------------------------------- line breaking
+
+void Text::formatText() {
+    if (!lines || !font) return;
+    lines->removeAll();
+    if (!string) return;
+    const std::u32string& t = string->asUtf32();
+    const int n = int(t.size());
+    const char32_t* chars = t.c_str();
+    const float spaceWidth = font->getCharWidth(kSpace);
+    const float wrap = wrapWidth;
+
+    std::vector<std::pair<int, int>> ranges;
+    int s = 0, b = 0, r = 0;
+    float h = 0, p = 0;
+    for (int i = 0; i < n; ++i) {
+        const char32_t c = chars[i];
+        if (isBreak(c)) {
+            h += p;
+            if (c == kSpace) {
+                p = spaceWidth + font->getCharOffset(chars, i, n);
+                b = r = i;
+            } else {
+                p = 0;
+                b = i;
+                r = i + 1;
+            }
+        } else {
+            p += font->getCharWidth(c) + font->getCharOffset(chars, i, n);
+        }
+        if (breakAnywhere && h + p > wrap && b == s) {
+            h += p;
+            p = 0;
+            b = r = i + 1;
+        }
+        bool ends = false;
+        if (h + p > wrap)
+            ends = b != s || isLineEnd(c);
+        else
+            ends = isLineEnd(c);
+        if (!ends) continue;
+        ranges.emplace_back(s, b);
+        // Spaces at the start of the next line are dropped; only a space
+        // whose width is pending was counted.
+        while (r < n && chars[r] == kSpace) {
+            p = std::max(0.0f, p - spaceWidth);
+            ++r;
+        }
+        s = b = r;
+        h = 0;
+        // Scanning goes on after the dropped spaces: they were taken out of
+        // the next line already.
+        if (r - 1 > i) i = r - 1;
+    }
+    if (p != 0) ranges.emplace_back(s, n);
+
+    for (const auto& range : ranges) {
+        LString* piece = string->substringWithRange(LMakeRange(range.first, range.second - range.first));
+        lines->addObject(FormattedString::createWithStringAndWidth(piece, font->stringWidth(piece)));
+    }
+}
+
+// ---------------------------------------------------------------- glyphs
+
+void Text::createMultidrawers(int n) {
+    if (!drawers || !font || !string || n <= 0) return;
+    std::vector<int> counts(size_t(n), 0);
+    for (char32_t c : string->asUtf32()) {
+        if (isInvisible(c)) continue;
+        const int index = font->getCharmapIndex(c);
+        if (index >= 0 && index < n) ++counts[size_t(index)];
+    }
+    for (int i = 0; i < n; ++i) {
+        if (counts[size_t(i)] < 1) continue;
+        Texture2D* texture = charmapTexture(font, i);
+        if (!texture) continue;
+        ImageMultiDrawer* d = ImageMultiDrawer::createWithTextureandCapacity(texture, counts[size_t(i)]);
+        if (!d) continue;
+        d->setShader(font->getShaderForCharmap(i));
+        drawers->setObjectAt(d, i);
+    }
+}
+
+void Text::updateDrawerValues() {
+    if (!drawers || !font) return;
+    drawers->removeAll();
+    const int charmaps = font->totalCharmaps();
+    createMultidrawers(charmaps);
+    placedQuads = 0;
+
+    const float fontH = font->fontHeight();
+    const float lineOffset = font->getLineOffset();
+    const float lineStep = std::trunc(fontH) + lineOffset;
+    static const char32_t kDots[] = {U'.', U'.', 0};
+    const float dotGap = std::trunc(font->getCharOffset(kDots, 0, 2));
+    const float spaceWidth = font->getCharWidth(kSpace);
+
+    const int total = lineCount();
+    int visible = total;
+    if (maxHeight >= 0 && lineStep > 0) {
+        const float fit = std::trunc(maxHeight / lineStep);
+        if (fit < float(visible)) visible = std::max(0, int(fit));
+    }
+
+    std::vector<int> next(size_t(std::max(charmaps, 0)), 0);
+    auto place = [&](int charmap, int quad, float x, float y) {
+        if (charmap < 0 || charmap >= charmaps) return;
+        ImageMultiDrawer* d = drawers->safeObjectAtIndex(charmap);
+        if (!d) {
+            // The full stops of a cut text may live on a page no other
+            // character of the string uses.
+            Texture2D* texture = charmapTexture(font, charmap);
+            if (!texture) return;
+            d = ImageMultiDrawer::createWithTextureandCapacity(texture, 3);
+            if (!d) return;
+            d->setShader(font->getShaderForCharmap(charmap));
+            drawers->setObjectAt(d, charmap);
+        }
+        d->mapTextureQuadAtXYatIndex(quad, std::round(x), std::round(y), next[size_t(charmap)]++);
+        ++placedQuads;
+    };
+
+    float y = 0;
+    for (int li = 0; li < visible; ++li) {
+        FormattedString* line = lineAt(li);
+        if (!line || !line->string) {
+            y += lineStep;
+            continue;
+        }
+        float x = 0;
+        if (alignment == ANCHOR_HCENTER)
+            x = (wrapWidth - line->width) * 0.5f;
+        else if (alignment == ANCHOR_RIGHT)
+            x = wrapWidth - line->width;
+        const bool cut = li == visible - 1 && visible < total;
+        const std::u32string& t = line->string->asUtf32();
+        const int len = int(t.size());
+        const char32_t* chars = t.c_str();
+        for (int j = 0; j < len; ++j) {
+            const char32_t c = chars[j];
+            if (isLineEnd(c) || c == kBreak) continue;
+            if (cut) {
+                const float dotWidth = std::trunc(font->getCharWidth(U'.'));
+                const float dotStep = dotGap + dotWidth;
+                if (j == len - 1 || (j == len - 2 && x + 3 * dotStep + spaceWidth > wrapWidth)) {
+                    const int dotQuad = font->getCharQuad(U'.');
+                    const int dotMap = font->getCharmapIndex(U'.');
+                    if (dotQuad != -1)
+                        for (int k = 0; k < 3; ++k) place(dotMap, dotQuad, x + float(k) * dotStep, y);
+                    break;
+                }
+            }
+            if (isSpaceLike(c)) {
+                x += spaceWidth + font->getCharOffset(chars, j, len);
+                continue;
+            }
+            const int charmap = font->getCharmapIndex(c);
+            const int quad = font->getCharQuad(c);
+            if (quad == -1) {
+                x += spaceWidth + font->getCharOffset(chars, j, len);
+                continue;
+            }
+            if (drawers->safeObjectAtIndex(charmap)) place(charmap, quad, x, y);
+            x += font->getCharWidth(c) + font->getCharOffset(chars, j, len);
+        }
+        y += lineStep;
+    }
+
+    height = total <= 1 ? fontH : (fontH + lineOffset) * float(total) - lineOffset;
+    width = wrapWidth;
+    if (maxHeight >= 0 && maxHeight < height) height = maxHeight;
+    if (singleLineBox) {
+        height = fontH + lineOffset;
+        verticalOffset = lineOffset * 0.5f;
+    }
+}
+
+// ---------------------------------------------------------------- drawing
+
+void Text::draw() {
+    if (!font || font->totalCharmaps() <= 0) return;
+    uploadWhenNeeded(charmapTexture(font, 0));
+    drawWithoutTexParams();
+}
+
+void Text::drawWithoutTexParams() {
+    preDraw();
+    if (placedQuads > 0 && drawers) {
+        lGLBatch.applyAndPushMatrix(Matrix3x3::translation(drawX, drawY + verticalOffset));
+        for (int i = 0; i <= drawers->lastIndex(); ++i)
+            if (ImageMultiDrawer* d = drawers->objectAtIndex(i)) d->drawAllQuads();
+        lGLBatch.popMatrix();
+    }
+    postDraw();
+}
+
+// ---------------------------------------------------------------- fitting
+
+void Text::layOut(float w) { setStringandWidth(string, w); }
+
+void Text::scaleToFitWidth(float w) {
+    setString(string);
+    const float s = (w < width && width > 0) ? w / width : 1.0f;
+    setScale(Vector{s, s});
+}
+
+void Text::scaleToFitRect(Vector size) {
+    layOut(size.x);
+    if (height > size.y && height > 0 && size.y > 0) {
+        float s = size.y / height;
+        layOut(size.x / s);
+        const float real = getRealWidth();
+        if (real * s > size.x && real > 0) s *= size.x / (real * s);
+        setScale(Vector{s, s});
+    } else {
+        setScale(Vector{1, 1});
+    }
+}
+
+void Text::scaleToFitRect2(Vector size, int steps) {
+    if (size.x <= 0 || size.y <= 0) return;
+    if (steps < 1) steps = 1;
+    setString(string);
+    const float naturalWidth = width;
+    const float naturalHeight = height;
+    layOut(size.x);
+    float s = 1;
+    if (naturalWidth <= size.x) {
+        if (naturalHeight > size.y && naturalHeight > 0) s = size.y / naturalHeight;
+    } else {
+        float trial = size.x;
+        const float grow = (naturalWidth - size.x) / (float(steps) * size.x);
+        // Each step widens the trial; the cap keeps a degenerate font from
+        // looping for long.
+        for (int guard = 0; guard < 10000 && grow > 0; ++guard) {
+            if (!(getRealWidth() > trial || getRealHeight() > trial * size.y / size.x)) break;
+            trial += grow;
+            layOut(trial);
+        }
+        s = size.x / trial;
+    }
+    setScale(Vector{s, s});
+}
+
+void Text::multilineScaleToFitRect(Vector size) {
+    if (!font || !string) return;
+    const float lineStep = font->fontHeight() + font->getLineOffset();
+    int count = lineStep > 0 ? int(std::trunc(size.y / lineStep)) : 1;
+    if (count < 1) count = 1;
+    layOut(font->stringWidth(string) / float(count));
+    if (size.x < width && getRealWidth() > 0) {
+        const float s = size.x / getRealWidth();
+        setScale(Vector{s, s});
+    }
+}
+
+void Text::multilineScaleToFitRect(Vector size, float scale) {
+    if (!(scale > 0)) return;
+    layOut(size.x / scale);
+    setScale(Vector{scale, scale});
+    if (size.y < height * scale && scale > 0.2f) multilineScaleToFitRect(size, scale - 0.05f);
+    if (size.x < width * scale && getRealWidth() > 0) {
+        const float s = std::min(size.x / getRealWidth(), scale);
+        setScale(Vector{s, s});
+    }
+}
+
+// ---------------------------------------------------------------- copies and end
+
+BaseElement* Text::clone(bool withChildren, bool withTimelines, bool shareActionData) {
+    Text* copy = LAlloc<Text>();
+    if (!copy->initWithFont(font)) {
+        copy->release();
+        return nullptr;
+    }
+    LAutorelease(copy);
+    copy->setAlignment(alignment);
+    copy->setStringandWidth(string, wrapWidth);
+    cloneIvarsFor(copy, withChildren, withTimelines, shareActionData);
+    return copy;
+}
+
+void Text::dealloc() {
+    if (font) font->notifyTextDeleted(this);
+    LSafeRelease(string);
+    LSafeRelease(font);
+    LSafeRelease(lines);
+    LSafeRelease(drawers);
+    string = nullptr;
+    font = nullptr;
+    lines = nullptr;
+    drawers = nullptr;
+    BaseElement::dealloc();
+}

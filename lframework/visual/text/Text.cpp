@@ -373,6 +373,11 @@ void Text::updateDrawerValues() {
         y += lineStep;
     }
 
+    // Slots past the last placed glyph (characters cut away or without a
+    // quad) are not drawn.
+    for (int i = 0; i < charmaps; ++i)
+        if (ImageMultiDrawer* d = drawers->safeObjectAtIndex(i)) d->setNumberOfQuadsToDraw(next[size_t(i)]);
+
     height = total <= 1 ? fontH : (fontH + lineOffset) * float(total) - lineOffset;
     width = wrapWidth;
     if (maxHeight >= 0 && maxHeight < height) height = maxHeight;
@@ -395,7 +400,8 @@ void Text::drawWithoutTexParams() {
     if (placedQuads > 0 && drawers) {
         lGLBatch.applyAndPushMatrix(Matrix3x3::translation(drawX, drawY + verticalOffset));
         for (int i = 0; i <= drawers->lastIndex(); ++i)
-            if (ImageMultiDrawer* d = drawers->objectAtIndex(i)) d->drawAllQuads();
+            if (ImageMultiDrawer* d = drawers->objectAtIndex(i))
+                if (d->getNumberOfQuadsToDraw() != 0) d->drawNumberOfQuads(d->getNumberOfQuadsToDraw(), false);
         lGLBatch.popMatrix();
     }
     postDraw();

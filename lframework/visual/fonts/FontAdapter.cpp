@@ -8,15 +8,8 @@
 #include "gfx/Texture2D.h"
 #include "ios/LString.h"
 #include "visual/fonts/FontTexture2D.h"
-#include "visual_res/images/Image.h"
-
-#if __has_include("visual/text/Text.h")
 #include "visual/text/Text.h"
-#define LF_FONTS_HAVE_TEXT 1
-#elif __has_include("visual/Text.h")
-#include "visual/Text.h"
-#define LF_FONTS_HAVE_TEXT 1
-#endif
+#include "visual_res/images/Image.h"
 
 FontAdapter* FontAdapter::allocAndAutorelease() { return LAutorelease(new FontAdapter); }
 
@@ -84,11 +77,7 @@ void FontAdapter::prepareString(LString* s) {
 }
 
 void FontAdapter::notifyTextChanged(Text* text) {
-#ifdef LF_FONTS_HAVE_TEXT
     if (text) prepareString(text->getString());
-#else
-    (void)text;
-#endif
 }
 
 int FontAdapter::totalCharmaps() { return int(charmaps_.size()); }

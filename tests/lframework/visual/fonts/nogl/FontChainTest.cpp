@@ -9,6 +9,7 @@
 #include "visual/fonts/CompositeFont.h"
 #include "visual/fonts/FontAdapter.h"
 #include "visual/fonts/FontTexture2D.h"
+#include "visual/text/Text.h"
 #include "visual_res/images/Image.h"
 
 namespace {
@@ -153,6 +154,29 @@ TEST_F(FontChainTest, AdapterRegistersPagesInTheOrderMet) {
     EXPECT_EQ(FontTextureFactory::instance()->pages().size(), 3u);
     adapter->release();
     EXPECT_TRUE(FontTextureFactory::instance()->pages().empty());
+}
+
+TEST_F(FontChainTest, TextChangesPrepareEveryPageBeforeCharmapsAreCounted) {
+    fonttest::setAtlasScale(1.0f, 128);
+    ScriptedFont* big = ScriptedFont::make({U'a', U'b', U'c', U'd', U' ', U'.'}, 80, 100, 4, 60);
+    FontAdapter* adapter = FontAdapter::create(CachedFont::allocAndAutorelease()->init(big));
+    Text* text = Text::createWithFont(adapter, S("ab cd"));
+    ASSERT_TRUE(text);
+    const int pages = adapter->totalCharmaps();
+    for (char32_t c : {U'a', U'b', U'c', U'd'}) EXPECT_LT(adapter->getCharmapIndex(c), pages);
+    text->setString(S("dcba"));
+    EXPECT_EQ(adapter->totalCharmaps(), pages) << "the same pages, no new charmaps";
+    // Another adapter told of the text fetches its graphic characters only,
+    // and registers the pages they landed on.
+    text->setString(S("ab\ncd a"));
+    ScriptedFont* second = ScriptedFont::make({U'a', U'b', U'c', U'd'}, 80, 100, 4, 60);
+    FontAdapter* other = FontAdapter::create(CachedFont::allocAndAutorelease()->init(second));
+    other->notifyTextChanged(text);
+    EXPECT_EQ(second->glyphCalls, 4);
+    std::set<Texture2D*> textures;
+    for (char32_t c : {U'a', U'b', U'c', U'd'}) textures.insert(other->getCharmap(other->getCharmapIndex(c))->getTexture());
+    EXPECT_EQ(other->totalCharmaps(), int(textures.size()));
+    EXPECT_GE(other->totalCharmaps(), 2);
 }
 
 TEST_F(FontChainTest, StringWidthAddsSpacingBetweenCharacters) {

@@ -1,0 +1,37 @@
+// Font files are outside data: opens the input as a TrueType face from
+// memory (face 0 and, when the input is a collection, face 1), measures it
+// and rasterises a few glyphs into the shared glyph atlas, with a shadow.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ios/LData.h"
+#include "ios/LObject.h"
+#include "visual/fonts/FontTTF.h"
+#include "visual/fonts/ShadowFont.h"
+
+namespace {
+LData* gInput = nullptr;
+LData* provide(int) { return gInput; }
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 20)) return 0;
+    FontTTF::setDataProvider(&provide);
+    gInput = LData::dataWithBytes(data, int(size));
+    for (int faceIndex = 0; faceIndex < 2; ++faceIndex) {
+        FontTTF* font = FontTTF::allocAndAutorelease()->init(1, faceIndex ? 9.5f : 24.0f, nullptr, faceIndex);
+        font->setBitmapOffsets(2, 2, 3, 3);
+        ShadowFont* shadow = ShadowFont::allocAndAutorelease()->init(font, 3, 3, 0.8f);
+        (void)font->fontHeight();
+        (void)font->getLineOffset();
+        for (char32_t c : {U'A', U'V', U'g', U' ', U'\u00E9', U'\u0416', U'\U0001F600'}) {
+            (void)font->canDraw(c);
+            (void)shadow->getGlyphForChar(c);
+            (void)font->getCharOffset(U'A', c);
+        }
+    }
+    gInput = nullptr;
+    LAutoReleasePool::instance()->performAutorelease();
+    return 0;
+}

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <limits>
 
-#include "gfx/GLDrawer.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "gfx/Texture2D.h"
 #include "helpers/math/LRandom.h"
+#include "visual/primitives/ImageMultiDrawer.h"
 #include "visual_res/images/Image.h"
 
 namespace {
@@ -195,76 +195,6 @@ void ParticlesSystem::update(float dt) {
     }
 }
 
-// ---------------------------------------------------------------- ParticleQuadDrawer
-
-ParticleQuadDrawer* ParticleQuadDrawer::create(Texture2D* texture, int capacity) {
-    if (!texture) return nullptr;
-    ParticleQuadDrawer* d = LAlloc<ParticleQuadDrawer>();
-    const size_t n = size_t(clampCapacity(capacity));
-    const size_t alloc = n > 0 ? n : 1;
-    d->capacity = int(n);
-    d->texCoords = static_cast<Quad2D*>(std::calloc(alloc, sizeof(Quad2D)));
-    d->vertices = static_cast<Quad2D*>(std::calloc(alloc, sizeof(Quad2D)));
-    d->colors = static_cast<RGBAColor*>(std::calloc(alloc, sizeof(RGBAColor)));
-    d->triVertices = static_cast<Vector*>(std::calloc(alloc * 6, sizeof(Vector)));
-    d->triTexCoords = static_cast<Vector*>(std::calloc(alloc * 6, sizeof(Vector)));
-    d->triColors = static_cast<RGBAColor*>(std::calloc(alloc * 6, sizeof(RGBAColor)));
-    if (!d->texCoords || !d->vertices || !d->colors || !d->triVertices || !d->triTexCoords || !d->triColors) {
-        d->release();
-        return nullptr;
-    }
-    LAssignRetained(d->texture, texture);
-    return LAutorelease(d);
-}
-
-void ParticleQuadDrawer::dealloc() {
-    std::free(texCoords);
-    std::free(vertices);
-    std::free(colors);
-    std::free(triVertices);
-    std::free(triTexCoords);
-    std::free(triColors);
-    LSafeRelease(texture);
-    texture = nullptr;
-    LObject::dealloc();
-}
-
-void ParticleQuadDrawer::setTextureQuad(int slot, const Quad2D& tc) {
-    if (slot >= 0 && slot < capacity) texCoords[slot] = tc;
-}
-void ParticleQuadDrawer::setVertexQuad(int slot, const Quad2D& v) {
-    if (slot >= 0 && slot < capacity) vertices[slot] = v;
-}
-void ParticleQuadDrawer::setColor(int slot, RGBAColor c) {
-    if (slot >= 0 && slot < capacity) colors[slot] = c;
-}
-void ParticleQuadDrawer::copySlot(int from, int to) {
-    if (from < 0 || from >= capacity || to < 0 || to >= capacity) return;
-    texCoords[to] = texCoords[from];
-    vertices[to] = vertices[from];
-    colors[to] = colors[from];
-}
-
-void ParticleQuadDrawer::drawNumberOfQuadsStartingFrom(int count, int start) {
-    if (start < 0 || count <= 0 || start >= capacity || !texture) return;
-    if (count > capacity - start) count = capacity - start;
-    // Two triangles per quad: top-left, top-right, bottom-left and
-    // top-right, bottom-right, bottom-left.
-    for (int i = 0; i < count; ++i) {
-        const Quad2D& v = vertices[start + i];
-        const Quad2D& t = texCoords[start + i];
-        const RGBAColor c = colors[start + i];
-        Vector* ov = &triVertices[i * 6];
-        Vector* ot = &triTexCoords[i * 6];
-        ov[0] = v.tl, ov[1] = v.tr, ov[2] = v.bl, ov[3] = v.tr, ov[4] = v.br, ov[5] = v.bl;
-        ot[0] = t.tl, ot[1] = t.tr, ot[2] = t.bl, ot[3] = t.tr, ot[4] = t.br, ot[5] = t.bl;
-        for (int k = 0; k < 6; ++k) triColors[i * 6 + k] = c;
-    }
-    if (texture->name == Texture2D::kNoName || texture->needsUpload) texture->generateGLTexture(false);
-    drawColoredTexturedPolygonWOBorder(triVertices, triColors, triTexCoords, count * 6, texture->name,
-                                       DRAW_TRIANGLES);
-}
-
 // ---------------------------------------------------------------- Particles
 
 Particles* Particles::initWithQuadCapacity(int quadId, int n) {
@@ -283,7 +213,7 @@ Particles* Particles::initWithTextureCapacity(Texture2D* t, int n) {
 Particles* Particles::initWithTextureFirstLastQuadCapacity(Texture2D* t, int first, int last, int n) {
     if (!t) return nullptr;
     if (!initWithCapacity(n)) return nullptr;
-    ParticleQuadDrawer* d = ParticleQuadDrawer::create(t, totalParticles);
+    ImageMultiDrawerWithColors* d = ImageMultiDrawerWithColors::createWithTextureandCapacity(t, totalParticles);
     if (!d) return nullptr;
     LAssignRetained(drawer, d);
     width = ScreenSizeMgr::SCREEN.x;
@@ -315,8 +245,8 @@ void Particles::initParticle(Particle* p) {
         q = -1;
         tc = Quad2D{{0, 0}, {texture->maxS, 0}, {0, texture->maxT}, {texture->maxS, texture->maxT}};
     }
-    drawer->setTextureQuad(particleCount, tc);
-    drawer->setVertexQuad(particleCount, Quad2D{});
+    const Quad2D none{};
+    drawer->setTextureQuadatVertexQuadatIndex(&tc, &none, particleCount);
     Vector s = texture->getQuadSize(q);
     p->width = s.x;
     p->height = s.y;
@@ -331,16 +261,22 @@ void Particles::onParticleUpdated(Particle* p, int index) {
         return Vector{px + c * (cx - px) - s * (cy - py), py + s * (cx - px) + c * (cy - py)};
     };
     Quad2D q{turn(px - hw, py - hh), turn(px + hw, py - hh), turn(px - hw, py + hh), turn(px + hw, py + hh)};
-    drawer->setVertexQuad(index, q);
-    drawer->setColor(index, p->color);
+    const Quad2D tc = drawer->textureQuad(index);
+    drawer->setTextureQuadatVertexQuadatIndex(&tc, &q, index);
+    drawer->setColorAtIndex(p->color, index);
 }
 
 void Particles::onParticleRemoved(Particle*, int index) {
-    if (drawer && index != particleCount - 1) drawer->copySlot(particleCount - 1, index);
+    const int last = particleCount - 1;
+    if (!drawer || index == last || last < 0 || last >= drawer->getCapacity()) return;
+    const Quad2D tc = drawer->textureQuad(last);
+    const Quad2D v = drawer->vertexQuad(last);
+    drawer->setTextureQuadatVertexQuadatIndex(&tc, &v, index);
+    drawer->setColorAtIndex(drawer->colorAtIndex(last), index);
 }
 
 void Particles::draw() {
     preDraw();
-    if (drawer && particleCount > 0) drawer->drawNumberOfQuadsStartingFrom(particleCount, 0);
+    if (drawer && particleCount > 0) drawer->drawNumberOfQuadsStartingFrom(particleCount, 0, false);
     postDraw();
 }

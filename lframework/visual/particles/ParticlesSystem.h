@@ -19,6 +19,7 @@
 #include "visual/BaseElement.h"
 
 class Texture2D;
+class ImageMultiDrawerWithColors;
 
 struct Particle {
     Vector startPos;  // where the particle was emitted
@@ -93,34 +94,6 @@ public:
     float emitCounter;
 };
 
-// The quads of the particles: one slot per particle with its vertex quad,
-// texture quad and colour, drawn in one call.
-class ParticleQuadDrawer : public LObject {
-public:
-    const char* className() const override { return "ParticleQuadDrawer"; }
-    // Null for a null texture; capacity clamped to 0 .. kMaxCapacity.
-    static ParticleQuadDrawer* create(Texture2D* texture, int capacity);
-    void dealloc() override;
-
-    void setTextureQuad(int slot, const Quad2D& tc);
-    void setVertexQuad(int slot, const Quad2D& v);
-    void setColor(int slot, RGBAColor c);
-    // Copies slot from onto slot to (vertex quad, texture quad, colour).
-    void copySlot(int from, int to);
-    // Draws count slots from start with per-vertex colours, one draw call.
-    void drawNumberOfQuadsStartingFrom(int count, int start);
-
-    Texture2D* texture;  // retained
-    int capacity;
-    Quad2D* texCoords;
-    Quad2D* vertices;
-    RGBAColor* colors;
-    // Triangle buffers (6 vertices per quad), preallocated.
-    Vector* triVertices;
-    Vector* triTexCoords;
-    RGBAColor* triColors;
-};
-
 class Particles : public ParticlesSystem {
 public:
     const char* className() const override { return "Particles"; }
@@ -140,7 +113,8 @@ public:
     void onParticleRemoved(Particle* p, int index) override;
     void draw() override;
 
-    ParticleQuadDrawer* drawer;  // retained
+    // One slot per particle, mirroring the particle array.
+    ImageMultiDrawerWithColors* drawer;  // retained
     Texture2D* texture;          // retained
     int firstQuad;
     int lastQuad;

@@ -13,6 +13,7 @@
 #include "gfx/Texture2D.h"
 #include "helpers/math/LRandom.h"
 #include "visual/particles/ParticlesSystem.h"
+#include "visual/primitives/ImageMultiDrawer.h"
 
 namespace {
 
@@ -233,18 +234,18 @@ TEST(ClassicParticles, DrawerMirrorsTheParticleArray) {
     s->update(0);
     ASSERT_NE(s->drawer, nullptr);
     // The whole 4 x 4 picture, size 1: the quad is centred on the position.
-    EXPECT_NEAR(s->drawer->vertices[4].tl.x, 38, 1e-4);
-    EXPECT_NEAR(s->drawer->vertices[4].br.x, 42, 1e-4);
+    EXPECT_NEAR(s->drawer->vertexQuad(4).tl.x, 38, 1e-4);
+    EXPECT_NEAR(s->drawer->vertexQuad(4).br.x, 42, 1e-4);
     s->particleAt(2)->timeToLive = 0;
     s->update(0);
-    EXPECT_NEAR(s->drawer->vertices[2].tl.x, 38, 1e-4);  // particle 4 moved in
+    EXPECT_NEAR(s->drawer->vertexQuad(2).tl.x, 38, 1e-4);  // particle 4 moved in
     EXPECT_EQ(s->particleCount, 4);
 
     // Rotation turns the corners about the position.
     s->particleAt(0)->rotation = float(M_PI / 2);
     s->update(0);
-    EXPECT_NEAR(s->drawer->vertices[0].tl.x, 2, 1e-4);
-    EXPECT_NEAR(s->drawer->vertices[0].tl.y, -2, 1e-4);
+    EXPECT_NEAR(s->drawer->vertexQuad(0).tl.x, 2, 1e-4);
+    EXPECT_NEAR(s->drawer->vertexQuad(0).tl.y, -2, 1e-4);
     s->release();
     tex->release();
 }

@@ -75,3 +75,8 @@ float ScriptedFont::getCharOffset(char32_t first, char32_t second) {
 }
 
 }  // namespace fonttest
+
+// fontconfig leaks a few blocks while it parses the system's configuration
+// files (inside FcInitLoadConfigAndFonts, unreachable afterwards); that is
+// the library's own and not a fault of the code under test.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

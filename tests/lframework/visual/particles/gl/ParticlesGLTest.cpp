@@ -157,6 +157,23 @@ TEST_F(ParticlesGLTest, PresetBurstDrawsItsQuadsThroughTheLayersBlend) {
         EXPECT_TRUE(expectPixelAtLogic(320 + 14, 480 - 14, Rgba{c.red, 0, 0, 255}, 3)) << c.additive;
         EXPECT_TRUE(expectPixelAtLogic(320 + 20, 480, Rgba{0, 0, 0, 255}, 3)) << c.additive;
     }
+
+    // An emitter draws its children from the last added to the first: the
+    // older particle ends on top.
+    LF::ParticleSystem::LEmitter* emitter = LF::ParticleSystem::LEmitter::create();
+    Image* older = Image::createWithQuad((1 << 16) | 0);
+    Image* newer = Image::createWithQuad((1 << 16) | 0);
+    ASSERT_TRUE(older && newer);
+    older->color = RGBAColor{1, 0, 0, 1};
+    newer->color = RGBAColor{0, 0, 1, 1};
+    older->setPos(Vector{100, 100});
+    newer->setPos(Vector{108, 100});
+    emitter->addChild(older);
+    emitter->addChild(newer);
+    setUpScreen(640, 960);
+    emitter->draw();
+    EXPECT_TRUE(expectPixelAtLogic(112, 108, Rgba{255, 0, 0, 255}, 3));  // overlap: the older one
+    EXPECT_TRUE(expectPixelAtLogic(120, 108, Rgba{0, 0, 255, 255}, 3));
     mgr->release();
     atlas->release();
 }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/resources/ResourceMgr.h"
 #include "gfx/Texture2D.h"
 #include "helpers/math/LRandom.h"
 #include "visual/particles/ParticlesSystem.h"
@@ -247,6 +248,53 @@ TEST(ClassicParticles, DrawerMirrorsTheParticleArray) {
     EXPECT_NEAR(s->drawer->vertexQuad(0).tl.x, 2, 1e-4);
     EXPECT_NEAR(s->drawer->vertexQuad(0).tl.y, -2, 1e-4);
     s->release();
+    tex->release();
+}
+
+// A resource manager whose resource 2 is the given atlas.
+class AtlasMgr : public ResourceMgr {
+public:
+    LObject* getResource(int id) override { return id == 2 ? atlas : nullptr; }
+    Texture2D* atlas = nullptr;
+};
+
+TEST(ClassicParticles, QuadsArePickedFromTheResourceAtlasRange) {
+    std::vector<uint8_t> white(8 * 8 * 4, 255);
+    Texture2D* tex = LAlloc<Texture2D>();
+    tex->prepareForInitialization();
+    ASSERT_TRUE(tex->initWithData(white.data(), Texture2DPixelFormat::RGBA8888, 8, 8, false, true));
+    tex->setQuadsCapacity(3);
+    const Rectangle quads[3] = {{0, 0, 2, 2}, {2, 0, 4, 4}, {0, 4, 6, 2}};
+    for (int i = 0; i < 3; ++i) tex->setQuadAt(&quads[i], false, i);
+    AtlasMgr* mgr = LAlloc<AtlasMgr>();
+    mgr->init();
+    mgr->atlas = tex;
+
+    LRandom::seed(3);
+    Particles* s = LAlloc<Particles>();
+    ASSERT_TRUE(s->initWithFirstLastQuadCapacity((2 << 16) | 1, (2 << 16) | 2, 40));
+    EXPECT_EQ(s->texture, tex);
+    EXPECT_EQ(s->firstQuad, 1);
+    EXPECT_EQ(s->lastQuad, 2);
+    s->life = 1;
+    s->startSystem(40);
+    int seen[3] = {0, 0, 0};
+    for (int i = 0; i < 40; ++i) {
+        const Particle* p = s->particleAt(i);
+        for (int q = 0; q < 3; ++q)
+            if (p->width == quads[q].width && p->height == quads[q].height) ++seen[q];
+    }
+    EXPECT_EQ(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(seen[2], 0);
+    EXPECT_EQ(seen[1] + seen[2], 40);
+    s->release();
+
+    // A resource that is not a loaded texture: no system.
+    Particles* missing = LAlloc<Particles>();
+    EXPECT_EQ(missing->initWithQuadCapacity(7 << 16, 4), nullptr);
+    missing->release();
+    mgr->release();
     tex->release();
 }
 

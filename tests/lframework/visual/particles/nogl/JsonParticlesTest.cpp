@@ -411,6 +411,29 @@ TEST(JsonParticles, DirectionSpeedAndOriginMoveTheParticle) {
     EXPECT_NEAR(particle->getPos().y, 200 - 10, 1e-3);
 }
 
+TEST(JsonParticles, TargetMovesTheOriginAndIsHeld) {
+    BaseElement* target = BaseElement::create();
+    target->setPos(Vector{50, 60});
+    target->retain();
+    Harness h;
+    h.system->simulate(layer(R"("emissionPosition": {"a0": {"x": {"value": 10}}})"), 0, target, nullptr, true);
+    LEmitter* e = h.emitter(0);
+    EXPECT_EQ(e->target, target);
+    std::vector<LParticle*> ps = particlesOf(e);
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_NEAR(ps[0]->getPos().x, 60, 1e-5);
+    EXPECT_NEAR(ps[0]->getPos().y, 60, 1e-5);
+    // The particles may go to another parent; the emitter then has no
+    // children of its own and leaves once emission has ended.
+    BaseElement* layerParent = BaseElement::create();
+    h.system->simulate(layer(R"("emissionDensity": {"value": 2})"), 0, nullptr, layerParent, true);
+    EXPECT_EQ(liveChildren(layerParent), 3);
+    EXPECT_EQ(h.system->getEmitters()->count(), 1);
+    h.system->update(0.1f);
+    EXPECT_TRUE(h.emitter(0)->markedForRemoval);
+    target->release();
+}
+
 // The particles of one preset, as numbers.
 std::vector<float> particleSnapshot() {
     Harness h;

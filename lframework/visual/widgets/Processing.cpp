@@ -1,0 +1,100 @@
+#include "visual/widgets/Processing.h"
+
+#include "core/Application.h"
+#include "core/View.h"
+#include "gfx/ScreenSizeMgr.h"
+#include "ios/LString.h"
+
+namespace {
+
+constexpr RGBAColor kClear{0, 0, 0, 0};
+constexpr RGBAColor kDim{0, 0, 0, 0.7f};
+
+}  // namespace
+
+Processing* Processing::create(ProcessingDelegate* d) {
+    Processing* p = LAlloc<Processing>();
+    p->initWith(d);
+    return LAutorelease(p);
+}
+
+Processing* Processing::initWith(ProcessingDelegate* d) {
+    RectangleElement::init();
+    setName(LString::createWithAscii("processing"));
+    delegate = d;
+    color = kClear;
+    passColorToChildren = false;
+    setTouchMode(TOUCHABLE, true);
+    attachToScreen(ScreenSizeMgr::LEFT | ScreenSizeMgr::TOP | ScreenSizeMgr::FULL_WIDTH |
+                   ScreenSizeMgr::FULL_HEIGHT);
+
+    // Show: clear, dark from 0.1 s (work that ends sooner never flashes
+    // the screen), held until 0.3 s. The step to 0.1 s holds the clear
+    // colour and arrives at the dark one.
+    Timeline* show = Timeline::createWithMaxKeyFramesOnTrack(3);
+    show->addKeyFrame(KeyFrame::makeColor(0, kClear));
+    show->addKeyFrame(KeyFrame::makeColor(0.1f, kDim, FRAME_TRANSITION_HOLD));
+    show->addKeyFrame(KeyFrame::makeColor(0.2f, kDim, FRAME_TRANSITION_HOLD));
+    addTimelinewithID(show, kShowTimeline);
+
+    // Hide: dark at once, then a linear fade over 0.2 s; its end removes
+    // the overlay.
+    Timeline* hide = Timeline::createWithMaxKeyFramesOnTrack(2);
+    hide->addKeyFrame(KeyFrame::makeColor(0, kDim, FRAME_TRANSITION_JUMP));
+    hide->addKeyFrame(KeyFrame::makeColor(0.2f, kClear, FRAME_TRANSITION_LINEAR));
+    hide->setDelegate(this);
+    addTimelinewithID(hide, kHideTimeline);
+    return this;
+}
+
+void Processing::timelineFinished(Timeline* timeline) {
+    (void)timeline;
+    markedForRemoval = true;
+}
+
+bool Processing::processTouchDown(float px, float py, int index) {
+    (void)RectangleElement::processTouchDown(px, py, index);
+    return true;
+}
+
+bool Processing::processTouchMove(float px, float py, int index) {
+    (void)RectangleElement::processTouchMove(px, py, index);
+    return true;
+}
+
+bool Processing::processTouchUp(float px, float py, int index) {
+    LRetainScope keepSelf(this);
+    (void)RectangleElement::processTouchUp(px, py, index);
+    if (delegate) delegate->handleUserProcessingInterrupt();
+    return true;
+}
+
+View* ProcessingSupervisor::innermostCurrentView(View* root) {
+    View* v = root;
+    // The view chain is finite; the bound only guards against a cycle.
+    for (int depth = 0; v && depth < 64; ++depth) {
+        View* next = v->getCurrentView();
+        if (!next || next == v) break;
+        v = next;
+    }
+    return v;
+}
+
+void ProcessingSupervisor::show(Processing* p) {
+    LF::Application* app = LF::Application::existingInstance();
+    if (!app) return;
+    show(p, app->getRootView());
+}
+
+void ProcessingSupervisor::show(Processing* p, View* root) {
+    if (!p || !root) return;
+    p->parentAnchor = ANCHOR_LEFT_TOP;
+    View* v = innermostCurrentView(root);
+    if (!v) return;
+    v->addChild(p);
+    p->playTimeline(Processing::kShowTimeline);
+}
+
+void ProcessingSupervisor::hide(Processing* p) {
+    if (p) p->playTimeline(Processing::kHideTimeline);
+}

@@ -93,22 +93,30 @@ protected:
         certDir_ = new std::string(lftest::makeTempDir("certs"));
         good_ = new nettest::Certificate;
         other_ = new nettest::Certificate;
+        wrongHost_ = new nettest::Certificate;
         ASSERT_TRUE(nettest::makeCertificate(*certDir_, "server", *good_));
         ASSERT_TRUE(nettest::makeCertificate(*certDir_, "stranger", *other_));
+        // Trusted, but made out to another address than the server's.
+        ASSERT_TRUE(nettest::makeCertificate(*certDir_, "wronghost", *wrongHost_, "127.0.0.2"));
+        trusted_ = new std::string(*certDir_ + "/trusted.pem");
+        lftest::writeFile(*trusted_, lftest::readFile(good_->certFile) + lftest::readFile(wrongHost_->certFile));
         server_ = new nettest::Server;
-        ASSERT_TRUE(server_->start(good_));
+        ASSERT_TRUE(server_->start(good_, wrongHost_));
         ASSERT_GT(server_->httpsPort(), 0);
+        ASSERT_GT(server_->https2Port(), 0);
     }
     static void TearDownTestSuite() {
         delete server_;
         delete good_;
         delete other_;
+        delete wrongHost_;
+        delete trusted_;
         delete certDir_;
         server_ = nullptr;
     }
     void SetUp() override {
         ASSERT_NE(server_, nullptr);
-        setenv("LF_CA_FILE", good_->certFile.c_str(), 1);
+        setenv("LF_CA_FILE", trusted_->c_str(), 1);
         mainThread_ = std::this_thread::get_id();
     }
     void TearDown() override {
@@ -137,6 +145,8 @@ protected:
     static std::string* certDir_;
     static nettest::Certificate* good_;
     static nettest::Certificate* other_;
+    static nettest::Certificate* wrongHost_;
+    static std::string* trusted_;
     static nettest::Server* server_;
     std::thread::id mainThread_;
     int lastStatus_ = 0;
@@ -146,6 +156,8 @@ protected:
 std::string* LoaderTest::certDir_ = nullptr;
 nettest::Certificate* LoaderTest::good_ = nullptr;
 nettest::Certificate* LoaderTest::other_ = nullptr;
+nettest::Certificate* LoaderTest::wrongHost_ = nullptr;
+std::string* LoaderTest::trusted_ = nullptr;
 nettest::Server* LoaderTest::server_ = nullptr;
 
 TEST_F(LoaderTest, AsyncGetIsDeliveredOnTheMainThreadOnlyWhenTheQueueIsDrained) {
@@ -211,8 +223,8 @@ TEST_F(LoaderTest, FailuresReachTheDelegateAsNullBytesAndAreLogged) {
     } cases[] = {
         {"connection refused", "http://127.0.0.1:" + std::to_string(deadPort) + "/hello", {}, nullptr},
         {"untrusted certificate", server_->https("/hello"), {}, other_->certFile.c_str()},
-        {"host name not in the certificate",
-         "https://localhost:" + std::to_string(server_->httpsPort()) + "/hello", {}, nullptr},
+        {"address not in the certificate",
+         "https://127.0.0.1:" + std::to_string(server_->https2Port()) + "/hello", {}, nullptr},
         {"file scheme", "file:///etc/hostname", {}, nullptr},
         {"ftp scheme", "ftp://127.0.0.1:" + std::to_string(server_->httpPort()) + "/hello", {}, nullptr},
         {"redirect to a file", server_->http("/redirect?to=file:///etc/hostname"), {}, nullptr},
@@ -226,7 +238,7 @@ TEST_F(LoaderTest, FailuresReachTheDelegateAsNullBytesAndAreLogged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        setenv("LF_CA_FILE", c.caFile ? c.caFile : good_->certFile.c_str(), 1);
+        setenv("LF_CA_FILE", c.caFile ? c.caFile : trusted_->c_str(), 1);
         ::testing::internal::CaptureStderr();
         Recorder r = fetch(c.url, true, c.setup);
         const std::string log = ::testing::internal::GetCapturedStderr();

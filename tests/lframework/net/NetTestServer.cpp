@@ -42,16 +42,16 @@ bool runProgram(const std::vector<std::string>& args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool makeCertificate(const std::string& folder, const std::string& name, Certificate& out) {
+bool makeCertificate(const std::string& folder, const std::string& name, Certificate& out, const std::string& ip) {
     out.certFile = folder + "/" + name + ".crt";
     out.keyFile = folder + "/" + name + ".key";
     return runProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
                        "-nodes", "-keyout", out.keyFile, "-out", out.certFile, "-days", "2", "-subj",
-                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-addext",
+                       "/CN=" + ip, "-addext", "subjectAltName=IP:" + ip, "-addext",
                        "basicConstraints=critical,CA:TRUE"});
 }
 
-bool Server::start(const Certificate* tls) {
+bool Server::start(const Certificate* tls, const Certificate* tls2) {
     stop();
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -62,6 +62,10 @@ bool Server::start(const Certificate* tls) {
     if (tls) {
         args.push_back(tls->certFile);
         args.push_back(tls->keyFile);
+        if (tls2) {
+            args.push_back(tls2->certFile);
+            args.push_back(tls2->keyFile);
+        }
     }
     std::vector<char*> argv = argvOf(args);
     const int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
@@ -83,7 +87,8 @@ bool Server::start(const Certificate* tls) {
         line.append(buf, size_t(n));
     }
     close(fds[0]);
-    if (std::sscanf(line.c_str(), "PORTS %d %d", &httpPort_, &httpsPort_) != 2 || httpPort_ <= 0) {
+    if (std::sscanf(line.c_str(), "PORTS %d %d %d", &httpPort_, &httpsPort_, &https2Port_) != 3 ||
+        httpPort_ <= 0) {
         stop();
         return false;
     }

@@ -14,25 +14,28 @@ namespace nettest {
 // it; true when it exits with status 0. Its output goes to /dev/null.
 bool runProgram(const std::vector<std::string>& argv);
 
-// A self-signed certificate for 127.0.0.1 (also its own authority).
+// A self-signed certificate (also its own authority).
 struct Certificate {
     std::string certFile;
     std::string keyFile;
 };
-// Makes one in the folder; false when openssl fails.
-bool makeCertificate(const std::string& folder, const std::string& name, Certificate& out);
+// Makes one for the IP address in the folder; false when openssl fails.
+bool makeCertificate(const std::string& folder, const std::string& name, Certificate& out,
+                     const std::string& ip = "127.0.0.1");
 
 class Server {
 public:
-    // Starts the server; with a certificate it also serves HTTPS. False
-    // when it does not report its ports within a few seconds.
-    bool start(const Certificate* tls);
+    // Starts the server; with a certificate it also serves HTTPS, with a
+    // second one a second HTTPS port. False when it does not report its
+    // ports within a few seconds.
+    bool start(const Certificate* tls, const Certificate* tls2 = nullptr);
     // Stops the server (SIGTERM, then SIGKILL) and waits for it.
     void stop();
     ~Server() { stop(); }
 
     int httpPort() const { return httpPort_; }
     int httpsPort() const { return httpsPort_; }
+    int https2Port() const { return https2Port_; }
     std::string http(const std::string& path) const;
     std::string https(const std::string& path) const;
 
@@ -40,6 +43,7 @@ private:
     pid_t pid_ = -1;
     int httpPort_ = 0;
     int httpsPort_ = 0;
+    int https2Port_ = 0;
 };
 
 // Drains LNative::MainQueue until done() holds or the time (ms) runs out;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Local HTTP and HTTPS server for the loader tests.
 
-Usage: http_test_server.py [CERT KEY]
-Prints "PORTS <http> <https>" (https 0 without a certificate) on one line,
+Usage: http_test_server.py [CERT KEY [CERT2 KEY2]]
+Prints "PORTS <http> <https> <https2>" (0 for a server without a
+certificate) on one line,
 serves until killed, and ends by itself after 120 seconds at most.
 """
 import http.server
@@ -76,17 +77,19 @@ class Server(http.server.ThreadingHTTPServer):
 def main():
     plain = Server(("127.0.0.1", 0), Handler)
     servers = [plain]
-    tls_port = 0
-    if len(sys.argv) >= 3:
+    tls_ports = [0, 0]
+    for i in range(2):
+        if len(sys.argv) < 3 + 2 * i:
+            break
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        ctx.load_cert_chain(sys.argv[1], sys.argv[2])
+        ctx.load_cert_chain(sys.argv[1 + 2 * i], sys.argv[2 + 2 * i])
         secure = Server(("127.0.0.1", 0), Handler)
         secure.socket = ctx.wrap_socket(secure.socket, server_side=True, do_handshake_on_connect=False)
         servers.append(secure)
-        tls_port = secure.server_address[1]
+        tls_ports[i] = secure.server_address[1]
     for s in servers:
         threading.Thread(target=s.serve_forever, daemon=True).start()
-    print("PORTS %d %d" % (plain.server_address[1], tls_port), flush=True)
+    print("PORTS %d %d %d" % (plain.server_address[1], tls_ports[0], tls_ports[1]), flush=True)
     time.sleep(120)
     os._exit(0)
 

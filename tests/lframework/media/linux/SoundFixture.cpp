@@ -1,6 +1,9 @@
 #include "SoundFixture.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "../CafBuilder.h"
@@ -57,6 +60,11 @@ void SoundFixture::SetUp() {
 }
 
 void SoundFixture::start(int audioState) {
+    makeManagers(audioState);
+    loadSounds(false);
+}
+
+void SoundFixture::makeManagers(int audioState) {
     prefs = Preferences::alloc();
     ASSERT_TRUE(prefs->init());
     if (audioState < 0)
@@ -68,12 +76,41 @@ void SoundFixture::start(int audioState) {
     sounds = new SoundMgr;
     ASSERT_TRUE(sounds->init());
     ASSERT_FALSE(mixer()->isAudioUnavailable());
+}
+
+namespace {
+class LoadWaiter : public ResourceMgrDelegate {
+public:
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    void allResourcesLoaded() override {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+        cv.notify_all();
+    }
+};
+}  // namespace
+
+void SoundFixture::loadSounds(bool async) {
     resources = new ResourceMgr;
     ASSERT_TRUE(resources->init());
     resources->setResList(kTable);
     resources->initLoading();
     for (int id = 0; id < SOUND_COUNT; ++id) resources->addResourceToLoadQueue(id);
-    resources->loadImmediately(true);
+    if (!async) {
+        resources->loadImmediately(true);
+    } else {
+        LoadWaiter waiter;
+        resources->delegate = &waiter;
+        resources->loadAsync();
+        std::unique_lock<std::mutex> lock(waiter.m);
+        ASSERT_TRUE(waiter.cv.wait_for(lock, std::chrono::seconds(10), [&] { return waiter.done; }));
+        lock.unlock();
+        // The loader thread leaves the lock before it ends.
+        std::lock_guard<std::recursive_mutex> wait(resource_mgr::mutex);
+        resources->delegate = nullptr;
+    }
     LAutoReleasePool::instance()->performAutorelease();
 }
 

@@ -36,8 +36,12 @@ protected:
     void TearDown() override;
 
     // Makes preferences holding the state word (or no key for -1), the
-    // managers, and loads every sound.
+    // managers, and loads every sound on this thread.
     void start(int audioState);
+    void makeManagers(int audioState);
+    // Loads every resource of the table, on the loader thread when async
+    // (waiting for its report).
+    void loadSounds(bool async);
     // Renders frames stereo frames; the largest absolute sample.
     int renderPeak(int frames);
     // The mixer ramps gains and fades stopped sources out over a few

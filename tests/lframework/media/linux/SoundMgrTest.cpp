@@ -28,6 +28,18 @@ TEST_F(Mgr, SoundsLoadFromTheBundleAsBuffers) {
     EXPECT_EQ(resources->getResource(BROKEN), nullptr);
 }
 
+TEST_F(Mgr, SoundsLoadOnTheLoaderThreadEvenWhileSuspended) {
+    makeManagers(7);
+    sounds->suspend();
+    loadSounds(true);
+    ASSERT_NE(sound(POP), nullptr);
+    EXPECT_NE(sound(POP)->getBuffer(), 0u);
+    EXPECT_NE(sound(MUSIC_A), nullptr);
+    sounds->resume();
+    sounds->play(POP, 0, 1.0f);
+    EXPECT_GT(settledPeak(), 1000);
+}
+
 TEST_F(Mgr, EffectRendersUntilItEndsAndSwitchedOffEffectsStaySilent) {
     start(7);
     EXPECT_LE(settledPeak(), SILENT);

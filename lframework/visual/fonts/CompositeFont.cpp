@@ -10,7 +10,8 @@ CompositeFont* CompositeFont::create() {
 
 LObject* CompositeFont::init() {
     if (!Font::init()) return nullptr;
-    cachedHeight = cachedLineOffset = cachedAscender = -1.0f;
+    prepared_ = false;
+    cachedHeight = cachedLineOffset = cachedAscender = 0.0f;
     extraLineOffset = 0.0f;
     return this;
 }
@@ -25,7 +26,7 @@ void CompositeFont::addFont(Font* font) {
     if (!font) return;
     font->retain();
     fonts_.push_back(font);
-    cachedHeight = cachedLineOffset = cachedAscender = -1.0f;
+    prepared_ = false;
 }
 
 void CompositeFont::prepare(float extra) {
@@ -35,24 +36,25 @@ void CompositeFont::prepare(float extra) {
     cachedAscender = ascender;
     cachedHeight = first->fontHeight();
     cachedLineOffset = first->getLineOffset();
+    prepared_ = true;
     for (Font* f : fonts_) f->setExtraAscender(extra + ascender - f->getAscender());
 }
 
-void CompositeFont::prepareIfStale(float cache) {
-    if (cache < 0.0f) prepare(0.0f);
+void CompositeFont::prepareIfStale() {
+    if (!prepared_) prepare(0.0f);
 }
 
 void CompositeFont::setExtraAscender(float extra) { prepare(extra); }
 
 bool CompositeFont::canDraw(char32_t c) {
-    prepareIfStale(cachedHeight);
+    prepareIfStale();
     for (Font* f : fonts_)
         if (f->canDraw(c)) return true;
     return false;
 }
 
 Font::Glyph CompositeFont::getGlyphForChar(char32_t c) {
-    prepareIfStale(cachedHeight);
+    prepareIfStale();
     for (Font* f : fonts_)
         if (f->canDraw(c)) return f->getGlyphForChar(c);
     // Nothing draws it: the chain's space, unless nothing draws a space
@@ -62,23 +64,23 @@ Font::Glyph CompositeFont::getGlyphForChar(char32_t c) {
 }
 
 float CompositeFont::getCharOffset(char32_t first, char32_t second) {
-    prepareIfStale(cachedHeight);
+    prepareIfStale();
     for (Font* f : fonts_)
         if (f->canDraw(second)) return f->getCharOffset(first, second);
     return 0.0f;
 }
 
 float CompositeFont::fontHeight() {
-    prepareIfStale(cachedHeight);
-    return cachedHeight < 0.0f ? 0.0f : cachedHeight;
+    prepareIfStale();
+    return cachedHeight;
 }
 
 float CompositeFont::getLineOffset() {
-    prepareIfStale(cachedLineOffset);
-    return (cachedLineOffset < 0.0f && fonts_.empty() ? 0.0f : cachedLineOffset) + extraLineOffset;
+    prepareIfStale();
+    return cachedLineOffset + extraLineOffset;
 }
 
 float CompositeFont::getAscender() {
-    prepareIfStale(cachedAscender);
-    return cachedAscender < 0.0f ? 0.0f : cachedAscender;
+    prepareIfStale();
+    return cachedAscender;
 }

@@ -42,9 +42,13 @@ public:
     Font* fontAt(int i) const { return i >= 0 && i < fontCount() ? fonts_[size_t(i)] : nullptr; }
 
 private:
-    void prepareIfStale(float cache);
+    void prepareIfStale();
 
     std::vector<Font*> fonts_;  // each retained
+    // The first font's metrics, valid while prepared_ is set (a flag rather
+    // than a negative value, so that a font whose line offset is negative
+    // is not prepared again, losing its extra ascender, at every query).
+    bool prepared_;
     float cachedHeight;
     float cachedLineOffset;
     float cachedAscender;

@@ -82,6 +82,18 @@ TEST_F(FontChainTest, AddingAFontRecomputesTheMetrics) {
     EXPECT_EQ(second->extraAscender, 6) << "the new font was prepared too";
 }
 
+TEST_F(FontChainTest, NegativeLineOffsetKeepsTheExtraAscender) {
+    // A face whose line height is below ascender - descender.
+    ScriptedFont* tight = ScriptedFont::make({U'a'}, 10, 14, -2);
+    CompositeFont* c = CompositeFont::create();
+    c->addFont(tight);
+    c->setExtraAscender(5);
+    EXPECT_EQ(c->getLineOffset(), -2);
+    EXPECT_EQ(c->fontHeight(), 14);
+    EXPECT_EQ(tight->extraAscender, 5);
+    EXPECT_EQ(tight->extraAscenderCalls, 1);
+}
+
 TEST_F(FontChainTest, ChainsWithoutASpaceAnswerAnEmptyGlyph) {
     CompositeFont* empty = CompositeFont::create();
     EXPECT_EQ(empty->fontHeight(), 0);

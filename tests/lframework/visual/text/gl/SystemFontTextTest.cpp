@@ -11,6 +11,10 @@
 #include "visual/fonts/SystemFont2.h"
 #include "visual/text/Text.h"
 
+// fontconfig keeps its configuration and caches for the life of the
+// process; the leak checker is told so for this test program.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 class SystemFontTextTest : public lftest::GLTest {};

@@ -14,6 +14,7 @@
 #include "visual/fonts/CompositeFont.h"
 #include "visual/fonts/FontTTF.h"
 #include "visual/fonts/FontTexture2D.h"
+#include "visual/fonts/SystemFont2.h"
 
 namespace {
 
@@ -236,6 +237,19 @@ TEST_F(FontTTFTest, BrokenFontFilesFailCleanly) {
     FontTTF* f = FontTTF::allocAndAutorelease()->init(kSans, 20, nullptr, 7);
     EXPECT_FALSE(f->canDraw(U'A'));
     EXPECT_EQ(f->face()->hasFace(), false);
+}
+
+TEST_F(FontTTFTest, GlyphLargerThanAPageGetsNoRegion) {
+    fonttest::setAtlasScale(1.0f, 64);
+    FontTTF* f = make(kSans, 120);
+    Font::Glyph g = f->getGlyphForChar(U'W');
+    EXPECT_EQ(g.quad, -1);
+    EXPECT_EQ(g.texture, nullptr);
+    EXPECT_GT(g.advance, 60) << "the advance is still the face's";
+    SystemFont2* system = SystemFont2::allocAndAutorelease()->init(LString::createWithUtf8("DejaVu Sans"), 120);
+    EXPECT_EQ(system->getGlyphForChar(U'W').quad, -1);
+    // Small glyphs still fit.
+    EXPECT_GE(make(kSans, 12)->getGlyphForChar(U'W').quad, 0);
 }
 
 TEST_F(FontTTFTest, LibraryLivesWhileFacesDo) {

@@ -79,6 +79,19 @@ struct Ranged<Formula<T>> {
     operator Formula<T>() const { return sample(); }
 };
 
+// Sampling of the plain kinds (defined with the generator).
+template <>
+float Ranged<float>::sample() const;
+template <>
+int Ranged<int>::sample() const;
+template <>
+Vector Ranged<Vector>::sample() const;
+template <>
+RGBAColor Ranged<RGBAColor>::sample() const;
+extern template struct Ranged<Formula<float>>;
+extern template struct Ranged<Formula<Vector>>;
+extern template struct Ranged<Formula<RGBAColor>>;
+
 float evalFormula(const Formula<float>& f, float t);
 Vector evalFormula(const Formula<Vector>& f, float t);
 RGBAColor evalFormula(const Formula<RGBAColor>& f, float t);

@@ -85,8 +85,11 @@ TEST(ParticleGenerator, IntRangesDrawInsideTheirInterval) {
             ASSERT_LE(v, c.hi) << c.value << " " << c.delta;
             if (v - c.lo < int(seen.size())) seen[size_t(v - c.lo)] = true;
         }
-        if (c.hi - c.lo <= 8)
-            for (size_t k = 0; k < seen.size(); ++k) EXPECT_TRUE(seen[k]) << c.value << " " << c.delta << " " << k;
+        if (c.hi - c.lo <= 8) {
+            for (size_t k = 0; k < seen.size(); ++k) {
+                EXPECT_TRUE(seen[k]) << c.value << " " << c.delta << " " << k;
+            }
+        }
     }
     // A float range lies between value and value + delta.
     for (int i = 0; i < 200; ++i) {

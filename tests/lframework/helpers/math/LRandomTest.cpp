@@ -63,7 +63,9 @@ TEST(LRandom, SeedTextIsAWholeUnsignedNumber) {
     for (const Case& c : cases) {
         uint64_t v = 999;
         EXPECT_EQ(LRandom::parseSeed(c.text, &v), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
     }
     EXPECT_FALSE(LRandom::parseSeed(nullptr, nullptr));
 }

@@ -23,6 +23,8 @@ protected:
             unsetenv("LF_GAME_SERVICE_PLAYER");
         GameCenter::resetForTesting(std::make_unique<LServices::LocalGameService>());
         SocialGamingNetwork::setup();
+        EXPECT_EQ(SocialGamingNetwork::Type, 1);
+        EXPECT_EQ(SocialGamingNetwork::Mode, 4);
         drainAll();
         ASSERT_EQ(SocialGamingNetwork::isPlayerLoggedIn(), signedIn);
     }

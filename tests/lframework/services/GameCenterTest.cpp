@@ -25,6 +25,13 @@ public:
     std::vector<bool> attempts;
 };
 
+// Preferences that count the leaderboard refreshes asked of them.
+class CountingPreferences : public Preferences {
+public:
+    void updateLeaderbord() override { ++leaderboardUpdates; }
+    int leaderboardUpdates = 0;
+};
+
 class GameCenterTest : public servicestest::ServicesFixture {
 protected:
     // Starts the service over a local client with the given player
@@ -103,9 +110,14 @@ TEST_F(GameCenterTest, UnavailableServiceNeverSignsIn) {
 }
 
 TEST_F(GameCenterTest, SignInLoadsThePlayersFilesAndTellsTheDelegate) {
+    prefs_->release();
+    auto* counting = new CountingPreferences;
+    counting->init();
+    prefs_ = counting;
     ASSERT_TRUE(AchievementProgressFile::save(LNative::Paths::dataPath("cachedAchievements_G:7"), {{"x", 40}}));
     LocalGameService* service = start("G:7");
     EXPECT_TRUE(SocialGamingNetwork::isPlayerLoggedIn());
+    EXPECT_EQ(counting->leaderboardUpdates, 1);
     EXPECT_EQ(delegate_.attempts, std::vector<bool>{true});
     EXPECT_EQ(GameCenter::instance()->playerId(), "G:7");
     EXPECT_EQ(GameCenter::instance()->cachedAchievements(), (PercentMap{{"x", 40}}));

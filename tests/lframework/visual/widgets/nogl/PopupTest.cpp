@@ -312,3 +312,37 @@ TEST_F(ProcessingTest, OverlayDimsSwallowsTouchesAndRemovesItselfAfterHiding) {
 }
 
 }  // namespace
+
+namespace {
+
+// An element class with a constructor of its own, as subclasses of the
+// widgets often have: its allocation must still start zero-filled, also
+// where a freed element with other values lay.
+struct ElementWithConstructor : BaseElement {
+    ElementWithConstructor() : marker(1) {}
+    int marker;
+};
+
+TEST(WidgetAllocationTest, ElementsWithAConstructorStartZeroFilled) {
+    int reused = 0;
+    for (int i = 0; i < 8; ++i) {
+        auto* a = LAlloc<ElementWithConstructor>();
+        a->x = 100;
+        a->width = 7;
+        void* where = a;
+        delete a;
+        auto* b = LAlloc<ElementWithConstructor>();
+        if (static_cast<void*>(b) == where) ++reused;
+        EXPECT_EQ(b->x, 0);
+        EXPECT_EQ(b->width, 0);
+        EXPECT_EQ(b->marker, 1);
+        delete b;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer holds freed memory back, so reuse is not seen there.
+    if (reused == 0) GTEST_SKIP() << "freed memory is quarantined";
+#endif
+    EXPECT_GT(reused, 0);  // the probe saw a freed element's memory again
+}
+
+}  // namespace

@@ -93,6 +93,44 @@ TEST_F(ScrollTest, DragMovesOnlyAlongLargerAxesWithinTheRangeAndClampsEachMove) 
     EXPECT_FALSE(sc->processTouchDown(-1, 100, 1));
 }
 
+TEST_F(ScrollTest, MoveContainerByClampsPerAxisAndReturnsTheAppliedDelta) {
+    // The 200 x 1000 column in a 200 x 300 viewport: range -700..0 on y.
+    struct Case {
+        const char* name;
+        bool overscroll;
+        float limit;
+        bool bounds;
+        float startY, deltaY;
+        float endY;
+    };
+    const Case cases[] = {
+        {"inside the range", false, 0, false, -100, -50, -150},
+        {"stops at the top", false, 0, false, -20, 50, 0},
+        {"stops at the bottom", false, 0, false, -690, -50, -700},
+        {"overscroll without a limit", true, 0, false, -20, 80, 60},
+        {"overscroll limit at the top", true, 30, false, -20, 80, 30},
+        {"overscroll limit at the bottom", true, 30, false, -690, -80, -730},
+        {"position bounds win", true, 0, true, -100, 200, -50},
+        {"position bounds below", false, 0, true, -500, -300, -600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sc->overscrollVertical = c.overscroll;
+        sc->overscrollLimitY = c.limit;
+        sc->positionBounds = c.bounds;
+        sc->minX = 0;
+        sc->maxX = 0;
+        sc->minY = -600;
+        sc->maxY = -50;
+        sc->getContainer()->y = c.startY;
+        const Vector applied = sc->moveContainerBy(Vector{30, c.deltaY});
+        EXPECT_FLOAT_EQ(posY(), c.endY);
+        EXPECT_FLOAT_EQ(applied.y, c.endY - c.startY);
+        EXPECT_FLOAT_EQ(sc->getContainer()->x, 0);  // no horizontal range
+        EXPECT_FLOAT_EQ(applied.x, 0);
+    }
+}
+
 TEST_F(ScrollTest, ContainerNotLargerThanTheViewportDoesNotMove) {
     ScrollableContainer* small = ScrollableContainer::create(200, 300, 150, 300);
     calculateTopLeft(small, false);

@@ -1,0 +1,185 @@
+#pragma once
+// The play settings of one box: level speed and its growth, content
+// chances, lanes and their sway, spawn limits, wall scrolling and fever
+// time. Built from the configuration document by MapParser at every game
+// load and kept by the game state until the next load.
+
+#include "ios/LNumber.h"
+#include "ios/LObject.h"
+
+// Level speed over time.
+class SpeedParameters : public LObject {
+public:
+    const char* className() const override { return "SpeedParameters"; }
+    // Autoreleased.
+    static SpeedParameters* createWithParameters(float startSpeed, float endSpeed, float startTime,
+                                                 float accelTimeLength);
+
+    float getStartSpeed() const { return startSpeed_; }
+    float getEndSpeed() const { return endSpeed_; }
+    // Seconds of play before the speed starts to change.
+    float getStartTime() const { return startTime_; }
+    // The speed changes by 1 / this value per second.
+    float getAccelTimeLength() const { return accelTimeLength_; }
+
+private:
+    float startSpeed_;
+    float endSpeed_;
+    float startTime_;
+    float accelTimeLength_;
+};
+
+// Chances of each content, as fractions (the configured percentages / 100).
+class ElementChances : public LObject {
+public:
+    const char* className() const override { return "ElementChances"; }
+    // Autoreleased; takes whole percentages in this argument order.
+    static ElementChances* createWithParameters(int spiders, int empty, int c1, int c2, int c3, int c4, int c5);
+
+    // Candy of kind 0, kind 1 and kind 2 (gold).
+    float getC1() const { return c1_; }
+    float getC2() const { return c2_; }
+    float getC3() const { return c3_; }
+    float getSpiders() const { return spiders_; }
+    float getEmptyBubbles() const { return empty_; }
+    // The least non-zero chance (c4 and c5 included), or 100 when all are 0.
+    float getMinPercentNonZero() const;
+    // Whether a content bag built from these chances holds anything: one
+    // of spiders, empty, c1, c2 or c3 is above 0 (c4 and c5 never fill it).
+    bool hasDrawableContent() const;
+
+private:
+    float c1_, c2_, c3_, c4_, c5_;
+    float spiders_;
+    float empty_;
+};
+
+// One lane: where it runs and how bubbles sway about it.
+class RoadParameters : public LObject {
+public:
+    const char* className() const override { return "RoadParameters"; }
+    // Autoreleased.
+    static RoadParameters* createWithParameters(float position, float moveWidth, int direction, float frequency);
+
+    // Fraction of the screen width where the lane runs.
+    float getPosition() const { return position_; }
+    // Sway amplitude as a fraction of the screen width.
+    float getMoveWidth() const { return moveWidth_; }
+    int getDirection() const { return direction_; }
+    // Radians per unit of phase.
+    float getFrequency() const { return frequency_; }
+
+private:
+    float position_;
+    float moveWidth_;
+    int direction_;
+    float frequency_;
+};
+
+// Fever time: its own chances, lanes, speed and spawning.
+class FeverTimeParameters : public LObject {
+public:
+    static constexpr float kDefaultSpeed = 0.3f;
+    static constexpr int kDefaultMaxBubbles = 15;
+    static constexpr float kDefaultAppearanceInterval = 1.5f;
+
+    const char* className() const override { return "FeverTimeParameters"; }
+    // Autoreleased; the chances are retained.
+    static FeverTimeParameters* createWithParameters(ElementChances* chances, int requirement, float coefficient,
+                                                     float duration);
+    void dealloc() override;
+
+    void setStartDelay(float v) { startDelay_ = v; }
+    void setEndDelay(float v) { endDelay_ = v; }
+    void setSpeed(float v) { speed_ = v; }
+    void setMaxBubblesNumber(int v) { maxBubblesNumber_ = v; }
+    void setBubbleAppearanceInterval(float v) { bubbleAppearanceInterval_ = v; }
+    // Retained; 1-based lane numbers of the box's lanes.
+    void setRoadIndexes(LArray<LNumber>* indexes);
+
+    ElementChances* getElementChances() const { return chances_; }
+    float getStartDelay() const { return startDelay_; }
+    float getEndDelay() const { return endDelay_; }
+    // Counted pops that start fever time; 0 means never.
+    int getRequirement() const { return requirement_; }
+    float getCoefficient() const { return coefficient_; }
+    float getDuration() const { return duration_; }
+    float getSpeed() const { return speed_; }
+    int getMaxBubblesNumber() const { return maxBubblesNumber_; }
+    float getBubbleAppearanceInterval() const { return bubbleAppearanceInterval_; }
+    // Null when the configuration named none.
+    LArray<LNumber>* getRoadIndexes() const { return roadIndexes_; }
+
+private:
+    ElementChances* chances_;
+    float startDelay_;
+    float endDelay_;
+    int requirement_;
+    float coefficient_;
+    float duration_;
+    float speed_;
+    int maxBubblesNumber_;
+    float bubbleAppearanceInterval_;
+    LArray<LNumber>* roadIndexes_;
+};
+
+class BoxParameters : public LObject {
+public:
+    static constexpr int kDefaultMaxBubbles = 10;
+    static constexpr float kDefaultAppearanceInterval = 1.7f;
+
+    const char* className() const override { return "BoxParameters"; }
+    // Autoreleased; speed, chances and roads are retained (null roads give
+    // an empty list).
+    static BoxParameters* createWithParameters(SpeedParameters* speed, ElementChances* chances,
+                                               LArray<RoadParameters>* roads);
+    void dealloc() override;
+
+    void setFeverTimeParameters(FeverTimeParameters* fever);
+    // 1-based lane numbers used outside fever time; retained.
+    void setRoadIndexes(LArray<LNumber>* indexes);
+    void setTraceRoads(bool v) { traceRoads_ = v; }
+    void setMaxBubblesNumber(int v) { maxBubblesNumber_ = v; }
+    void setBubbleAppearanceInterval(float v) { bubbleAppearanceInterval_ = v; }
+    void setLeftTileSpeed(float v) { leftTileSpeed_ = v; }
+    void setRightTileSpeed(float v) { rightTileSpeed_ = v; }
+
+    SpeedParameters* getSpeedParameters() const { return speed_; }
+    ElementChances* getElementChances() const { return chances_; }
+    // Null when the configuration has no fever time for the box.
+    FeverTimeParameters* getFeverTimeParameters() const { return fever_; }
+    LArray<RoadParameters>* getRoads() const { return roads_; }
+    LArray<LNumber>* getRoadIndexes() const { return roadIndexes_; }
+    bool getTraceRoads() const { return traceRoads_; }
+    int getMaxBubblesNumber() const { return maxBubblesNumber_; }
+    float getBubbleAppearanceInterval() const { return bubbleAppearanceInterval_; }
+    float getLeftTileSpeed() const { return leftTileSpeed_; }
+    float getRightTileSpeed() const { return rightTileSpeed_; }
+
+    // New autoreleased lists of the lanes used outside and during fever
+    // time: for each 1-based number of the mode's list, in order, the lane
+    // at that position (a repeated number repeats the lane). Numbers that
+    // name no lane are skipped, so every entry is a lane.
+    LArray<RoadParameters>* getRoadsBase() const;
+    LArray<RoadParameters>* getRoadsFever() const;
+
+    // Whether a run can be played with these parameters: at least one lane
+    // outside fever time, fever parameters present, and lanes for fever
+    // time unless it can never start (requirement 0), and chances that
+    // give content in both modes.
+    bool isPlayable() const;
+
+private:
+    LArray<RoadParameters>* roadsFor(LArray<LNumber>* indexes) const;
+
+    SpeedParameters* speed_;
+    ElementChances* chances_;
+    FeverTimeParameters* fever_;
+    LArray<RoadParameters>* roads_;
+    bool traceRoads_;
+    int maxBubblesNumber_;
+    float bubbleAppearanceInterval_;
+    LArray<LNumber>* roadIndexes_;
+    float leftTileSpeed_;
+    float rightTileSpeed_;
+};

@@ -25,6 +25,13 @@ void GamePrefsFixture::SetUp() {
     GameInfo::setCurrentBoxParameters(nullptr);
 }
 
+void GamePrefsFixture::freshInstall() {
+    quit();
+    dataHome_ = lftest::makeTempDir("game-data");
+    setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
+    LNative::PreferencesStore::instance().reset();
+}
+
 void GamePrefsFixture::TearDown() {
     quit();
     GameInfo::setCurrentBox(nullptr);

@@ -33,6 +33,8 @@ protected:
     // Releases the preferences without saving and forgets the store's
     // memory, as when the process ends: only what was saved survives.
     void quit();
+    // Quits and moves to a new empty data folder: a new installation.
+    void freshInstall();
 
     std::string dataHome_;
     LTPreferences* prefs_ = nullptr;

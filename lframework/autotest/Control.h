@@ -85,7 +85,7 @@ struct EventNameHash {
 };
 
 // A whole recorded session.
-class Record : public Serializable {
+class Record final : public Serializable {
 public:
     // Records are bigger than this never read (outside data).
     static constexpr size_t kMaxRecordBytes = 16u * 1024u * 1024u;

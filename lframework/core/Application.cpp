@@ -29,6 +29,7 @@
 #endif
 #if __has_include("media/MovieMgr.h")
 #include "media/MovieMgr.h"
+#include "media/iMovieMgr.h"
 #define LF_APP_HAVE_MOVIE_MGR 1
 #endif
 #if __has_include("core/BannerController.h")
@@ -310,6 +311,10 @@ void Application::onApplicationWillEnterForeground() {
 
 void Application::notifyDidBecomeActive() {
     onApplicationDidBecomeActive();
+#ifdef LF_APP_HAVE_MOVIE_MGR
+    // A movie paused or stopped by the interruption goes on.
+    if (movieMgr_ && movieMgr_->player) movieMgr_->player->continuePlayback();
+#endif
     if (rootView_ && !rootView_->isEnabled()) {
 #ifdef LF_APP_HAVE_SOUND_MGR
         if (soundMgr_) soundMgr_->resume();

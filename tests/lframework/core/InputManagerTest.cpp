@@ -5,6 +5,11 @@
 #include "AppTestSupport.h"
 #include "core/InputManager.h"
 #include "gfx/ScreenSizeMgr.h"
+#include "media/MovieMgr.h"
+#include "native/MainQueue.h"
+#include "support/TestDirs.h"
+
+#include <cstdlib>
 
 using apptest::hookLog;
 using apptest::RecordingView;
@@ -105,3 +110,21 @@ TEST_F(InputManagerTest, AccelerationIsStoredAsGiven) {
 }
 
 }  // namespace
+
+TEST_F(InputManagerTest, APlayingMovieTakesTheTouchThatSkipsIt) {
+    std::string bundle = lftest::makeTempDir("movie-bundle");
+    lftest::writeFile(bundle + "/intro.mov", "frames");
+    setenv("LF_BUNDLE_DIR", bundle.c_str(), 1);
+    MovieMgr* movies = LF::Application::instance()->getMovieMgr();
+    ASSERT_NE(movies, nullptr);
+    ASSERT_EQ(MovieMgr::current(), movies);
+    movies->playURL(LString::createWithUtf8("intro.mov"));
+    LNative::MainQueue::drain();  // the load report starts playback
+    facade->onTouchBegan(0, 100, 200);
+    EXPECT_EQ(hookLog(), Log{});  // the movie took it
+    EXPECT_EQ(movies->url, nullptr);
+    facade->onTouchBegan(0, 100, 200);  // the movie is gone: the game gets it
+    EXPECT_EQ(hookLog(), (Log{"root.touchDown 50 60 0"}));
+    unsetenv("LF_BUNDLE_DIR");
+    LAutoReleasePool::instance()->clearPool(true);
+}

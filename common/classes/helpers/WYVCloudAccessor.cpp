@@ -1,0 +1,190 @@
+#include "classes/helpers/WYVCloudAccessor.h"
+
+#include <algorithm>
+
+#include "classes/helpers/Box.h"
+#include "classes/helpers/BoxManager.h"
+#include "classes/helpers/GameInfo.h"
+#include "core/prefs/Preferences.h"
+#include "ios/LNumber.h"
+
+namespace {
+
+std::function<void()> g_tapSound;
+
+void playTap() {
+    if (g_tapSound) g_tapSound();
+}
+
+LNumber* numberAt(LDictionary* d, LString* key) {
+    if (!d || !key) return nullptr;
+    LObject* o = d->objectForKey(key);
+    return dynamic_cast<LNumber*>(o);
+}
+
+}  // namespace
+
+// ---- popup listener ----
+
+WYVCloudPopupListener& WYVCloudPopupListener::instance() {
+    static WYVCloudPopupListener listener;
+    return listener;
+}
+
+void WYVCloudPopupListener::setTapSound(std::function<void()> play) { g_tapSound = std::move(play); }
+
+void WYVCloudPopupListener::popupClosePressed() {
+    if (Preferences::myInstance) Preferences::myInstance->setBooleanForKey(false, PREFS_CLOUD_STORAGE_ON, false);
+    playTap();
+}
+
+void WYVCloudPopupListener::popupCustomButtonPressed(int button) {
+    Preferences* p = Preferences::myInstance;
+    if (p) p->setBooleanForKey(true, PREFS_CLOUD_NOTIFICATION_SHOWED, false);
+    playTap();
+    if (button == 1) {
+        if (p) p->setBooleanForKey(true, PREFS_CLOUD_STORAGE_ON, false);
+        if (CloudAccessor* a = CloudAccessor::sharedInstance()) a->updateProgress(true);
+    } else if (p) {
+        p->setBooleanForKey(false, PREFS_CLOUD_STORAGE_ON, false);
+    }
+}
+
+// ---- accessor ----
+
+WYVCloudAccessor* WYVCloudAccessor::create() {
+    WYVCloudAccessor* a = new WYVCloudAccessor;
+    a->init();
+    a->autorelease();
+    return a;
+}
+
+LObject* WYVCloudAccessor::init() {
+    if (!CloudAccessor::init()) return nullptr;
+    prefs_ = Preferences::myInstance;
+    return this;
+}
+
+BoxManager* WYVCloudAccessor::boxManager() { return boxManagerSource_ ? boxManagerSource_() : nullptr; }
+
+LDictionary* WYVCloudAccessor::getLocalProgress() {
+    LDictionary* d = LDictionary::create();
+    if (BoxManager* m = boxManager()) {
+        LArray<Box>* boxes = m->getBoxes();
+        for (int i = 0; boxes && i < boxes->count(); ++i) {
+            Box* box = boxes->objectAtIndex(i);
+            if (!box) continue;
+            d->setObjectforKey(LNumber::numberWithInt(box->getBoxStatus()),
+                               propKeyForBox(PROPS_BOX_STATUS, box->getBoxId()));
+        }
+    }
+    d->setObjectforKey(LNumber::numberWithInt(GameInfo::getTotalCoins()), props[PROPS_TOTAL_COINS]);
+    d->setObjectforKey(LNumber::numberWithBool(GameInfo::isTutorialNeededGlobal()),
+                       props[PROPS_IS_TUTORIAL_NEEDED_GLOBAL]);
+    return d;
+}
+
+LDictionary* WYVCloudAccessor::mergeProgresses(LDictionary* local, LDictionary* cloud, bool) {
+    if (!local && !cloud) return LDictionary::create();
+    if (!local) return LDictionary::dictionaryWithDictionary(cloud);
+    if (!cloud) return LDictionary::dictionaryWithDictionary(local);
+    LDictionary* merged = LDictionary::create();
+    for (int id = 0; id < kBoxCount; ++id) {
+        LString* key = propKeyForBox(PROPS_BOX_STATUS, id);
+        LNumber* l = numberAt(local, key);
+        LNumber* c = numberAt(cloud, key);
+        if (l && c)
+            merged->setObjectforKey(LNumber::numberWithInt(std::max(l->intValue(), c->intValue())), key);
+        else if (l || c)
+            merged->setObjectforKey(l ? l : c, key);
+    }
+    {
+        LString* key = props[PROPS_TOTAL_COINS];
+        LNumber* l = numberAt(local, key);
+        LNumber* c = numberAt(cloud, key);
+        if (l && c)
+            merged->setObjectforKey(LNumber::numberWithInt(std::max(l->intValue(), c->intValue())), key);
+        else if (l || c)
+            merged->setObjectforKey(l ? l : c, key);
+    }
+    {
+        LString* key = props[PROPS_IS_TUTORIAL_NEEDED_GLOBAL];
+        LNumber* l = numberAt(local, key);
+        LNumber* c = numberAt(cloud, key);
+        if (l && c)
+            merged->setObjectforKey(LNumber::numberWithBool(l->boolValue() && c->boolValue()), key);
+        else if (l || c)
+            merged->setObjectforKey(l ? l : c, key);
+    }
+    return merged;
+}
+
+void WYVCloudAccessor::applyProgress(LDictionary* progress) {
+    if (!progress) return;
+    if (BoxManager* m = boxManager()) {
+        LArray<Box>* boxes = m->getBoxes();
+        for (int i = 0; boxes && i < boxes->count(); ++i) {
+            Box* box = boxes->objectAtIndex(i);
+            if (!box) continue;
+            LNumber* v = numberAt(progress, propKeyForBox(PROPS_BOX_STATUS, box->getBoxId()));
+            if (v && box->getBoxStatus() == BOX_STATUS_LOCKED && v->intValue() == BOX_STATUS_UNLOCKED)
+                box->changeBoxStatus(BOX_STATUS_UNLOCKED);
+        }
+    }
+    if (LNumber* v = numberAt(progress, props[PROPS_TOTAL_COINS])) {
+        long long a = GameInfo::getTotalCoins();
+        long long add = std::max<long long>(v->int64Value(), a) - a;
+        // Coins are ints: a cloud value beyond the range adds up to the limit.
+        add = std::min<long long>(add, 0x7fffffffLL - a);
+        if (add > 0) GameInfo::addTotalCoins(static_cast<int>(add));
+    }
+    if (LNumber* v = numberAt(progress, props[PROPS_IS_TUTORIAL_NEEDED_GLOBAL]))
+        GameInfo::setTutorialNeededGlobal(GameInfo::isTutorialNeededGlobal() && v->boolValue());
+    if (delegate_) delegate_->onProgressRestored();
+}
+
+void WYVCloudAccessor::showRestorePopup(bool success) {
+    if (popups_) popups_->showCloudLoaded(success);
+}
+
+void WYVCloudAccessor::showCloudNotificationPopup() {
+    if (!prefs_) return;
+    prefs_->setBooleanForKey(true, PREFS_CLOUD_NOTIFICATION, false);
+    prefs_->savePreferences();
+}
+
+void WYVCloudAccessor::onCloudDataChanged() {
+    if (CloudAccessor::isTurnedOn()) showCloudNotificationPopup();
+}
+
+bool WYVCloudAccessor::showCloudNotificationPopupIfNessesary() {
+    Preferences* p = prefs_;
+    if (!p || !p->getBooleanForKey(PREFS_CLOUD_NOTIFICATION) || !CloudAccessor::isTurnedOn()) return false;
+    LRetainScope self(this);
+    LDictionary* local = getLocalProgress();
+    LDictionary* merged = mergeProgresses(local, CloudStorage::getCloudProgress(), false);
+    if (!merged) return false;
+    bool differs = !merged->isEqualToDictionary(local);
+    bool answered = p->getBooleanForKey(PREFS_CLOUD_NOTIFICATION_SHOWED);
+    if (!differs) {
+        if (answered) {
+            p->setBooleanForKey(false, PREFS_CLOUD_NOTIFICATION, false);
+            p->savePreferences();
+            return false;
+        }
+        p->setBooleanForKey(true, PREFS_CLOUD_NOTIFICATION_SHOWED, false);
+    } else if (!answered) {
+        if (popups_) popups_->showCloudQuestion();
+        return true;
+    }
+    if (CloudAccessor::isTurnedOn()) updateProgress(true);
+    if (p->getBooleanForKey(props[PROPS_SHOW_CLOUD_SUCCESS])) {
+        p->setBooleanForKey(false, props[PROPS_SHOW_CLOUD_SUCCESS], false);
+        p->savePreferences();
+        if (popups_) popups_->showCloudLoaded(true);
+        return true;
+    }
+    p->setBooleanForKey(false, PREFS_CLOUD_NOTIFICATION, false);
+    p->savePreferences();
+    return false;
+}

@@ -1,0 +1,389 @@
+// The remote configuration against a local HTTPS server: the daily check,
+// a list with the stored revision, a new revision choosing, storing and
+// telling the delegates in order, broken answers that change nothing, the
+// weighted choice, the server setting and the bundle fallback.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ConfigTestServer.h"
+#include "classes/helpers/ConfigManager.h"
+#include "classes/helpers/GameInfo.h"
+#include "common/support/GameTestSupport.h"
+#include "helpers/math/LRandom.h"
+#include "native/DateTime.h"
+#include "native/FileManager.h"
+#include "native/MainQueue.h"
+#include "support/TestDirs.h"
+
+using gametest::parseXml;
+using gametest::S;
+
+namespace {
+
+// 2026-03-10 12:00 UTC and the day after.
+constexpr double kToday = 1773144000.0;
+constexpr double kTomorrow = kToday + 86400.0;
+
+// Counts the answers that reach the manager.
+class CountingConfigManager : public ConfigManager {
+public:
+    static CountingConfigManager* create() {
+        CountingConfigManager* m = LAlloc<CountingConfigManager>();
+        EXPECT_EQ(m->init(), m);
+        return LAutorelease(m);
+    }
+    void loaderFinished(LData* data, LString* url, bool ok) override {
+        ++answers;
+        ConfigManager::loaderFinished(data, url, ok);
+    }
+    int answers = 0;
+};
+
+// Notes its name in a shared log when told.
+class Listener : public ConfigManager::Delegate {
+public:
+    Listener(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
+    void onConfigChanged() override {
+        // The new document is already in place when a listener is told.
+        XMLNode* root = ConfigManager::getConfig();
+        XMLNode* marker = root ? root->findChildWithTagNameRecursively(S("marker"), false) : nullptr;
+        log_->push_back(name_ + ":" + (marker && marker->text ? marker->text->asUtf8() : std::string("-")));
+    }
+
+private:
+    std::vector<std::string>* log_;
+    std::string name_;
+};
+
+std::string configList(int revision, const std::string& configs) {
+    return "<response><revision>" + std::to_string(revision) + "</revision><configs>" + configs +
+           "</configs></response>";
+}
+
+std::string entry(const std::string& name, int freq) {
+    return "<c><freq>" + std::to_string(freq) + "</freq><name>" + name + "</name></c>";
+}
+
+std::string configDoc(const std::string& marker) {
+    return "<config><marker>" + marker + "</marker><box_unlock_price_tariff>1</box_unlock_price_tariff></config>";
+}
+
+std::string markerOf(XMLNode* root) {
+    if (!root) return "<null>";
+    XMLNode* m = root->findChildWithTagNameRecursively(S("marker"), false);
+    return m && m->text ? m->text->asUtf8() : std::string("<none>");
+}
+
+class ConfigManagerTest : public gametest::GamePrefsFixture {
+protected:
+    void SetUp() override {
+        GamePrefsFixture::SetUp();
+        LNative::MainQueue::clear();
+        LNative::FileManager::remove(ConfigManager::storedConfigPath());
+        bundle_ = lftest::makeTempDir("config-bundle");
+        std::filesystem::create_directories(bundle_ + "/maps");
+        setenv("LF_BUNDLE_DIR", bundle_.c_str(), 1);
+        lftest::writeFile(bundle_ + "/maps/config.xml", configDoc("bundle"));
+        LNative::DateTime::setClockForTesting([this] { return now_; });
+        LRandom::seed(1234);
+        launch();
+        ASSERT_TRUE(server_.start());
+    }
+    void TearDown() override {
+        LNative::MainQueue::drain();
+        server_.stop();
+        LNative::FileManager::remove(ConfigManager::storedConfigPath());
+        unsetenv("LF_BUNDLE_DIR");
+        GamePrefsFixture::TearDown();
+    }
+
+    // Runs the daily check on a new manager with the two listeners and
+    // waits for the given number of answers.
+    CountingConfigManager* check(int answers) {
+        CountingConfigManager* m = CountingConfigManager::create();
+        m->addDelegate(&first_);
+        m->addDelegate(&second_);
+        m->checkAndUpdateConfig();
+        EXPECT_TRUE(configtest::drainUntil([&] { return m->answers >= answers; }));
+        return m;
+    }
+    int configDay() { return Preferences::myInstance->getIntForKey(props[PROPS_CONFIG_DAY]); }
+    std::string stored() {
+        std::vector<uint8_t> bytes;
+        if (!LNative::FileManager::readBytes(ConfigManager::storedConfigPath(), bytes)) return "<none>";
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    double now_ = kToday;
+    std::string bundle_;
+    configtest::ConfigServer server_;
+    std::vector<std::string> told_;
+    Listener first_{&told_, "boxes"};
+    Listener second_{&told_, "store"};
+};
+
+TEST_F(ConfigManagerTest, NewRevisionStoresTheChosenConfigurationAndTellsDelegatesInOrder) {
+    server_.serve("config_freq", configList(5, entry("only", 100)));
+    server_.serve("only", configDoc("server"));
+
+    CountingConfigManager* m = check(2);
+    EXPECT_EQ(server_.requests(), (std::vector<std::string>{"config_freq", "only"}));
+    EXPECT_EQ(stored(), configDoc("server"));
+    EXPECT_EQ(told_, (std::vector<std::string>{"boxes:server", "store:server"}));
+    EXPECT_EQ(GameInfo::getConfigFreqRevision(), 5);
+    EXPECT_EQ(GameInfo::getConfigName()->asUtf8(), "only");
+    EXPECT_EQ(configDay(), dayStampOfTime(kToday));
+    EXPECT_EQ(m->getPendingRevision(), 5);
+
+    // What was stored survives a restart and is served from then on.
+    launch();
+    EXPECT_EQ(GameInfo::getConfigFreqRevision(), 5);
+    EXPECT_EQ(configDay(), dayStampOfTime(kToday));
+    EXPECT_EQ(markerOf(ConfigManager::getConfig()), "server");
+    EXPECT_EQ(markerOf(ConfigManager::getConfig()), "server");
+
+    // A second launch the same day asks nothing.
+    CountingConfigManager* again = CountingConfigManager::create();
+    again->checkAndUpdateConfig();
+    EXPECT_EQ(again->getLoader()->getUrl(), nullptr);
+    EXPECT_EQ(LNative::MainQueue::pending(), 0u);
+    EXPECT_EQ(server_.requests().size(), 2u);
+}
+
+TEST_F(ConfigManagerTest, ListWithTheStoredRevisionOnlyWritesTheDayStamp) {
+    GameInfo::setConfigFreqRevision(9);
+    Preferences::myInstance->setIntForKey(dayStampOfTime(kToday - 86400.0), props[PROPS_CONFIG_DAY], true);
+    server_.serve("config_freq", configList(9, entry("only", 100)));
+    server_.serve("only", configDoc("server"));
+
+    CountingConfigManager* m = check(1);
+    // Give a wrong second request time to show up.
+    configtest::drainUntil([&] { return m->answers >= 2; }, 300);
+    EXPECT_EQ(m->answers, 1);
+    EXPECT_EQ(server_.requests(), (std::vector<std::string>{"config_freq"}));
+    EXPECT_EQ(configDay(), dayStampOfTime(kToday));
+    EXPECT_TRUE(told_.empty());
+    EXPECT_EQ(stored(), "<none>");
+    EXPECT_EQ(markerOf(ConfigManager::getConfig()), "bundle");
+
+    // The next day asks again.
+    now_ = kTomorrow;
+    check(1);
+    EXPECT_EQ(server_.requests().size(), 2u);
+    EXPECT_EQ(configDay(), dayStampOfTime(kTomorrow));
+}
+
+TEST_F(ConfigManagerTest, BrokenAnswersKeepEverythingStored) {
+    struct Case {
+        const char* name;
+        std::string list;
+        std::string config;  // empty: the server has no such configuration
+        int answers;
+    };
+    const std::string big = "<config><marker>big</marker><pad>" + std::string(ConfigManager::kMaxConfigBytes, 'x') +
+                            "</pad></config>";
+    const Case cases[] = {
+        {"list not XML", "revision 7, configs: broken", configDoc("new"), 1},
+        {"list cut short", "<response><revision>7</revision><configs><c><freq>100", configDoc("new"), 1},
+        {"list without configs", "<response><revision>7</revision></response>", configDoc("new"), 1},
+        {"weights never reach the draw", configList(7, entry("broken", 0)), configDoc("new"), 1},
+        {"configuration missing", configList(7, entry("broken", 100)), "", 2},
+        {"configuration not XML", configList(7, entry("broken", 100)), "<config><marker>new</config>", 2},
+        {"configuration empty", configList(7, entry("broken", 100)), " ", 2},
+        {"configuration over the size cap", configList(7, entry("broken", 100)), big, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A configuration stored on an earlier day.
+        ASSERT_TRUE(LNative::FileManager::writeBytes(ConfigManager::storedConfigPath(), configDoc("old").data(),
+                                                     configDoc("old").size()));
+        GameInfo::setConfigFreqRevision(3);
+        GameInfo::setConfigName(S("old"));
+        const int oldDay = dayStampOfTime(kToday - 86400.0);
+        Preferences::myInstance->setIntForKey(oldDay, props[PROPS_CONFIG_DAY], true);
+        told_.clear();
+        server_.serve("config_freq", c.list);
+        if (c.config.empty()) {
+            server_.unserve("broken");
+        } else {
+            server_.serve("broken", c.config);
+        }
+
+        const size_t before = server_.requests().size();
+        CountingConfigManager* m = check(c.answers);
+        EXPECT_EQ(m->answers, c.answers);
+        EXPECT_EQ(server_.requests().size() - before, size_t(c.answers));
+        EXPECT_EQ(stored(), configDoc("old"));
+        EXPECT_EQ(GameInfo::getConfigFreqRevision(), 3);
+        EXPECT_EQ(GameInfo::getConfigName()->asUtf8(), "old");
+        EXPECT_EQ(configDay(), oldDay);
+        EXPECT_TRUE(told_.empty());
+        EXPECT_EQ(markerOf(ConfigManager::getConfig()), "old");
+        LAutoReleasePool::instance()->performAutorelease();
+    }
+}
+
+TEST_F(ConfigManagerTest, NoServerConfiguredMakesNoRequest) {
+    server_.stop();
+    CountingConfigManager* m = CountingConfigManager::create();
+    m->checkAndUpdateConfig();
+    EXPECT_EQ(m->getLoader()->getUrl(), nullptr);
+    EXPECT_EQ(markerOf(ConfigManager::getConfig()), "bundle");
+}
+
+TEST_F(ConfigManagerTest, GetConfigFallsBackToTheBundle) {
+    const std::string path = ConfigManager::storedConfigPath();
+    EXPECT_EQ(markerOf(ConfigManager::getConfig()), "bundle");
+
+    ASSERT_TRUE(LNative::FileManager::writeBytes(path, configDoc("stored").data(), configDoc("stored").size()));
+    EXPECT_EQ(markerOf(ConfigManager::getConfig()), "stored");
+
+    // A damaged stored file gives way to the bundle default.
+    lftest::writeFile(path, "<config><marker>stor");
+    EXPECT_EQ(markerOf(ConfigManager::getConfig()), "bundle");
+
+    LNative::FileManager::remove(path);
+    EXPECT_EQ(markerOf(ConfigManager::getConfig()), "bundle");
+
+    // A bundle file that does not parse, or none at all: no configuration.
+    lftest::writeFile(bundle_ + "/maps/config.xml", "not xml <");
+    EXPECT_EQ(ConfigManager::getConfig(), nullptr);
+    LNative::FileManager::remove(bundle_ + "/maps/config.xml");
+    EXPECT_EQ(ConfigManager::getConfig(), nullptr);
+}
+
+TEST_F(ConfigManagerTest, AddDelegateKeepsOneEntryPerDelegate) {
+    ConfigManager* m = ConfigManager::create();
+    m->addDelegate(&first_);
+    m->addDelegate(&second_);
+    m->addDelegate(&first_);
+    m->addDelegate(nullptr);
+    EXPECT_EQ(m->getDelegates(), (std::vector<ConfigManager::Delegate*>{&first_, &second_}));
+}
+
+// Weighted choice with the random source fixed: the draw of a seed is read
+// back from the same seed.
+TEST(ConfigChoiceTest, FirstChildWhoseRunningSumReachesTheDraw) {
+    struct Case {
+        const char* name;
+        std::vector<int> weights;  // -1: no "freq" element
+        bool dropNameOfLast;
+    };
+    const Case cases[] = {
+        {"0 0 100", {0, 0, 100}, false}, {"30 30", {30, 30}, false},   {"50 50", {50, 50}, false},
+        {"absent freq", {-1, 100}, false}, {"no children", {}, false}, {"last without name", {40, 60}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string xml = "<configs>";
+        for (size_t i = 0; i < c.weights.size(); ++i) {
+            xml += "<item>";
+            if (c.weights[i] >= 0) xml += "<freq>" + std::to_string(c.weights[i]) + "</freq>";
+            if (!(c.dropNameOfLast && i + 1 == c.weights.size())) xml += "<name>n" + std::to_string(i) + "</name>";
+            xml += "</item>";
+        }
+        xml += "</configs>";
+        XMLNode* configs = parseXml(xml);
+        bool sawZero = false, sawHigh = false;
+        // Seeds until both a draw of 0 and draws above 60 were seen.
+        for (uint64_t seed = 1; seed < 5000 && !(sawZero && sawHigh && seed > 300); ++seed) {
+            LRandom::seed(seed);
+            const int draw = LRandom::uniformInt(0, 100);
+            sawZero |= draw == 0;
+            sawHigh |= draw > 60;
+            std::string expected = "<null>";
+            int sum = 0;
+            for (size_t i = 0; i < c.weights.size(); ++i) {
+                sum += std::max(c.weights[i], 0);
+                if (sum >= draw) {
+                    if (!(c.dropNameOfLast && i + 1 == c.weights.size())) expected = "n" + std::to_string(i);
+                    break;
+                }
+            }
+            LRandom::seed(seed);
+            LString* got = ConfigManager::getRandomConfigName(configs);
+            ASSERT_EQ(got ? got->asUtf8() : std::string("<null>"), expected) << "draw " << draw;
+        }
+        EXPECT_TRUE(sawZero && sawHigh);
+    }
+    LAutoReleasePool::instance()->performAutorelease();
+}
+
+// The spec'd draws of the 0, 0, 100 and 30, 30 lists, spelled out.
+TEST(ConfigChoiceTest, ZeroDrawTakesTheFirstAndShortListsChooseNothing) {
+    XMLNode* skewed = parseXml("<configs>" + entry("a", 0) + entry("b", 0) + entry("c", 100) + "</configs>");
+    XMLNode* short60 = parseXml("<configs>" + entry("a", 30) + entry("b", 30) + "</configs>");
+    int zeroSeen = 0, highSeen = 0;
+    for (uint64_t seed = 1; seed < 5000 && (zeroSeen == 0 || highSeen < 5); ++seed) {
+        LRandom::seed(seed);
+        const int draw = LRandom::uniformInt(0, 100);
+        LRandom::seed(seed);
+        LString* a = ConfigManager::getRandomConfigName(skewed);
+        LRandom::seed(seed);
+        LString* b = ConfigManager::getRandomConfigName(short60);
+        ASSERT_TRUE(a);
+        if (draw == 0) {
+            ++zeroSeen;
+            EXPECT_EQ(a->asUtf8(), "a");
+        } else {
+            EXPECT_EQ(a->asUtf8(), "c");
+        }
+        if (draw > 60) {
+            ++highSeen;
+            EXPECT_EQ(b, nullptr);
+        } else {
+            ASSERT_TRUE(b);
+        }
+    }
+    EXPECT_GT(zeroSeen, 0);
+    EXPECT_GE(highSeen, 5);
+    EXPECT_EQ(ConfigManager::getRandomConfigName(nullptr), nullptr);
+    LAutoReleasePool::instance()->performAutorelease();
+}
+
+TEST(ConfigServerSettingTest, OnlyHttpsOrLoopbackHttpAddressesAreUsed) {
+    struct Case {
+        const char* value;  // null: unset
+        const char* server;
+    };
+    const Case cases[] = {
+        {nullptr, ""},
+        {"", ""},
+        {"https://config.example.com", "https://config.example.com"},
+        {"https://config.example.com:8443/", "https://config.example.com:8443"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"http://localhost:9", "http://localhost:9"},
+        {"http://config.example.com", ""},
+        {"ftp://config.example.com", ""},
+        {"config.example.com", ""},
+        {"https://", ""},
+        {"https://user@evil.example", ""},
+        {"https://a.example/?x=1", ""},
+        {"https://a.example b", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "<unset>");
+        if (c.value) {
+            setenv("LF_CONFIG_SERVER", c.value, 1);
+        } else {
+            unsetenv("LF_CONFIG_SERVER");
+        }
+        EXPECT_EQ(ConfigManager::configServer(), c.server);
+        EXPECT_EQ(ConfigManager::urlForDataVersion("config_freq").empty(), std::string(c.server).empty());
+    }
+    setenv("LF_CONFIG_SERVER", "https://config.example.com", 1);
+    EXPECT_EQ(ConfigManager::urlForDataVersion("config_freq"),
+              "https://config.example.com/configuration-feeder/config?app=wyv&dataVersion=config_freq");
+    // A name from the list cannot add parameters or leave the query.
+    EXPECT_EQ(ConfigManager::urlForDataVersion("a b&c=#/1.x~"),
+              "https://config.example.com/configuration-feeder/config?app=wyv&dataVersion=a%20b%26c%3D%23%2F1.x~");
+    unsetenv("LF_CONFIG_SERVER");
+}
+
+}  // namespace

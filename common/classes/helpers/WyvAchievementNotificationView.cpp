@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "classes/helpers/WyvAchievements.h"
-#include "core/Application.h"
 #include "core/resources/ResourceMgr.h"
 #include "helpers/achievements/Achievement.h"
 #include "helpers/servicefiles/ServiceFiles.h"
@@ -22,8 +21,7 @@ void WyvAchievementNotificationView::setStringSource(StringSource source) { g_st
 
 LString* WyvAchievementNotificationView::stringForId(int stringId) {
     if (g_strings) return g_strings(stringId);
-    LF::Application* app = LF::Application::instance();
-    ResourceMgr* res = app ? app->getResourceMgr() : nullptr;
+    ResourceMgr* res = ResourceMgr::current();
     return res ? res->getString(stringId) : nullptr;
 }
 

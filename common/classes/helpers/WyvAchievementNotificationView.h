@@ -24,7 +24,7 @@ public:
     LString* getDescriptionForAchievement(const Achievement* achievement);
 
     // Where texts of the strings file come from (default: the application's
-    // resource manager; null when there is none).
+    // resource manager, ResourceMgr::current(); null when there is none).
     using StringSource = std::function<LString*(int stringId)>;
     static void setStringSource(StringSource source);
     static LString* stringForId(int stringId);

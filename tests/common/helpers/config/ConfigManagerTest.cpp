@@ -229,6 +229,23 @@ TEST_F(ConfigManagerTest, BrokenAnswersKeepEverythingStored) {
     }
 }
 
+TEST_F(ConfigManagerTest, FailedWriteChangesNothingAndTellsNobody) {
+    // Something that cannot be replaced by a file sits where the
+    // configuration is stored.
+    const std::string path = ConfigManager::storedConfigPath();
+    std::filesystem::create_directories(path + "/blocked");
+    server_.serve("config_freq", configList(4, entry("only", 100)));
+    server_.serve("only", configDoc("server"));
+
+    check(2);
+    EXPECT_EQ(server_.requests(), (std::vector<std::string>{"config_freq", "only"}));
+    EXPECT_EQ(GameInfo::getConfigFreqRevision(), 0);
+    EXPECT_EQ(configDay(), 0);
+    EXPECT_TRUE(told_.empty());
+    EXPECT_EQ(markerOf(ConfigManager::getConfig()), "bundle");
+    LNative::FileManager::remove(path);
+}
+
 TEST_F(ConfigManagerTest, NoServerConfiguredMakesNoRequest) {
     server_.stop();
     CountingConfigManager* m = CountingConfigManager::create();

@@ -61,9 +61,12 @@ WYVCloudAccessor* WYVCloudAccessor::create() {
 
 LObject* WYVCloudAccessor::init() {
     if (!CloudAccessor::init()) return nullptr;
-    prefs_ = Preferences::myInstance;
     return this;
 }
+
+// The preferences of the moment, not a pointer kept from init: the
+// accessor may outlive a preferences instance.
+Preferences* WYVCloudAccessor::prefs() const { return Preferences::myInstance; }
 
 BoxManager* WYVCloudAccessor::boxManager() { return boxManagerSource_ ? boxManagerSource_() : nullptr; }
 
@@ -94,7 +97,7 @@ LDictionary* WYVCloudAccessor::mergeProgresses(LDictionary* local, LDictionary* 
         LNumber* l = numberAt(local, key);
         LNumber* c = numberAt(cloud, key);
         if (l && c)
-            merged->setObjectforKey(LNumber::numberWithInt(std::max(l->intValue(), c->intValue())), key);
+            merged->setObjectforKey(LNumber::numberWithInt64(std::max(l->int64Value(), c->int64Value())), key);
         else if (l || c)
             merged->setObjectforKey(l ? l : c, key);
     }
@@ -103,7 +106,7 @@ LDictionary* WYVCloudAccessor::mergeProgresses(LDictionary* local, LDictionary* 
         LNumber* l = numberAt(local, key);
         LNumber* c = numberAt(cloud, key);
         if (l && c)
-            merged->setObjectforKey(LNumber::numberWithInt(std::max(l->intValue(), c->intValue())), key);
+            merged->setObjectforKey(LNumber::numberWithInt64(std::max(l->int64Value(), c->int64Value())), key);
         else if (l || c)
             merged->setObjectforKey(l ? l : c, key);
     }
@@ -148,9 +151,10 @@ void WYVCloudAccessor::showRestorePopup(bool success) {
 }
 
 void WYVCloudAccessor::showCloudNotificationPopup() {
-    if (!prefs_) return;
-    prefs_->setBooleanForKey(true, PREFS_CLOUD_NOTIFICATION, false);
-    prefs_->savePreferences();
+    Preferences* p = prefs();
+    if (!p) return;
+    p->setBooleanForKey(true, PREFS_CLOUD_NOTIFICATION, false);
+    p->savePreferences();
 }
 
 void WYVCloudAccessor::onCloudDataChanged() {
@@ -158,7 +162,7 @@ void WYVCloudAccessor::onCloudDataChanged() {
 }
 
 bool WYVCloudAccessor::showCloudNotificationPopupIfNessesary() {
-    Preferences* p = prefs_;
+    Preferences* p = prefs();
     if (!p || !p->getBooleanForKey(PREFS_CLOUD_NOTIFICATION) || !CloudAccessor::isTurnedOn()) return false;
     LRetainScope self(this);
     LDictionary* local = getLocalProgress();

@@ -71,8 +71,8 @@ public:
 
 private:
     BoxManager* boxManager();
+    Preferences* prefs() const;
 
-    Preferences* prefs_;
     WYVCloudDelegate* delegate_;
     WYVCloudPopups* popups_;
     std::function<BoxManager*()> boxManagerSource_;

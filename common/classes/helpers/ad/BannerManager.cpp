@@ -1,0 +1,535 @@
+#include "classes/helpers/ad/BannerManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "classes/helpers/GameInfo.h"
+#include "classes/helpers/ad/AdAnalyticsHelper.h"
+#include "classes/helpers/ad/AdClients.h"
+#include "classes/helpers/ad/AdsParameters.h"
+#include "core/LBuildConfig.h"
+#include "ios/LTimer.h"
+#include "visual/BaseElement.h"
+#include "visual/primitives/RectangleElement.h"
+
+namespace {
+
+LString* str(const char* s) { return LString::createWithUtf8(s); }
+
+constexpr signed char kAnchorBottomRight = ANCHOR_RIGHT | ANCHOR_BOTTOM;    // 36
+constexpr signed char kAnchorBottomCenter = ANCHOR_HCENTER | ANCHOR_BOTTOM;  // 34
+
+RectangleElement* makeRect(float w, float h, RGBAColor c) {
+    RectangleElement* r = RectangleElement::create();
+    r->setSize(Vector{w, h});
+    r->rectColor = c;
+    return r;
+}
+
+Button* makeRectButton(float w, float h, RGBAColor up, int id, ButtonDelegate* delegate) {
+    RGBAColor down{up.r * 0.8f, up.g * 0.8f, up.b * 0.8f, up.a};
+    Button* b = Button::create(makeRect(w, h, up), makeRect(w, h, down), id);
+    if (b) b->setDelegate(delegate);
+    return b;
+}
+
+Timeline* colorTimeline(RGBAColor from, RGBAColor to, float seconds, TimelineDelegate* delegate) {
+    Timeline* t = Timeline::createWithMaxKeyFramesOnTrack(2);
+    t->addKeyFrame(KeyFrame::makeColor(0.0f, from));
+    t->addKeyFrame(KeyFrame::makeColor(seconds, to));
+    t->setDelegate(delegate);
+    return t;
+}
+
+Timeline* positionTimeline(float y0, float y1, float seconds, TimelineDelegate* delegate) {
+    Timeline* t = Timeline::createWithMaxKeyFramesOnTrack(2);
+    t->addKeyFrame(KeyFrame::makePosition(0.01f, 0.0f, y0));
+    t->addKeyFrame(KeyFrame::makePosition(seconds, 0.0f, y1));
+    t->setDelegate(delegate);
+    return t;
+}
+
+// Native bar geometry (logic units).
+constexpr float kNativeBarHeight = 96.0f;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CommonBanner
+
+LString* CommonBanner::bannerElementName() {
+    static LString* name = [] {
+        LString* s = new LString;
+        s->initWithUtf8("bottom_ad_banner");
+        return s;
+    }();
+    return name;
+}
+
+void CommonBanner::show(BaseElement* target, bool animated) {
+    BaseElement* e = getBanner();
+    if (e) {
+        e->setName(bannerElementName());
+        e->setAnchors(kAnchorBottomRight);
+        e->setPos(Vector{0.0f, 0.0f});
+        GameInfo::incrementBannerAdsSeen();
+        if (target) {
+            if (e->parent) e->parent->removeChild(e);
+            target->addChild(e);
+        }
+    }
+    show(animated);
+}
+
+void CommonBanner::updateLifeTime(float maxSeconds) {
+    if (!valid_) return;
+    uint64_t now = LTimer::now();
+    double age = now > loadTime_ ? double(now - loadTime_) / 1e6 : 0.0;
+    if (age > double(maxSeconds)) {
+        valid_ = false;
+        if (observer_) observer_->onBannerInvalidated(this);
+    }
+}
+
+void CommonBanner::onBannerLoadingSuccess(CommonBanner*) {
+    valid_ = true;
+    loadTime_ = LTimer::now();
+    if (observer_) observer_->onBannerLoadingSuccess(this);
+}
+
+void CommonBanner::onBannerLoadingFail(CommonBanner*) {
+    valid_ = false;
+    if (observer_) observer_->onBannerLoadingFail(this);
+}
+
+void CommonBanner::onBannerClosed(CommonBanner*) {
+    if (observer_) observer_->onBannerClosed(this);
+}
+void CommonBanner::onBannerClicked(CommonBanner*) {
+    if (observer_) observer_->onBannerClicked(this);
+}
+void CommonBanner::onBannerOpenedFullscreen(CommonBanner*) {
+    if (observer_) observer_->onBannerOpenedFullscreen(this);
+}
+void CommonBanner::onBannerClosedFullscreen(CommonBanner*) {
+    if (observer_) observer_->onBannerClosedFullscreen(this);
+}
+
+// ---------------------------------------------------------------------------
+// DirectBanner
+
+DirectBanner::DirectBanner(BannerObserver* observer, BannerType type) : CommonBanner(observer, type) {
+    impl_ = DirectBannerImpl::create(type, this);
+}
+
+DirectBanner::~DirectBanner() {
+    if (lining_) {
+        for (Timeline* t : *lining_->getTimelines())
+            if (t) t->setDelegate(nullptr);
+        if (lining_->parent) lining_->parent->removeChild(lining_);
+        lining_->release();
+    }
+    delete impl_;
+}
+
+void DirectBanner::preload() {
+    if (impl_) impl_->preload();
+}
+
+LString* DirectBanner::getBannerTypeString() { return str(type_ == BANNER_TYPE_NETWORK ? "network" : "direct"); }
+
+BaseElement* DirectBanner::getBanner() {
+    BaseElement* lining = (impl_ && impl_->isRichMedia()) ? BaseElement::create()
+                                                          : BannerFactory::createBannerBar(0, this);
+    lining->addTimelinewithID(colorTimeline(RGBAColor{1, 1, 1, 0}, RGBAColor{1, 1, 1, 1}, 0.4f, this), 0);
+    lining->addTimelinewithID(colorTimeline(RGBAColor{1, 1, 1, 1}, RGBAColor{1, 1, 1, 0}, 0.2f, this), 1);
+    lining->color.a = 0.0f;
+    if (lining_) {
+        // The previous lining may still be fading out; it no longer reports.
+        for (Timeline* t : *lining_->getTimelines())
+            if (t) t->setDelegate(nullptr);
+        if (lining_->parent) lining_->parent->removeChild(lining_);
+    }
+    LAssignRetained(lining_, lining);
+    return lining_;
+}
+
+void DirectBanner::show(bool animated) {
+    if (lining_ && lining_->color.a < 1.0f) {
+        lining_->stopAllTimelines();
+        if (animated)
+            lining_->playTimeline(0);
+        else
+            lining_->color.a = 1.0f;
+    }
+    if (impl_) impl_->showBannerAnimated(animated);
+}
+
+void DirectBanner::hide(bool animated) {
+    if (lining_ && lining_->color.a > 0.0f && lining_->parent) {
+        lining_->stopAllTimelines();
+        if (animated)
+            lining_->playTimeline(1);
+        else
+            lining_->parent->removeChild(lining_);
+    }
+    if (impl_) impl_->hideBannerAnimated(animated);
+}
+
+void DirectBanner::timelineFinished(Timeline* t) {
+    if (!lining_ || t != lining_->getTimeline(1)) return;
+    if (lining_->parent) lining_->parent->removeChild(lining_);
+}
+
+void DirectBanner::onButtonPressed(int id) {
+    if (id == 0 && observer_) observer_->onBannerClosed(this);
+}
+
+// ---------------------------------------------------------------------------
+// NativeBanner
+
+NativeBanner::NativeBanner(BannerObserver* observer) : CommonBanner(observer, BANNER_TYPE_NATIVE) {
+    impl_ = NativeBannerImpl::create(this);
+}
+
+NativeBanner::~NativeBanner() {
+    if (container_) {
+        for (Timeline* t : *container_->getTimelines())
+            if (t) t->setDelegate(nullptr);
+        if (container_->parent) container_->parent->removeChild(container_);
+        container_->release();
+    }
+    delete impl_;
+}
+
+void NativeBanner::preload() {
+    if (impl_) impl_->preload();
+}
+
+LString* NativeBanner::getBannerTypeString() { return str("native"); }
+
+BaseElement* NativeBanner::getBanner() {
+    LString* title = impl_ ? impl_->getTitleString() : nullptr;
+    if (!title) title = str("");
+    title = cutTextToMaxLength(title, getMaxCaptionTextLength());
+    LString* action = impl_ ? impl_->getActionTitleString() : nullptr;
+    if (!action) action = str("Install");
+    action = cutTextToMaxLength(action, getMaxButtonTextLength());
+    BaseElement* icon = (impl_ && impl_->hasIconImage()) ? impl_->createIconElement() : nullptr;
+
+    BaseElement* bar = BannerFactory::createNativeBannerBar(icon, title, action, 0, 2, this);
+    bar->setAnchors(kAnchorBottomRight);
+    BaseElement* container = BaseElement::create();
+    container->setSize(Vector{float(LBuildConfig::preferredScreenWidth), kNativeBarHeight});
+    container->addChild(bar);
+    if (impl_) impl_->handleImpression();
+    container->addTimelinewithID(positionTimeline(kNativeBarHeight, 0.0f, 0.4f, this), 0);
+    container->addTimelinewithID(positionTimeline(0.0f, kNativeBarHeight, 0.2f, this), 1);
+    if (container_) {
+        for (Timeline* t : *container_->getTimelines())
+            if (t) t->setDelegate(nullptr);
+        if (container_->parent) container_->parent->removeChild(container_);
+    }
+    LAssignRetained(container_, container);
+    return container_;
+}
+
+void NativeBanner::show(bool animated) {
+    if (impl_) impl_->showTouchView();
+    if (!container_) return;
+    container_->stopAllTimelines();
+    if (animated) container_->playTimeline(0);
+}
+
+void NativeBanner::hide(bool animated) {
+    if (impl_) impl_->hideTouchView();
+    if (container_ && container_->parent) {
+        container_->stopAllTimelines();
+        if (animated) {
+            container_->playTimeline(1);
+        } else {
+            container_->parent->removeChild(container_);
+            for (Timeline* t : *container_->getTimelines())
+                if (t) t->setDelegate(nullptr);
+            LSafeRelease(container_);
+            container_ = nullptr;
+        }
+    }
+}
+
+void NativeBanner::timelineFinished(Timeline* t) {
+    if (!container_ || t != container_->getTimeline(1)) return;
+    if (container_->parent) container_->parent->removeChild(container_);
+}
+
+void NativeBanner::onButtonPressed(int id) {
+    if (id == 0) {
+        if (observer_) observer_->onBannerClicked(this);
+        if (impl_) impl_->handleClick();
+    } else if (id == 1) {
+        if (impl_) impl_->handleNoticeClick();
+    } else if (id == 2) {
+        if (observer_) observer_->onBannerClosed(this);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Text cutting and limits
+
+bool adDeviceIsPad() {
+    const char* idiom = std::getenv("LF_DEVICE_IDIOM");
+    return idiom && std::strcmp(idiom, "pad") == 0;
+}
+
+int getMaxCaptionTextLength() { return adDeviceIsPad() ? 75 : 35; }
+int getMaxButtonTextLength() { return adDeviceIsPad() ? 18 : 16; }
+
+LString* cutTextToMaxLength(LString* text, int max) {
+    if (!text) return nullptr;
+    if (max < 0) max = 0;
+    if (text->length() <= max) return text;
+    int cut = max;
+    static const char32_t kBreaks[] = U" ()-?[]_";
+    for (int i = max - 1; i >= 0; --i) {
+        char32_t c = text->characterAtIndex(i);
+        if (std::char_traits<char32_t>::find(kBreaks, 8, c)) {
+            cut = i;
+            break;
+        }
+    }
+    LString* head = text->substringToIndex(cut);
+    return LString::concat(head, str("..."));
+}
+
+// ---------------------------------------------------------------------------
+// BannerFactory
+
+BaseElement* BannerFactory::createBannerBar(int buttonId, ButtonDelegate* delegate) {
+    const float w = float(LBuildConfig::preferredScreenWidth);
+    BaseElement* bar = BaseElement::create();
+    bar->setSize(Vector{w, kBarHeight});
+    bar->setAnchors(kAnchorBottomCenter);
+    RectangleElement* lining = makeRect(w, kBarHeight, RGBAColor{0.25f, 0.25f, 0.3f, 1.0f});
+    lining->setAnchors(ANCHOR_LEFT_TOP);
+    bar->addChild(lining);
+    // The close button stands on the bar's right end, above the ad view.
+    Button* close = makeRectButton(40.0f, 40.0f, RGBAColor{0.8f, 0.2f, 0.2f, 1.0f}, buttonId, delegate);
+    if (close) {
+        close->setAnchors(ANCHOR_RIGHT | ANCHOR_BOTTOM, ANCHOR_RIGHT | ANCHOR_TOP);
+        bar->addChild(close);
+    }
+    return bar;
+}
+
+BaseElement* BannerFactory::createNativeBannerBar(BaseElement* icon, LString* title, LString* action, int actionId,
+                                                  int closeId, ButtonDelegate* delegate) {
+    (void)title;
+    (void)action;
+    const float w = float(LBuildConfig::preferredScreenWidth);
+    BaseElement* bar = BaseElement::create();
+    bar->setSize(Vector{w, kNativeBarHeight});
+    bar->setAnchors(kAnchorBottomCenter);
+    RectangleElement* background = makeRect(w, kNativeBarHeight, RGBAColor{1.0f, 0.93f, 0.97f, 1.0f});
+    background->setAnchors(ANCHOR_LEFT_TOP);
+    bar->addChild(background);
+    if (icon) {
+        const float side = kNativeBarHeight - 16.0f;
+        icon->scaleToFitSize(Vector{side, side}, false, true);
+        icon->setAnchors(ANCHOR_LEFT | ANCHOR_VCENTER);
+        icon->setPos(Vector{8.0f, 0.0f});
+        background->addChild(icon);
+    }
+    Button* act = makeRectButton(160.0f, 56.0f, RGBAColor{0.38f, 0.0f, 0.27f, 1.0f}, actionId, delegate);
+    if (act) {
+        act->setAnchors(ANCHOR_RIGHT | ANCHOR_VCENTER);
+        act->setPos(Vector{-64.0f, 0.0f});
+        background->addChild(act);
+    }
+    Button* close = makeRectButton(40.0f, 40.0f, RGBAColor{0.6f, 0.6f, 0.6f, 1.0f}, closeId, delegate);
+    if (close) {
+        close->setTouchIncreaseLeftRightTopBottom(20.0f, 20.0f, 20.0f, 20.0f);
+        close->setAnchors(ANCHOR_RIGHT | ANCHOR_TOP);
+        background->addChild(close);
+    }
+    return bar;
+}
+
+// ---------------------------------------------------------------------------
+// BannerManager
+
+BannerManager& BannerManager::instance() {
+    static BannerManager manager;
+    return manager;
+}
+
+namespace {
+// Managers alive, for the timer callback (the timer's context must be an
+// LObject, so the manager is reached through this box).
+class ManagerBox : public LObject {
+public:
+    BannerManager* manager = nullptr;
+};
+void managerTick(LObject* context) {
+    auto* box = static_cast<ManagerBox*>(context);
+    if (box && box->manager) box->manager->update();
+}
+}  // namespace
+
+BannerManager::BannerManager() {
+    ManagerBox* box = new ManagerBox;
+    box->manager = this;
+    timer_ = LTimer::schedule(&managerTick, box, 1.0, true);
+    box->release();  // the timer keeps it
+    banners_[BANNER_TYPE_DIRECT] = new DirectBanner(this, BANNER_TYPE_DIRECT);
+    banners_[BANNER_TYPE_NATIVE] = new NativeBanner(this);
+    banners_[BANNER_TYPE_NETWORK] = new DirectBanner(this, BANNER_TYPE_NETWORK);
+}
+
+BannerManager::~BannerManager() {
+    if (timer_) {
+        static_cast<ManagerBox*>(timer_->context())->manager = nullptr;
+        timer_->invalidate();
+        timer_ = nullptr;
+    }
+    for (CommonBanner*& b : banners_) {
+        delete b;
+        b = nullptr;
+    }
+    LSafeRelease(target_);
+    LSafeRelease(place_);
+}
+
+void BannerManager::update() {
+    if (fullScreenCounter_ > 0) return;
+    for (CommonBanner* b : banners_)
+        if (b) b->updateLifeTime(kBannerLifeTime);
+}
+
+void BannerManager::updatePossibleBannerTypes(LString* place) {
+    possible_[0] = possible_[1] = possible_[2] = false;
+    if (!place) return;
+    LString* network = nullptr;
+    LString* native = nullptr;
+    if (place->isEquals(str("PAUSE_MENU"))) {
+        network = AD_NETWORK_PAUSEBANNER;
+        native = AD_NETWORK_PAUSENATBANNER;
+    } else if (place->isEquals(str("RESULT_VIEW"))) {
+        network = AD_NETWORK_RESBANNER;
+        native = AD_NETWORK_RESNATBANNER;
+    } else if (place->isEquals(str("REVIVE_VIEW"))) {
+        network = AD_NETWORK_REVIVEBANNER;
+        native = AD_NETWORK_REVIVENATBANNER;
+    } else {
+        return;
+    }
+    AdsParameters* params = AdsParameters::instance();
+    if (params->isAdShouldShowed(network)) possible_[BANNER_TYPE_DIRECT] = possible_[BANNER_TYPE_NETWORK] = true;
+    if (params->isAdShouldShowed(native)) possible_[BANNER_TYPE_NATIVE] = true;
+}
+
+bool BannerManager::isPossible(CommonBanner* b) const { return b && possible_[b->getType()]; }
+
+CommonBanner* BannerManager::getNextBanner(CommonBanner* after) const {
+    int start = 0;
+    if (after) {
+        start = -1;
+        for (int i = 0; i < 3; ++i)
+            if (banners_[i] == after) start = i + 1;
+        if (start < 0) return nullptr;
+    }
+    for (int i = start; i < 3; ++i)
+        if (isPossible(banners_[i])) return banners_[i];
+    return nullptr;
+}
+
+void BannerManager::placeBannerOnTarget(BaseElement* target, LString* place, bool forceReload) {
+    if (target && target == target_ && shown_) return;
+    hideBanner(true);
+    updatePossibleBannerTypes(place);
+    LAssignRetained(target_, target);
+    LAssignRetained(place_, place);
+    if (forceReload || !isPossible(shown_)) {
+        shown_ = nullptr;
+    } else {
+        shown_->show(target_, true);
+        AdAnalyticsHelper::logShowEvent(str("BANNER"), place_);
+        return;
+    }
+    if (isPossible(preloaded_))
+        showPreloadedBanner();
+    else
+        preloadBanner();
+}
+
+void BannerManager::hideBanner(bool animated) {
+    LSafeRelease(target_);
+    target_ = nullptr;
+    fullScreenCounter_ = 0;
+    if (shown_) {
+        shown_->hide(animated);
+        shown_->updateLifeTime(kBannerLifeTime);
+        if (!shown_->isValid()) shown_ = nullptr;
+    }
+}
+
+void BannerManager::preloadBanner() {
+    if (loading_) return;
+    loading_ = getNextBanner(nullptr);
+    if (loading_) loading_->preload();
+}
+
+void BannerManager::showPreloadedBanner() {
+    if (!preloaded_ || !isPossible(preloaded_) || !target_) return;
+    CommonBanner* previous = shown_;
+    CommonBanner* next = preloaded_;
+    if (previous) previous->hide(previous != next);
+    shown_ = next;
+    preloaded_ = nullptr;
+    shown_->show(target_, previous != next);
+    AdAnalyticsHelper::logShowEvent(str("BANNER"), place_);
+}
+
+void BannerManager::onBannerLoadingSuccess(CommonBanner* b) {
+    if (b != loading_) return;
+    loading_ = nullptr;
+    preloaded_ = b;
+    showPreloadedBanner();
+}
+
+void BannerManager::onBannerLoadingFail(CommonBanner* b) {
+    if (b != loading_) return;
+    loading_ = getNextBanner(b);
+    if (loading_) {
+        loading_->preload();
+    } else {
+        hideBanner(true);
+    }
+}
+
+void BannerManager::onBannerInvalidated(CommonBanner* b) {
+    if (b == shown_) {
+        preloadBanner();
+    } else if (b == preloaded_) {
+        preloaded_ = nullptr;
+    }
+}
+
+void BannerManager::onBannerClosed(CommonBanner* b) {
+    if (b != shown_) return;
+    b->setValid(false);
+    hideBanner(true);
+}
+
+void BannerManager::onBannerClicked(CommonBanner*) {
+    if (place_) AdAnalyticsHelper::logPressedEvent(str("BANNER"), place_);
+}
+
+void BannerManager::onBannerOpenedFullscreen(CommonBanner*) {
+    ++fullScreenCounter_;
+    AdAnalyticsHelper::logPressedEvent(str("BANNER"), place_);
+}
+
+void BannerManager::onBannerClosedFullscreen(CommonBanner*) {
+    if (fullScreenCounter_ > 0) --fullScreenCounter_;
+}

@@ -1,0 +1,490 @@
+#include "classes/helpers/ad/linux/HouseAdClient.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "classes/helpers/ad/AdAnalyticsHelper.h"
+#include "classes/helpers/ad/AdClients.h"
+#include "classes/helpers/ad/BannerManager.h"
+#include "core/LBuildConfig.h"
+#include "native/MainQueue.h"
+#include "visual/BaseElement.h"
+#include "visual/primitives/RectangleElement.h"
+
+namespace HouseAdClient {
+namespace {
+
+std::mutex g_mutex;
+bool g_loaded = false;
+Settings g_settings;
+std::vector<std::string> g_calls;
+BaseElement* g_host = nullptr;     // retained, main thread
+BaseElement* g_overlay = nullptr;  // retained, main thread
+std::function<void()> g_overlayClose;
+
+constexpr size_t kMaxSettingsBytes = 64 * 1024;
+constexpr size_t kMaxCalls = 10000;
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return std::string();
+    size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+void record(const std::string& call) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_calls.size() < kMaxCalls) g_calls.push_back(call);
+}
+
+Settings loadFromEnvironment() {
+    const char* path = std::getenv("LF_ADS_SETTINGS");
+    if (!path || !*path) return Settings();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Settings();
+    std::string text(kMaxSettingsBytes + 1, '\0');
+    in.read(&text[0], std::streamsize(text.size()));
+    text.resize(size_t(in.gcount()));
+    if (text.size() > kMaxSettingsBytes) return Settings();
+    return parseSettings(text);
+}
+
+void removeOverlay() {
+    if (!g_overlay) return;
+    if (g_overlay->parent) g_overlay->parent->removeChild(g_overlay);
+    g_overlay->release();
+    g_overlay = nullptr;
+    g_overlayClose = nullptr;
+}
+
+// A full-screen house ad: a dark veil with a coloured card. A tap closes
+// it unless it is a video, which closes itself after `seconds`.
+void openOverlay(RGBAColor card, float seconds, std::function<void()> onClose) {
+    removeOverlay();
+    if (!g_host) {
+        // Nothing to draw on: the ad still runs its course.
+        if (seconds > 0) {
+            LNative::MainQueue::post(onClose);
+        } else {
+            g_overlayClose = onClose;
+        }
+        return;
+    }
+    const float w = float(LBuildConfig::preferredScreenWidth);
+    const float h = float(LBuildConfig::preferredScreenHeight);
+    RectangleElement* veil = RectangleElement::create();
+    veil->setSize(Vector{w, h});
+    veil->rectColor = RGBAColor{0.0f, 0.0f, 0.0f, 1.0f};
+    veil->setName(LString::createWithUtf8("house_ad_overlay"));
+    RectangleElement* cardElement = RectangleElement::create();
+    cardElement->setSize(Vector{w * 0.8f, h * 0.6f});
+    cardElement->rectColor = card;
+    cardElement->setAnchors(ANCHOR_CENTER);
+    veil->addChild(cardElement);
+    g_overlayClose = onClose;
+    if (seconds > 0) {
+        veil->scheduleCommand(seconds, [] { closeFullScreenAd(); });
+    } else {
+        veil->setTouchMode(TOUCHABLE | TOUCH_ZONE | TOUCH_ZONE_EVERYWHERE, true);
+        veil->addTouchHandler(BASE_EVENT_UP, [](float, float, int) {
+            closeFullScreenAd();
+            return true;
+        });
+        veil->addTouchHandler(BASE_EVENT_DOWN, [](float, float, int) { return true; });
+    }
+    veil->retain();
+    g_overlay = veil;
+    g_host->addChild(veil);
+}
+
+// ---- full-screen controllers ----
+
+class InterstitialLinux : public InterstitialAdsController {
+public:
+    void setDelegate(InterstitialAdsControllerDelegate* d) override { delegate_.store(d); }
+    void prepareInterstitials() override {
+        if (loading_.exchange(true)) return;
+        record("interstitial.prepare");
+        LNative::MainQueue::post([this] {
+            loading_ = false;
+            bool fill = settings().interstitialFill;
+            ready_ = fill;
+            record(fill ? "interstitial.loaded" : "interstitial.failed");
+            std::fputs(fill ? "Successfully loaded interstitial.\n" : "Failed to load interstitial\n", stderr);
+        });
+    }
+    bool isAdAvailable() override { return ready_.load(); }
+    bool showInterstitial() override {
+        if (!ready_.exchange(false)) {
+            record("interstitial.show.none");
+            prepareInterstitials();
+            return false;
+        }
+        record("interstitial.show");
+        AdAnalyticsHelper::logShowEvent(LString::createWithUtf8("FULLSCREEN"),
+                                        LString::createWithUtf8("BETWEEN_LEVELS"));
+        if (auto* d = delegate_.load()) d->interstitialAdsControllerWillShowAd();
+        openOverlay(RGBAColor{0.2f, 0.6f, 1.0f, 1.0f}, 0.0f, [this] {
+            record("interstitial.closed");
+            if (auto* d = delegate_.load()) d->interstitialAdsControllerWillCloseAd();
+            prepareInterstitials();
+        });
+        return true;
+    }
+    void reset() {
+        loading_ = false;
+        ready_ = false;
+    }
+
+private:
+    std::atomic<bool> loading_{false};
+    std::atomic<bool> ready_{false};
+    std::atomic<InterstitialAdsControllerDelegate*> delegate_{nullptr};
+};
+
+class VideoLinux : public InterstitialVideoAdsController {
+public:
+    void setDelegate(InterstitialVideoAdsControllerDelegate* d) override { delegate_.store(d); }
+    void prepareVideoInterstitials() override {
+        if (loading_.exchange(true)) return;
+        record("video.prepare");
+        LNative::MainQueue::post([this] {
+            loading_ = false;
+            bool fill = settings().videoFill;
+            ready_ = fill;
+            record(fill ? "video.loaded" : "video.failed");
+            std::fputs(fill ? "Successfully loaded interstitial video.\n" : "Failed to load interstitial video\n",
+                       stderr);
+        });
+    }
+    bool isAdAvailable() override { return ready_.load(); }
+    bool showVideoInterstitial() override {
+        if (!ready_.exchange(false)) {
+            record("video.show.none");
+            prepareVideoInterstitials();
+            return false;
+        }
+        record("video.show");
+        AdAnalyticsHelper::logShowEvent(LString::createWithUtf8("MOTIVATED_VIDEO"),
+                                        LString::createWithUtf8("REVIVE_VIEW"));
+        if (auto* d = delegate_.load()) d->videoAdsControllerWillShowAd();
+        openOverlay(RGBAColor{1.0f, 0.8f, 0.1f, 1.0f}, settings().videoSeconds, [this] {
+            record("video.closed");
+            if (auto* d = delegate_.load()) d->videoAdsControllerWillCloseAd();
+            prepareVideoInterstitials();
+        });
+        return true;
+    }
+    void reset() {
+        loading_ = false;
+        ready_ = false;
+    }
+
+private:
+    std::atomic<bool> loading_{false};
+    std::atomic<bool> ready_{false};
+    std::atomic<InterstitialVideoAdsControllerDelegate*> delegate_{nullptr};
+};
+
+class RewardedLinux : public RewardedVideoAdsController {
+public:
+    RewardedLinux() { record("rewarded.start " + settings().rewardedGameId); }
+    void setDelegate(RewardedVideoAdsControllerDelegate* d) override { delegate_ = d; }
+    bool isAdAvailable() override {
+        bool can = settings().rewardedFill;
+        record(can ? "rewarded.available" : "rewarded.unavailable");
+        return can;
+    }
+    bool show() override {
+        if (!isAdAvailable()) {
+            record("rewarded.show.none");
+            if (delegate_) delegate_->rewardedVideoAdsControllerWillCloseAd();
+            return false;
+        }
+        record("rewarded.show");
+        AdAnalyticsHelper::logShowEvent(LString::createWithUtf8("MOTIVATED_VIDEO"),
+                                        LString::createWithUtf8("REVIVE_VIEW"));
+        openOverlay(RGBAColor{0.3f, 0.9f, 0.3f, 1.0f}, settings().videoSeconds, [this] {
+            record("rewarded.closed");
+            if (delegate_) delegate_->rewardedVideoAdsControllerWillCloseAd();
+        });
+        return true;
+    }
+
+private:
+    RewardedVideoAdsControllerDelegate* delegate_ = nullptr;
+};
+
+InterstitialLinux& interstitial() {
+    static InterstitialLinux c;
+    return c;
+}
+VideoLinux& video() {
+    static VideoLinux c;
+    return c;
+}
+
+// ---- bottom-banner glue ----
+
+// Reports posted to the main queue reach the glue only while it lives.
+using AliveToken = std::shared_ptr<bool>;
+
+class DirectBannerLinux : public DirectBannerImpl {
+public:
+    DirectBannerLinux(int type, BannerObserver* observer)
+        : type_(type), observer_(observer), alive_(std::make_shared<bool>(true)) {
+        record(std::string("banner.create ") + kind());
+    }
+    ~DirectBannerLinux() override {
+        if (view_) {
+            if (view_->parent) view_->parent->removeChild(view_);
+            view_->release();
+        }
+    }
+    const char* kind() const { return type_ != BANNER_TYPE_DIRECT ? "network" : "direct"; }
+    void preload() override {
+        if (loading_) return;
+        loading_ = true;
+        richMedia_ = false;
+        record(std::string("banner.preload ") + kind());
+        std::weak_ptr<bool> alive = alive_;
+        LNative::MainQueue::post([this, alive] {
+            if (alive.expired()) return;
+            loading_ = false;
+            Settings s = settings();
+            bool fill = type_ != BANNER_TYPE_DIRECT ? s.networkFill : s.directFill;
+            richMedia_ = fill && s.richMedia;
+            record(std::string(fill ? "banner.loaded " : "banner.failed ") + kind());
+            if (!observer_) return;
+            if (fill)
+                observer_->onBannerLoadingSuccess(nullptr);
+            else
+                observer_->onBannerLoadingFail(nullptr);
+        });
+    }
+    void showBannerAnimated(bool animated) override {
+        record(std::string("banner.show ") + kind() + (animated ? " animated" : ""));
+        if (!g_host) return;
+        if (!view_) {
+            view_ = RectangleElement::create();
+            view_->retain();
+            view_->setName(LString::createWithUtf8("house_ad_banner"));
+        }
+        const float h = adDeviceIsPad() ? 90.0f : 50.0f;
+        view_->setSize(Vector{float(LBuildConfig::preferredScreenWidth), h});
+        view_->rectColor = type_ != BANNER_TYPE_DIRECT ? RGBAColor{0.1f, 0.7f, 0.4f, 1.0f}
+                                                       : RGBAColor{0.9f, 0.5f, 0.1f, 1.0f};
+        view_->setAnchors(ANCHOR_HCENTER | ANCHOR_BOTTOM);
+        view_->setPos(Vector{0.0f, 0.0f});
+        if (!view_->parent) g_host->addChild(view_);
+    }
+    void hideBannerAnimated(bool animated) override {
+        record(std::string("banner.hide ") + kind() + (animated ? " animated" : ""));
+        if (view_ && view_->parent) view_->parent->removeChild(view_);
+    }
+    bool isRichMedia() override { return richMedia_; }
+
+private:
+    int type_;
+    BannerObserver* observer_;
+    AliveToken alive_;
+    bool loading_ = false;
+    bool richMedia_ = false;
+    RectangleElement* view_ = nullptr;  // retained
+};
+
+class NativeBannerLinux : public NativeBannerImpl {
+public:
+    explicit NativeBannerLinux(BannerObserver* observer)
+        : observer_(observer), alive_(std::make_shared<bool>(true)) {
+        record("native.create");
+    }
+    void preload() override {
+        if (loading_) return;
+        loading_ = true;
+        record("native.preload");
+        std::weak_ptr<bool> alive = alive_;
+        LNative::MainQueue::post([this, alive] {
+            if (alive.expired()) return;
+            loading_ = false;
+            Settings s = settings();
+            // An ad without an icon counts as a failed load.
+            bool ok = s.nativeFill && s.nativeIcon;
+            record(ok ? "native.loaded" : "native.failed");
+            if (ok) {
+                valid_ = true;
+                title_ = s.nativeTitle;
+                action_ = s.nativeAction;
+            }
+            if (!observer_) return;
+            if (ok)
+                observer_->onBannerLoadingSuccess(nullptr);
+            else
+                observer_->onBannerLoadingFail(nullptr);
+        });
+    }
+    LString* getTitleString() override { return valid_ ? LString::createFromStdString(title_) : nullptr; }
+    LString* getActionTitleString() override {
+        return valid_ && !action_.empty() ? LString::createFromStdString(action_) : nullptr;
+    }
+    bool hasIconImage() override { return valid_; }
+    BaseElement* createIconElement() override {
+        if (!valid_) return nullptr;
+        RectangleElement* icon = RectangleElement::create();
+        icon->setSize(Vector{64.0f, 64.0f});
+        icon->rectColor = RGBAColor{0.38f, 0.0f, 0.27f, 1.0f};
+        return icon;
+    }
+    void handleImpression() override { record("native.impression"); }
+    void handleClick() override { record("native.click"); }
+    void handleNoticeClick() override { record("native.notice"); }
+    void showTouchView() override {}
+    void hideTouchView() override {}
+
+private:
+    BannerObserver* observer_;
+    AliveToken alive_;
+    bool loading_ = false;
+    bool valid_ = false;
+    std::string title_, action_;
+};
+
+}  // namespace
+
+Settings parseSettings(const std::string& text) {
+    Settings s;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t hash = line.find('#');
+        if (hash != std::string::npos) line.resize(hash);
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = trim(line.substr(0, eq));
+        std::string value = trim(line.substr(eq + 1));
+        auto flag = [&](bool& out) {
+            if (value == "1" || value == "true") out = true;
+            else if (value == "0" || value == "false") out = false;
+        };
+        if (key == "interstitial") flag(s.interstitialFill);
+        else if (key == "video") flag(s.videoFill);
+        else if (key == "rewarded") flag(s.rewardedFill);
+        else if (key == "direct") flag(s.directFill);
+        else if (key == "network") flag(s.networkFill);
+        else if (key == "native") flag(s.nativeFill);
+        else if (key == "native_icon") flag(s.nativeIcon);
+        else if (key == "rich_media") flag(s.richMedia);
+        else if (key == "native_title") s.nativeTitle = value.substr(0, 200);
+        else if (key == "native_action") s.nativeAction = value.substr(0, 100);
+        else if (key == "partner_id") s.partnerId = value.substr(0, 64);
+        else if (key == "rewarded_game_id") s.rewardedGameId = value.substr(0, 64);
+        else if (key == "video_seconds") {
+            char* end = nullptr;
+            float v = std::strtof(value.c_str(), &end);
+            if (end && end != value.c_str() && *end == '\0' && v >= 0.1f && v <= 120.0f) s.videoSeconds = v;
+        }
+    }
+    return s;
+}
+
+Settings settings() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_loaded) {
+        g_settings = loadFromEnvironment();
+        g_loaded = true;
+    }
+    return g_settings;
+}
+
+void setSettings(const Settings& s) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_settings = s;
+    g_loaded = true;
+}
+
+void setOverlayHost(BaseElement* host) {
+    removeOverlay();
+    LAssignRetained(g_host, host);
+}
+
+BaseElement* overlayHost() { return g_host; }
+BaseElement* currentOverlay() { return g_overlay; }
+
+void closeFullScreenAd() {
+    std::function<void()> close = std::move(g_overlayClose);
+    g_overlayClose = nullptr;
+    if (g_overlay) {
+        // Removal is deferred to the queue: this may run inside the
+        // overlay's own update or touch handler.
+        BaseElement* overlay = g_overlay;
+        g_overlay = nullptr;
+        LNative::MainQueue::post([overlay] {
+            if (overlay->parent) overlay->parent->removeChild(overlay);
+            overlay->release();
+        });
+    }
+    if (close) LNative::MainQueue::post(close);
+}
+
+std::vector<std::string> calls() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_calls;
+}
+
+void clearCalls() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_calls.clear();
+}
+
+int callCount(const std::string& name) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    int n = 0;
+    for (const std::string& c : g_calls)
+        if (c == name) ++n;
+    return n;
+}
+
+void resetForTesting() {
+    removeOverlay();
+    LSafeRelease(g_host);
+    g_host = nullptr;
+    interstitial().reset();
+    video().reset();
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_settings = Settings();
+        g_loaded = true;
+        g_calls.clear();
+    }
+}
+
+}  // namespace HouseAdClient
+
+// ---- the portable side's entry points ----
+
+InterstitialAdsController* InterstitialAdsController::instance() { return &HouseAdClient::interstitial(); }
+InterstitialVideoAdsController* InterstitialVideoAdsController::instance() { return &HouseAdClient::video(); }
+RewardedVideoAdsController* RewardedVideoAdsController::instance() {
+    static HouseAdClient::RewardedLinux c;
+    return &c;
+}
+DirectBannerImpl* DirectBannerImpl::create(int type, BannerObserver* observer) {
+    return new HouseAdClient::DirectBannerLinux(type, observer);
+}
+NativeBannerImpl* NativeBannerImpl::create(BannerObserver* observer) {
+    return new HouseAdClient::NativeBannerLinux(observer);
+}
+
+namespace AdNetworkConstants {
+LString* kAdPartnerID() { return LString::createFromStdString(HouseAdClient::settings().partnerId); }
+LString* kAdBannerID(bool pad) { return LString::createWithUtf8(pad ? "100001" : "100002"); }
+LString* kAdInterstitialID(bool pad) { return LString::createWithUtf8(pad ? "100003" : "100004"); }
+LString* kAdInterstitialVideoID(bool pad) { return LString::createWithUtf8(pad ? "100005" : "100006"); }
+LString* kAdNativeID(bool pad) { return LString::createWithUtf8(pad ? "100007" : "100008"); }
+LString* kRewardedVideoGameID() { return LString::createFromStdString(HouseAdClient::settings().rewardedGameId); }
+}  // namespace AdNetworkConstants

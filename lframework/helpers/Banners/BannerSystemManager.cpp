@@ -1,0 +1,337 @@
+#include "helpers/Banners/BannerSystemManager.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/resources/ResourceMgr.h"
+#include "gfx/ScreenSizeMgr.h"
+#include "helpers/Banners/BannerPrefs.h"
+#include "helpers/Banners/BaseBanner.h"
+#include "native/ApplicationFunctionality.h"
+#include "native/Device.h"
+#include "native/FileManager.h"
+#include "native/ImageChecker.h"
+
+namespace {
+
+LString* makeKey(const char* text) {
+    LString* s = new LString;
+    s->initWithUtf8(text);
+    return s;  // kept for the process
+}
+
+LString* str(const std::string& text) { return LString::createWithUtf8(text.c_str()); }
+
+std::string narrow(LString* s) { return s ? s->getStdString() : std::string(); }
+
+// Files of earlier cache formats, removed when the version changes.
+const char* const kOldCachePrefixes[] = {"banners_",     "storedConfig_", "storedBanners_",
+                                         "bannerimage_", "config_v3_",    "banner_config"};
+
+}  // namespace
+
+LString* const PREFS_BANNERSYSTEM_VERSION = makeKey("PREFS_BANNERSYSTEM_VERSION");
+LString* const PREFS_PENDING_REMOVING_IMAGES = makeKey("PREFS_PENDING_REMOVING_IMAGES");
+
+// ---- CustomLoader ----
+
+BannerSystemManager::CustomLoader* BannerSystemManager::CustomLoader::newLoader() {
+    CustomLoader* l = new CustomLoader;
+    if (!l->init()) {
+        l->release();
+        return nullptr;
+    }
+    l->async = true;
+    l->timeout = Banners::kRequestTimeout;
+    l->maxAnswerBytes = Banners::kMaxFeedBytes;
+    return l;
+}
+
+void BannerSystemManager::CustomLoader::dealloc() {
+    LSafeRelease(rawAnswer);
+    rawAnswer = nullptr;
+    XMLDomLoader::dealloc();
+}
+
+void BannerSystemManager::CustomLoader::loaderFinished(LData* bytes, LString* address, bool ok) {
+    LAssignRetained(rawAnswer, ok ? bytes : nullptr);
+    XMLDomLoader::loaderFinished(bytes, address, ok);
+    LSafeRelease(rawAnswer);
+    rawAnswer = nullptr;
+}
+
+void BannerSystemManager::CustomLoader::loadFile(LString* path) {
+    std::vector<uint8_t> bytes;
+    LData* data = nullptr;
+    if (path && LNative::FileManager::readBytes(path->asUtf8(), bytes, Banners::kMaxFeedBytes) && !bytes.empty())
+        data = LData::dataWithBytes(bytes.data(), int(bytes.size()));
+    loaderFinished(data, path, data != nullptr);
+}
+
+// ---- BannerSystemManager ----
+
+BannerSystemManager* BannerSystemManager::sharedInstance() {
+    static BannerSystemManager* const instance = [] {
+        BannerSystemManager* m = new BannerSystemManager;
+        if (!m->init()) {
+            // init only fails when nothing can be allocated; keep a bare
+            // object so that callers never see null.
+        }
+        return m;
+    }();
+    return instance;
+}
+
+BannerSystemManager* BannerSystemManager::create() {
+    BannerSystemManager* m = new BannerSystemManager;
+    if (!m->init()) {
+        m->release();
+        return nullptr;
+    }
+    return LAutorelease(m);
+}
+
+LObject* BannerSystemManager::init() {
+    if (!LObject::init()) return nullptr;
+    checkCacheVersion();
+
+    interstitialPeriod = 5;
+    crossPromotionPeriod = 4;
+    hash = "0";
+    loading = false;
+    roundOver = false;
+    systems = LDictionary::create();
+    if (!systems) return nullptr;
+    systems->retain();
+    LArray<LString>* apps = LAlloc<LArray<LString>>();
+    apps->initWithCapacity(10);
+    apps->setGrowthStep(10);
+    appList = apps;
+    loader = CustomLoader::newLoader();
+    if (!loader) return nullptr;
+    loader->xmlDelegate = this;
+
+    loader->loadFile(cacheFilePath());
+    fetchXml();
+    return this;
+}
+
+void BannerSystemManager::dealloc() {
+    if (loader) {
+        // A request still under way answers nobody.
+        loader->delegate = nullptr;
+        loader->xmlDelegate = nullptr;
+        loader->release();
+        loader = nullptr;
+    }
+    LSafeRelease(systems);
+    systems = nullptr;
+    LSafeRelease(feed);
+    feed = nullptr;
+    LSafeRelease(appList);
+    appList = nullptr;
+    LObject::dealloc();
+}
+
+LString* BannerSystemManager::cacheFilePath() {
+    return LNative::ApplicationFunctionality::getInternalPath(str(Banners::kCacheFileName));
+}
+
+LString* BannerSystemManager::systemKey(int type, int location) {
+    return str(std::to_string(type) + "_" + std::to_string(location));
+}
+
+void BannerSystemManager::checkCacheVersion() {
+    Preferences* prefs = Preferences::myInstance;
+    // Without preferences the version cannot be known, and the cache is
+    // left alone.
+    if (!prefs || prefs->getIntForKey(PREFS_BANNERSYSTEM_VERSION) == Banners::kCacheFormatVersion) return;
+    prefs->setIntForKey(Banners::kCacheFormatVersion, PREFS_BANNERSYSTEM_VERSION, true);
+    LString* root = LNative::ApplicationFunctionality::getInternalRoot();
+    for (const char* prefix : kOldCachePrefixes) {
+        LArray<LString>* names = LNative::FileManager::getFiles(root, str(prefix), str(""));
+        for (int i = 0; names && i < names->count(); ++i) {
+            LString* name = names->objectAtIndex(i);
+            if (name) LNative::FileManager::remove(LNative::ApplicationFunctionality::getInternalPath(name));
+        }
+    }
+}
+
+void BannerSystemManager::addBannerSystem(BaseBannerSystem* system) {
+    if (!system || !Banners::isValidType(system->getType()) || !Banners::isValidLocation(system->getLocation()))
+        return;
+    systems->setObjectforKey(system, systemKey(system->getType(), system->getLocation()));
+    if (feed) system->cacheWithXMLNode(feed);
+}
+
+BaseBannerSystem* BannerSystemManager::getBannerSystemWithTypeLocation(BannerSystemType type,
+                                                                       BannerSystemLocation location) {
+    if (!Banners::isValidType(type) || !Banners::isValidLocation(location)) return nullptr;
+    return static_cast<BaseBannerSystem*>(systems->objectForKey(systemKey(type, location)));
+}
+
+void BannerSystemManager::onNewSession() {
+    for (LDictionary::Pair* p = systems->newest(); p; p = p->older)
+        static_cast<BaseBannerSystem*>(p->value)->onNewSession();
+}
+
+void BannerSystemManager::cacheAllSystems() {
+    // Caching may call out to a curtain's delegate: the list is copied first.
+    std::vector<utility::shared<BaseBannerSystem>> list;
+    for (LDictionary::Pair* p = systems->newest(); p; p = p->older)
+        list.emplace_back(static_cast<BaseBannerSystem*>(p->value));
+    for (auto& s : list) s->cacheWithXMLNode(feed);
+}
+
+void BannerSystemManager::keepHash() { hash = Banners::readHash(feed); }
+
+std::string BannerSystemManager::currentSizeDescriptors() {
+    ResourceMgr* resources = ResourceMgr::current();
+    const int r = resources ? int(resources->getResolution()) : 0;
+    return Banners::sizeDescriptors(r, ScreenSizeMgr::PHYSICAL_SCREEN.x, ScreenSizeMgr::PHYSICAL_SCREEN.y);
+}
+
+void BannerSystemManager::fetchXml() {
+    const std::string base = Banners::serverBase();
+    if (!Device::connectedToNetwork() || base.empty()) {
+        roundOver = true;
+        return;
+    }
+    if (loading) return;
+    loading = true;
+    server = base;
+
+    Banners::FeedRequestFacts facts;
+    facts.app = Banners::kEditionName;
+    facts.platform = narrow(Device::getPlatform());
+    facts.sizes = currentSizeDescriptors();
+    facts.locale = narrow(Device::getLocale());
+    if (Preferences* prefs = Preferences::myInstance) facts.lang = narrow(prefs->getStringForKey(PREFS_LOCALE));
+    facts.store = Banners::kStoreName;
+    facts.osVersion = narrow(Device::getOSVersion());
+    facts.version = narrow(Device::getAppVersion());
+    facts.timeZone = narrow(Device::getTimeZone());
+    facts.net = Device::getNetworkType();
+    facts.model = narrow(Device::getModel());
+    facts.hash = hash;
+    if (LArray<LString>* installed = LNative::ApplicationFunctionality::getInstalledApps(appList)) {
+        for (int i = 0; i < installed->count(); ++i)
+            if (LString* id = installed->objectAtIndex(i)) facts.sisterApps.push_back(id->asUtf8());
+    }
+    lastRequestUrl = Banners::buildFeedUrl(Banners::feedBaseUrl(server), facts);
+
+    loader->maxAnswerBytes = Banners::kMaxFeedBytes;
+    loader->load(str(lastRequestUrl));
+}
+
+void BannerSystemManager::finishRoundWithoutChange() {
+    roundOver = true;
+    if (delegate) delegate->bannerSystemsLoaded();
+}
+
+void BannerSystemManager::xmlLoaderFinished(XMLNode* root, LString* url, bool ok) {
+    LString* cachePath = cacheFilePath();
+    const bool cached = url && cachePath && url->isEqualToString(cachePath);
+    if (!cached && !loading) return;  // no round is waiting for this answer
+
+    if (!ok || !root || !Banners::isChangeAnswer(root)) {
+        loading = false;
+        if (!cached) finishRoundWithoutChange();
+        return;
+    }
+
+    LAssignRetained(feed, root);
+    bool hasAppList = false;
+    const std::vector<std::string> apps = Banners::readAppList(root, &hasAppList);
+    if (hasAppList) {
+        appList->removeAll();
+        for (const std::string& a : apps) appList->addObject(str(a));
+    }
+    serverParameters = Banners::readParameters(root);
+    if (serverParameters.hasInterstitialPeriod) interstitialPeriod = serverParameters.interstitialPeriod;
+    if (serverParameters.hasCrossPromotionPeriod) crossPromotionPeriod = serverParameters.crossPromotionPeriod;
+
+    if (cached) {
+        cacheAllSystems();
+        keepHash();
+    }
+    const std::vector<int> ids = Banners::readImageIds(root);
+    if (cached) {
+        downloaded = ids;
+        applyPendingRemovals();
+        return;
+    }
+
+    downloadQueue.assign(ids.begin(), ids.end());
+    roundOver = true;
+    bool cacheWritten = false;
+    if (LData* raw = loader ? loader->getRawAnswer() : nullptr) cacheWritten = raw->doWriteToFile(cachePath, false);
+    sortOutPictures(cacheWritten);
+    fetchImage();
+}
+
+void BannerSystemManager::applyPendingRemovals() {
+    const std::set<int> pending = Banners::parseIdList(Banners::prefs::getString("PREFS_PENDING_REMOVING_IMAGES"));
+    for (int id : pending) {
+        // A picture the cached feed still names stays.
+        if (std::find(downloaded.begin(), downloaded.end(), id) != downloaded.end()) continue;
+        if (LString* path = BaseBanner::getImagePath(id)) LNative::FileManager::remove(path);
+    }
+    Banners::prefs::setString("PREFS_PENDING_REMOVING_IMAGES", "", false);
+}
+
+void BannerSystemManager::sortOutPictures(bool cacheWritten) {
+    std::set<int> pending = Banners::parseIdList(Banners::prefs::getString("PREFS_PENDING_REMOVING_IMAGES"));
+    auto queued = [this](int id) { return std::find(downloadQueue.begin(), downloadQueue.end(), id) != downloadQueue.end(); };
+    std::vector<int> kept;
+    for (int id : downloaded) {
+        if (!queued(id)) {
+            // Still shown by the systems until the next start; when the new
+            // feed could not be stored the old one still names it.
+            if (cacheWritten && int(pending.size()) < Banners::kMaxPendingIds) pending.insert(id);
+            continue;
+        }
+        if (std::find(kept.begin(), kept.end(), id) == kept.end()) kept.push_back(id);
+        LString* path = BaseBanner::getImagePath(id);
+        if (path && LNative::FileManager::isFileExists(path) && LNative::ImageChecker::isImage(path))
+            downloadQueue.erase(std::remove(downloadQueue.begin(), downloadQueue.end(), id), downloadQueue.end());
+    }
+    // Whatever the new feed names is no longer to be removed, whether or not
+    // it was in the downloaded list.
+    for (int id : kept) pending.erase(id);
+    for (int id : downloadQueue) pending.erase(id);
+    Banners::prefs::setString("PREFS_PENDING_REMOVING_IMAGES", Banners::formatIdList(pending), false);
+    downloaded = kept;
+}
+
+void BannerSystemManager::fetchImage() {
+    if (!downloadQueue.empty()) {
+        loader->delegate = this;
+        loader->maxAnswerBytes = Banners::kMaxPictureBytes;
+        const std::string url = Banners::picturesBaseUrl(server) + "id=" + std::to_string(downloadQueue.front());
+        loader->loadUrl(str(url));
+        return;
+    }
+    cacheAllSystems();
+    keepHash();
+    loading = false;
+    if (roundOver && delegate) delegate->bannerSystemsLoaded();
+}
+
+void BannerSystemManager::loaderFinished(LData* data, LString*, bool ok) {
+    if (!loading || downloadQueue.empty()) return;  // not a picture this manager waits for
+    const int id = downloadQueue.front();
+    LString* path = BaseBanner::getImagePath(id);
+    const bool picture = ok && data && data->length() > 0 && LNative::ImageChecker::isImage(data);
+    if (!picture || !path || !data->doWriteToFile(path, false)) {
+        // The round ends here; the systems keep what they show, and the
+        // next fetchXml starts afresh (the hash was not kept, so the server
+        // sends the feed again).
+        loading = false;
+        downloadQueue.clear();
+        return;
+    }
+    downloadQueue.pop_front();
+    if (std::find(downloaded.begin(), downloaded.end(), id) == downloaded.end()) downloaded.push_back(id);
+    fetchImage();
+}

@@ -1,0 +1,101 @@
+#include "helpers/Banners/InterstitialBannerSystem.h"
+
+#include <string>
+
+#include "helpers/Banners/BannerFeed.h"
+#include "helpers/Banners/BannerPrefs.h"
+#include "helpers/math/LRandom.h"
+#include "native/DateTime.h"
+
+int InterstitialBannerSystem::showsThisSession = 0;
+const char* const InterstitialBannerSystem::kLastDayKey = "KEY_INTERSTITIALS_LAST_DAY";
+const char* const InterstitialBannerSystem::kShowsDayKey = "KEY_INTERSTITIALS_SHOWS_DAY";
+
+std::string InterstitialBannerSystem::timesShownKey(int bannerId, int t) {
+    return "KEY_INTERSTITIAL_TIMES_SHOWN_" + std::to_string(bannerId) + "_" + std::to_string(t);
+}
+
+InterstitialBannerSystem* InterstitialBannerSystem::createWithLocation(BannerSystemLocation location) {
+    InterstitialBannerSystem* s = new InterstitialBannerSystem;
+    if (!s->initWithLocation(location)) {
+        s->release();
+        return nullptr;
+    }
+    return LAutorelease(s);
+}
+
+InterstitialBannerSystem* InterstitialBannerSystem::initWithLocation(BannerSystemLocation l) {
+    if (!initWithTypeLocation(BANNER_SYSTEM_INTERSTITIAL, l)) return nullptr;
+    maxPerSession = 1;
+    maxPerDay = 2;
+    maxLifetime = -1;
+    picks = 0;
+    return this;
+}
+
+void InterstitialBannerSystem::cacheWithXMLNode(XMLNode* root) {
+    BaseBannerSystem::cacheWithXMLNode(root);
+    if (XMLNode* c = Banners::childNamed(root, "bms_game_parameter_interstitials_max_per_session"))
+        maxPerSession = LString::toInt(c->text, 0);
+    if (XMLNode* c = Banners::childNamed(root, "bms_game_parameter_interstitials_max_per_day"))
+        maxPerDay = LString::toInt(c->text, 0);
+    if (XMLNode* c = Banners::childNamed(root, "bms_game_parameter_interstitials_max_lifetime"))
+        maxLifetime = LString::toInt(c->text, 0);
+    recalculateShowCounts();
+}
+
+void InterstitialBannerSystem::recalculateShowCounts() {
+    const double now = LNative::DateTime::getAsDouble();
+    if (now - double(Banners::prefs::getFloat(kLastDayKey)) > 86400.0) {
+        Banners::prefs::setFloat(kLastDayKey, float(now), false);
+        Banners::prefs::setInt(kShowsDayKey, 0, false);
+    }
+    if (maxLifetime == -1) return;
+    for (int i = bannerCount() - 1; i >= 0; --i) {
+        BaseBanner* b = banners->objectAtIndex(i);
+        if (Banners::prefs::getInt(timesShownKey(b->id, type)) >= maxLifetime) banners->removeObjectAtIndex(i);
+    }
+}
+
+bool InterstitialBannerSystem::canShow() {
+    if (maxPerDay != -1 && Banners::prefs::getInt(kShowsDayKey) >= maxPerDay) return false;
+    return maxPerSession == -1 || showsThisSession < maxPerSession;
+}
+
+BaseBanner* InterstitialBannerSystem::getBannerToShow() {
+    if (bannerCount() == 0) return nullptr;
+    recalculateShowCounts();
+    if (!canShow()) return nullptr;
+    ++showsThisSession;
+
+    const int n = bannerCount();
+    BaseBanner* picked = nullptr;
+    if (picks == 0) {
+        // The first pick of the system is the heaviest banner.
+        int best = 0;
+        for (int i = 0; i < n; ++i) {
+            BaseBanner* b = banners->objectAtIndex(i);
+            if (b->weight > best) {
+                best = b->weight;
+                picked = b;
+            }
+        }
+        picks = 1;
+    } else {
+        int64_t sum = 0;
+        for (int i = 0; i < n; ++i) sum += banners->objectAtIndex(i)->weight;
+        float r = float(double(LRandom::next32()) / 4294967296.0 * double(sum));
+        for (int i = 0; i < n && !picked; ++i) {
+            BaseBanner* b = banners->objectAtIndex(i);
+            r -= float(b->weight);
+            if (r < 0.0f) picked = b;
+        }
+        if (picks < INT32_MAX) ++picks;
+    }
+    if (!picked || picked->placeholder || !picked->checkValid()) return nullptr;
+
+    const std::string shownKey = timesShownKey(picked->id, type);
+    Banners::prefs::setInt(shownKey, Banners::prefs::getInt(shownKey) + 1, true);
+    Banners::prefs::setInt(kShowsDayKey, Banners::prefs::getInt(kShowsDayKey) + 1, true);
+    return picked;
+}

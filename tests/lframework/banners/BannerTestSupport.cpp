@@ -1,0 +1,210 @@
+#include "BannerTestSupport.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "core/prefs/linux/PreferencesFile.h"
+#include "helpers/Banners/InterstitialBannerSystem.h"
+#include "native/ApplicationFunctionality.h"
+#include "native/DateTime.h"
+#include "native/FileManager.h"
+#include "native/MainQueue.h"
+#include "support/TestDirs.h"
+
+extern char** environ;
+
+namespace bannertest {
+
+bool FeedServer::start() {
+    stop();
+    folder_ = lftest::makeTempDir("bannerserver");
+    ::mkdir((folder_ + "/images").c_str(), 0700);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    std::vector<std::string> args = {"python3", LF_TEST_SOURCE_DIR "/lframework/banners/banner_feed_server.py",
+                                     folder_};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        pid_ = -1;
+        close(fds[0]);
+        return false;
+    }
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buf[64];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        line.append(buf, size_t(n));
+    }
+    close(fds[0]);
+    if (std::sscanf(line.c_str(), "PORT %d", &port_) != 1 || port_ <= 0) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void FeedServer::stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+std::string FeedServer::base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void FeedServer::setFeed(const std::string& xml) { lftest::writeFile(folder_ + "/feed.xml", xml); }
+void FeedServer::removeFeed() { std::remove((folder_ + "/feed.xml").c_str()); }
+void FeedServer::setImage(int id, const std::string& bytes) {
+    lftest::writeFile(folder_ + "/images/" + std::to_string(id), bytes);
+}
+void FeedServer::removeImage(int id) { std::remove((folder_ + "/images/" + std::to_string(id)).c_str()); }
+
+std::vector<std::string> FeedServer::requests() const {
+    std::vector<std::string> out;
+    std::ifstream in(folder_ + "/requests.log");
+    std::string line;
+    while (std::getline(in, line)) out.push_back(line);
+    return out;
+}
+
+void FeedServer::clearRequests() { std::remove((folder_ + "/requests.log").c_str()); }
+
+bool drainUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        if (LNative::MainQueue::drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+namespace {
+
+void put32(std::string& out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out += char((v >> s) & 0xff);
+}
+
+void chunk(std::string& out, const char* type, const std::string& data) {
+    put32(out, uint32_t(data.size()));
+    std::string body = std::string(type, 4) + data;
+    out += body;
+    put32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+}  // namespace
+
+std::string makePng(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    std::string raw;
+    for (int y = 0; y < h; ++y) {
+        raw += char(0);
+        for (int x = 0; x < w; ++x) raw += std::string{char(r), char(g), char(b), char(a)};
+    }
+    uLongf size = compressBound(uLong(raw.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+             uLong(raw.size()));
+    packed.resize(size);
+    std::string ihdr;
+    put32(ihdr, uint32_t(w));
+    put32(ihdr, uint32_t(h));
+    ihdr += std::string{char(8), char(6), char(0), char(0), char(0)};
+    std::string png = "\x89PNG\r\n\x1a\n";
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+std::string internalPath(const std::string& name) {
+    return LNative::ApplicationFunctionality::getInternalPath(S(name))->asUtf8();
+}
+
+bool fileExists(const std::string& path) { return LNative::FileManager::isFileExists(path); }
+
+XMLNode* parseXml(const std::string& text) {
+    XMLDocument* doc = XMLDocument::create();
+    if (!doc || !doc->parseBytes(text.data(), text.size())) return nullptr;
+    return doc->root();
+}
+
+void BannerFixture::SetUp() {
+    setenv("XDG_DATA_HOME", lftest::makeTempDir("banners-data").c_str(), 1);
+    unsetenv("LF_BANNER_SERVER");
+    setNetwork(true);
+    LNative::MainQueue::clear();
+    LNative::PreferencesStore::instance().reset();
+    prefs_ = Preferences::alloc();
+    prefs_->init();
+    // Nothing of an earlier test in the internal folder.
+    const std::string root = LNative::ApplicationFunctionality::getInternalRoot()->asUtf8();
+    for (const std::string& name : LNative::FileManager::listFiles(root, "", "")) LNative::FileManager::remove(root + name);
+    InterstitialBannerSystem::showsThisSession = 0;
+}
+
+void BannerFixture::TearDown() {
+    for (BannerSystemManager* m : managers_) {
+        drainUntil([m] { return !m->isLoading(); }, 5000);
+        m->release();
+    }
+    managers_.clear();
+    LNative::MainQueue::clear();
+    LNative::DateTime::setClockForTesting(nullptr);
+    if (prefs_) prefs_->release();
+    prefs_ = nullptr;
+    LNative::PreferencesStore::instance().reset();
+    LAutoReleasePool::instance()->performAutorelease();
+    unsetenv("LF_BANNER_SERVER");
+    unsetenv("LF_NETWORK");
+}
+
+BannerSystemManager* BannerFixture::newManager(bool waitForRound) {
+    BannerSystemManager* m = BannerSystemManager::create();
+    if (!m) return nullptr;
+    m->retain();
+    managers_.push_back(m);
+    m->delegate = &delegate_;
+    if (waitForRound) waitIdle(m);
+    return m;
+}
+
+bool BannerFixture::waitIdle(BannerSystemManager* m) {
+    return drainUntil([m] { return !m->isLoading(); });
+}
+
+void BannerFixture::useServer(const FeedServer& server) { setenv("LF_BANNER_SERVER", server.base().c_str(), 1); }
+
+void BannerFixture::setNetwork(bool up) { setenv("LF_NETWORK", up ? "up" : "down", 1); }
+
+}  // namespace bannertest

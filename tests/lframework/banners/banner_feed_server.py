@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Local banner server for the banner tests.
+
+Usage: banner_feed_server.py FOLDER
+Prints "PORT <port>" on one line, then serves until killed (it ends by
+itself after 120 seconds at most):
+  GET /feeder/csp?...    appends "feed <query>" to FOLDER/requests.log and
+                         answers FOLDER/feed.xml (404 when it is missing)
+  GET /feeder/images?id=N
+                         appends "image N" to FOLDER/requests.log and answers
+                         FOLDER/images/N (404 when it is missing)
+The test changes the files between requests.
+"""
+import http.server
+import os
+import sys
+import threading
+import time
+
+FOLDER = sys.argv[1]
+LOCK = threading.Lock()
+
+
+def log(line):
+    with LOCK:
+        with open(os.path.join(FOLDER, "requests.log"), "a") as f:
+            f.write(line + "\n")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def send_file(self, path):
+        try:
+            with open(path, "rb") as f:
+                body = f.read()
+            status = 200
+        except OSError:
+            body, status = b"missing", 404
+        self.send_response(status)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        path, _, query = self.path.partition("?")
+        if path == "/feeder/csp":
+            log("feed " + query)
+            self.send_file(os.path.join(FOLDER, "feed.xml"))
+        elif path == "/feeder/images":
+            image = query[3:] if query.startswith("id=") else ""
+            log("image " + image)
+            if not image.isdigit():
+                self.send_file("")
+            else:
+                self.send_file(os.path.join(FOLDER, "images", image))
+        else:
+            log("other " + self.path)
+            self.send_file("")
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass
+
+
+def main():
+    server = Server(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    print("PORT %d" % server.server_address[1], flush=True)
+    time.sleep(120)
+    os._exit(0)
+
+
+if __name__ == "__main__":
+    main()

@@ -167,9 +167,12 @@ void DirectBanner::show(bool animated) {
 }
 
 void DirectBanner::hide(bool animated) {
-    if (lining_ && lining_->color.a > 0.0f && lining_->parent) {
+    if (lining_ && lining_->parent) {
+        // A lining still fully transparent (hidden in the frame it was
+        // shown) leaves at once; its fade-in must not carry on over the
+        // screen the banner left.
         lining_->stopAllTimelines();
-        if (animated)
+        if (animated && lining_->color.a > 0.0f)
             lining_->playTimeline(1);
         else
             lining_->parent->removeChild(lining_);

@@ -316,10 +316,12 @@ BaseElement* BannerFactory::createBannerBar(int buttonId, ButtonDelegate* delega
     RectangleElement* lining = makeRect(w, kBarHeight, RGBAColor{0.25f, 0.25f, 0.3f, 1.0f});
     lining->setAnchors(ANCHOR_LEFT_TOP);
     bar->addChild(lining);
-    // The close button stands on the bar's right end, above the ad view.
+    // The close button stands at the bar's right end, above the ad view
+    // (50 units high, 90 on a tablet) that covers the bottom edge.
     Button* close = makeRectButton(40.0f, 40.0f, RGBAColor{0.8f, 0.2f, 0.2f, 1.0f}, buttonId, delegate);
     if (close) {
         close->setAnchors(ANCHOR_RIGHT | ANCHOR_BOTTOM, ANCHOR_RIGHT | ANCHOR_TOP);
+        close->setPos(Vector{0.0f, -(adDeviceIsPad() ? 90.0f : 50.0f) + kBarHeight});
         bar->addChild(close);
     }
     return bar;

@@ -108,3 +108,22 @@ TEST_F(AdsParametersTest, ConfigurationChangeReadsTheCurrentDocumentAgain) {
 }
 
 }  // namespace
+
+#include "classes/helpers/ConfigManager.h"
+#include "native/FileManager.h"
+
+namespace {
+
+TEST_F(AdsParametersTest, ConfigurationManagerTellsTheSwitchesOfTheStoredDocument) {
+    // Registered with the configuration manager, the switches read the
+    // stored configuration document when it changes.
+    std::string doc = adtest::configWith({"ad_network_revivebanner", "ad_cross_moregames"});
+    ASSERT_TRUE(LNative::FileManager::writeBytes(ConfigManager::storedConfigPath(), doc.data(), doc.size()));
+    AdsParameters::instance()->setConfigSource(nullptr);
+    AdsParameters::instance()->onConfigChanged();
+    EXPECT_TRUE(AdsParameters::instance()->isAdShouldShowed(AD_NETWORK_REVIVEBANNER));
+    EXPECT_TRUE(AdsParameters::instance()->isAdShouldShowed(AD_CROSS_MOREGAMES));
+    EXPECT_FALSE(AdsParameters::instance()->isAdShouldShowed(AD_NETWORK_SAVEMEVID));
+}
+
+}  // namespace

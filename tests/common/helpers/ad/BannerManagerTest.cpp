@@ -110,6 +110,9 @@ TEST_F(BannerManagerTest, FailedLoadsFallOverInKindOrderAndAllFailingDropsTheTar
     for (const std::string& c : HouseAdClient::calls())
         if (c.find("preload") != std::string::npos) loads.push_back(c);
     EXPECT_EQ(loads, (std::vector<std::string>{"banner.preload direct", "native.preload", "banner.preload network"}));
+    // The two mediation banners are told their kind.
+    EXPECT_EQ(callCount("banner.targeting DIRECT"), 1);
+    EXPECT_EQ(callCount("banner.targeting NETWORK"), 1);
     EXPECT_EQ(eventsNamed("ADS_AD_SHOWN"), 0);
 
     // The second kind loading: failover stops there and shows it.

@@ -10,6 +10,7 @@
 
 #include "classes/helpers/ad/AdAnalyticsHelper.h"
 #include "classes/helpers/ad/AdClients.h"
+#include "classes/helpers/ad/AdTargetingHelper.h"
 #include "classes/helpers/ad/BannerManager.h"
 #include "core/LBuildConfig.h"
 #include "native/MainQueue.h"
@@ -252,6 +253,10 @@ public:
         loading_ = true;
         richMedia_ = false;
         record(std::string("banner.preload ") + kind());
+        // What the mediation client is asked with.
+        LDictionary* targeting = AdTargetingHelper::getBannerTargetingParameters(type_);
+        auto* adType = dynamic_cast<LString*>(targeting->objectForKey(LString::createWithUtf8("ADTYPE")));
+        record("banner.targeting " + (adType ? adType->asUtf8() : std::string()));
         std::weak_ptr<bool> alive = alive_;
         LNative::MainQueue::post([this, alive] {
             if (alive.expired()) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/GameInfo.h"
 #include "core/resources/ResourceMgr.h"
 #include "helpers/cloud/CloudStorage.h"
@@ -160,6 +161,6 @@ void BoxManager::tellPricesUpdated() {
 
 void BoxManager::onConfigChanged() {
     LRetainScope self(this);
-    if (configSource_) parseConfig(configSource_());
+    parseConfig(configSource_ ? configSource_() : ConfigManager::getConfig());
     tellPricesUpdated();
 }

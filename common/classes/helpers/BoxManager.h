@@ -68,9 +68,9 @@ public:
     void setDelegate(Delegate* delegate) { delegate_ = delegate; }
     Delegate* getDelegate() const { return delegate_; }
 
-    // Where onConfigChanged reads the current configuration document (the
-    // root view passes the configuration manager's). Without one the
-    // prices stay as they are.
+    // Where onConfigChanged reads the current configuration document;
+    // without one, ConfigManager::getConfig (the stored download, else the
+    // bundle's default). A source that gives null keeps the prices.
     void setConfigSource(std::function<XMLNode*()> source) { configSource_ = std::move(source); }
     // Whether the menu is the root view's active screen; the delegate is
     // only told while it is (it may be gone otherwise). Without one the

@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "classes/helpers/Box.h"
 #include "classes/helpers/BoxManager.h"
+#include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/GameInfo.h"
 #include "common/support/GameTestSupport.h"
 #include "core/resources/ResourceMgr.h"
 #include "helpers/cloud/CloudStorage.h"
 #include "ios/LDictionary.h"
 #include "ios/LNumber.h"
+#include "support/TestDirs.h"
 
 using gametest::parseXml;
 using gametest::S;
@@ -327,6 +332,36 @@ TEST_F(BoxManagerTest, ConfigurationChangeUpdatesPricesAndTellsAVisibleMenu) {
     listener->onConfigChanged();
     EXPECT_EQ(menu.told, 2);
     EXPECT_EQ(m->getCoinsMin(), 120);
+}
+
+TEST_F(BoxManagerTest, WithoutASourceTheCurrentConfigurationIsRead) {
+    launch();
+    std::string bundle = lftest::makeTempDir("game-bundle");
+    std::filesystem::create_directories(bundle + "/maps");
+    lftest::writeFile(bundle + "/maps/config.xml", prices(10, 20));
+    const char* oldBundle = std::getenv("LF_BUNDLE_DIR");
+    std::string savedBundle = oldBundle ? oldBundle : "";
+    setenv("LF_BUNDLE_DIR", bundle.c_str(), 1);
+
+    const std::string stored = ConfigManager::storedConfigPath();
+    ASSERT_FALSE(stored.empty());
+    std::filesystem::create_directories(std::filesystem::path(stored).parent_path());
+    lftest::writeFile(stored, prices(400, 900));
+
+    BoxManager* m = manager(prices(100, 250));
+    ConfigManagerDelegate* listener = m;
+    listener->onConfigChanged();  // the stored download
+    EXPECT_EQ(m->getCoinsMin(), 400);
+    EXPECT_EQ(m->getCoinsMiddle(), 900);
+    std::remove(stored.c_str());
+    listener->onConfigChanged();  // back to the bundle's default
+    EXPECT_EQ(m->getCoinsMin(), 10);
+    EXPECT_EQ(m->getCoinsMiddle(), 20);
+
+    if (oldBundle)
+        setenv("LF_BUNDLE_DIR", savedBundle.c_str(), 1);
+    else
+        unsetenv("LF_BUNDLE_DIR");
 }
 
 }  // namespace

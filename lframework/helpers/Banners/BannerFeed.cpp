@@ -197,7 +197,9 @@ std::string readHash(XMLNode* root, int buildTarget) {
 }
 
 std::string sizeDescriptors(int r, float physicalWidth, float physicalHeight) {
-    auto size = [](const char* type, int w, int h) { return std::string(type) + ":" + std::to_string(w) + "x" + std::to_string(h); };
+    auto size = [](const char* type, int w, int h) {
+        return std::string(type) + ":" + std::to_string(w) + "x" + std::to_string(h);
+    };
     std::string out;
     // curtain
     if (r == 1)

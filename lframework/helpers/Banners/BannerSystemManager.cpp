@@ -282,7 +282,9 @@ void BannerSystemManager::applyPendingRemovals() {
 
 void BannerSystemManager::sortOutPictures(bool cacheWritten) {
     std::set<int> pending = Banners::parseIdList(Banners::prefs::getString("PREFS_PENDING_REMOVING_IMAGES"));
-    auto queued = [this](int id) { return std::find(downloadQueue.begin(), downloadQueue.end(), id) != downloadQueue.end(); };
+    auto queued = [this](int id) {
+        return std::find(downloadQueue.begin(), downloadQueue.end(), id) != downloadQueue.end();
+    };
     std::vector<int> kept;
     for (int id : downloaded) {
         if (!queued(id)) {

@@ -136,7 +136,8 @@ TEST_F(BannerManagerTest, RequestCarriesTheFourteenKeys) {
 
 TEST_F(BannerManagerTest, ChangedFeedIsCachedWithItsPicturesThenHandedToTheSystems) {
     const std::string feed =
-        changeFeed(banner(1, 11) + banner(2, 12) + banner(3, 11, "more_games") + banner(4, 13, "interstitial", "after_load"),
+        changeFeed(banner(1, 11) + banner(2, 12) + banner(3, 11, "more_games") +
+                       banner(4, 13, "interstitial", "after_load"),
                    "<hash>abc-1</hash><app_list><app>com.example.one</app></app_list>"
                    "<bms_game_parameter_interstitials_period>9</bms_game_parameter_interstitials_period>"
                    "<bms_game_parameter_interstitial_cp_frequency>6</bms_game_parameter_interstitial_cp_frequency>"
@@ -282,7 +283,8 @@ TEST_F(BannerManagerTest, CacheOfAnotherVersionIsRemovedBeforeItIsRead) {
     const char* names[] = {"banners_a",       "storedConfig_1", "storedBanners_x", "bannerimage_11",
                            "config_v3_abc",   "banner_config.xml"};
     auto lay = [&] {
-        for (const char* n : names) lftest::writeFile(internalPath(n), n == std::string("banner_config.xml") ? feed : png1_);
+        for (const char* n : names)
+            lftest::writeFile(internalPath(n), n == std::string("banner_config.xml") ? feed : png1_);
         lftest::writeFile(internalPath("other.txt"), "kept");
     };
     setNetwork(false);

@@ -169,7 +169,8 @@ void BannerFixture::SetUp() {
     prefs_->init();
     // Nothing of an earlier test in the internal folder.
     const std::string root = LNative::ApplicationFunctionality::getInternalRoot()->asUtf8();
-    for (const std::string& name : LNative::FileManager::listFiles(root, "", "")) LNative::FileManager::remove(root + name);
+    for (const std::string& name : LNative::FileManager::listFiles(root, "", ""))
+        LNative::FileManager::remove(root + name);
     InterstitialBannerSystem::showsThisSession = 0;
 }
 

@@ -31,35 +31,9 @@ bool FeedServer::start() {
     stop();
     folder_ = lftest::makeTempDir("bannerserver");
     ::mkdir((folder_ + "/images").c_str(), 0700);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    std::vector<std::string> args = {"python3", LF_TEST_SOURCE_DIR "/lframework/banners/banner_feed_server.py",
-                                     folder_};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        pid_ = -1;
-        close(fds[0]);
-        return false;
-    }
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        char buf[64];
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        line.append(buf, size_t(n));
-    }
-    close(fds[0]);
+    if (!process_.start({"python3", LF_TEST_SOURCE_DIR "/lframework/banners/banner_feed_server.py", folder_}, &line))
+        return false;
     if (std::sscanf(line.c_str(), "PORT %d", &port_) != 1 || port_ <= 0) {
         stop();
         return false;
@@ -67,21 +41,7 @@ bool FeedServer::start() {
     return true;
 }
 
-void FeedServer::stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-}
+void FeedServer::stop() { process_.stop(); }
 
 std::string FeedServer::base() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
@@ -102,13 +62,6 @@ std::vector<std::string> FeedServer::requests() const {
 
 void FeedServer::clearRequests() { std::remove((folder_ + "/requests.log").c_str()); }
 
-bool drainUntil(const std::function<bool()>& done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        if (LNative::MainQueue::drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
 
 namespace {
 

@@ -4,6 +4,7 @@
 // maker, and a fixture with fresh preferences, an empty main-thread queue,
 // no banner files and the banner settings pointing at nothing.
 
+#include "support/ServerProcess.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -40,13 +41,15 @@ public:
     void clearRequests();
 
 private:
-    pid_t pid_ = -1;
+    lftest::ServerProcess process_;
     int port_ = 0;
     std::string folder_;
 };
 
 // Drains the main-thread queue until done() holds or the time runs out.
-bool drainUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+inline bool drainUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+    return lftest::drainMainQueueUntil(done, timeoutMs);
+}
 
 // A valid RGBA PNG of w x h pixels of one colour.
 std::string makePng(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a);

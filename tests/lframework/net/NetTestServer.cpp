@@ -1,63 +1,16 @@
 #include "NetTestServer.h"
 
-#include <chrono>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-#include "native/MainQueue.h"
-
-extern char** environ;
+#include <cstdio>
 
 namespace nettest {
-namespace {
-
-std::vector<char*> argvOf(const std::vector<std::string>& args) {
-    std::vector<char*> v;
-    for (const std::string& a : args) v.push_back(const_cast<char*>(a.c_str()));
-    v.push_back(nullptr);
-    return v;
-}
-
-}  // namespace
-
-bool runProgram(const std::vector<std::string>& args) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv = argvOf(args);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 bool makeCertificate(const std::string& folder, const std::string& name, Certificate& out, const std::string& ip) {
     out.certFile = folder + "/" + name + ".crt";
     out.keyFile = folder + "/" + name + ".key";
-    return runProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                       "-nodes", "-keyout", out.keyFile, "-out", out.certFile, "-days", "2", "-subj",
-                       "/CN=" + ip, "-addext", "subjectAltName=IP:" + ip, "-addext",
-                       "basicConstraints=critical,CA:TRUE"});
+    return lftest::makeSelfSignedCertificate(out.certFile, out.keyFile, ip);
 }
 
 bool Server::start(const Certificate* tls, const Certificate* tls2) {
-    stop();
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     std::vector<std::string> args = {"python3", LF_TEST_SOURCE_DIR "/lframework/net/http_test_server.py"};
     if (tls) {
         args.push_back(tls->certFile);
@@ -67,26 +20,8 @@ bool Server::start(const Certificate* tls, const Certificate* tls2) {
             args.push_back(tls2->keyFile);
         }
     }
-    std::vector<char*> argv = argvOf(args);
-    const int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        pid_ = -1;
-        close(fds[0]);
-        return false;
-    }
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        char buf[128];
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        line.append(buf, size_t(n));
-    }
-    close(fds[0]);
+    if (!process_.start(args, &line)) return false;
     if (std::sscanf(line.c_str(), "PORTS %d %d %d", &httpPort_, &httpsPort_, &https2Port_) != 3 ||
         httpPort_ <= 0) {
         stop();
@@ -95,44 +30,12 @@ bool Server::start(const Certificate* tls, const Certificate* tls2) {
     return true;
 }
 
-void Server::stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-}
-
 std::string Server::http(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(httpPort_) + path;
 }
 
 std::string Server::https(const std::string& path) const {
     return "https://127.0.0.1:" + std::to_string(httpsPort_) + path;
-}
-
-bool drainUntil(const std::function<bool()>& done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        if (LNative::MainQueue::drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
-
-bool waitForPending(int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (LNative::MainQueue::pending() == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return LNative::MainQueue::pending() > 0;
 }
 
 }  // namespace nettest

@@ -8,11 +8,9 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace nettest {
+#include "support/ServerProcess.h"
 
-// Runs a program (searched in PATH) with an argument vector and waits for
-// it; true when it exits with status 0. Its output goes to /dev/null.
-bool runProgram(const std::vector<std::string>& argv);
+namespace nettest {
 
 // A self-signed certificate (also its own authority).
 struct Certificate {
@@ -30,8 +28,7 @@ public:
     // ports within a few seconds.
     bool start(const Certificate* tls, const Certificate* tls2 = nullptr);
     // Stops the server (SIGTERM, then SIGKILL) and waits for it.
-    void stop();
-    ~Server() { stop(); }
+    void stop() { process_.stop(); }
 
     int httpPort() const { return httpPort_; }
     int httpsPort() const { return httpsPort_; }
@@ -40,16 +37,15 @@ public:
     std::string https(const std::string& path) const;
 
 private:
-    pid_t pid_ = -1;
+    lftest::ServerProcess process_;
     int httpPort_ = 0;
     int httpsPort_ = 0;
     int https2Port_ = 0;
 };
 
-// Drains LNative::MainQueue until done() holds or the time (ms) runs out;
-// gives done().
-bool drainUntil(const std::function<bool()>& done, int timeoutMs = 10000);
-// Waits (without draining) until the main-thread queue holds a task.
-bool waitForPending(int timeoutMs = 10000);
+inline bool drainUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+    return lftest::drainMainQueueUntil(done, timeoutMs);
+}
+inline bool waitForPending(int timeoutMs = 10000) { return lftest::waitForMainQueue(timeoutMs); }
 
 }  // namespace nettest

@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "support/ServerProcess.h"
+
 namespace configtest {
 
 class ConfigServer {
@@ -31,12 +33,12 @@ public:
 
 private:
     std::string folder_;
-    pid_t pid_ = -1;
+    lftest::ServerProcess process_;
     int port_ = 0;
 };
 
-// Drains LNative::MainQueue until done() holds or the time (ms) runs out;
-// gives done().
-bool drainUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+inline bool drainUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+    return lftest::drainMainQueueUntil(done, timeoutMs);
+}
 
 }  // namespace configtest

@@ -332,7 +332,7 @@ TEST(ConfigChoiceTest, FirstChildWhoseRunningSumReachesTheDraw) {
     LAutoReleasePool::instance()->performAutorelease();
 }
 
-// The spec'd draws of the 0, 0, 100 and 30, 30 lists, spelled out.
+// The expected draws of the 0, 0, 100 and 30, 30 lists, spelled out.
 TEST(ConfigChoiceTest, ZeroDrawTakesTheFirstAndShortListsChooseNothing) {
     XMLNode* skewed = parseXml("<configs>" + entry("a", 0) + entry("b", 0) + entry("c", 100) + "</configs>");
     XMLNode* short60 = parseXml("<configs>" + entry("a", 30) + entry("b", 30) + "</configs>");

@@ -131,7 +131,7 @@ TEST(PictureConversion, PremultipliesAndReordersIntoEachFormat) {
 }
 
 TEST(PictureDecoders, PngIsPremultipliedIntoTheRequestedFormat) {
-    PngSpec s;
+    PngLayout s;
     s.width = 3;
     s.colorType = 6;
     s.rows = {0, 50, 100, 200, 128, 1, 2, 3, 255, 9, 9, 9, 0};
@@ -370,7 +370,7 @@ TEST(RawContainer, RefusesBadHeadersAndStreams) {
 }
 
 TEST(PictureDecoders, DispatchByFormatCodeAndTruncationSweep) {
-    PngSpec s;
+    PngLayout s;
     s.width = 5;
     s.height = 3;
     s.colorType = 2;

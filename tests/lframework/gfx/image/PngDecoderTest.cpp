@@ -30,8 +30,8 @@ Bytes texelsOf(const PngImage& img) {
     return Bytes(img.texels.get(), img.texels.get() + size_t(img.width) * img.height * 4);
 }
 
-PngSpec rgbSpec(uint32_t w, uint32_t h) {
-    PngSpec s;
+PngLayout rgbLayout(uint32_t w, uint32_t h) {
+    PngLayout s;
     s.width = w;
     s.height = h;
     s.colorType = 2;
@@ -42,7 +42,7 @@ PngSpec rgbSpec(uint32_t w, uint32_t h) {
 }  // namespace
 
 TEST(PngDecoder, TruecolourPixelsComeOutBlueGreenRedAlpha) {
-    PngSpec s;
+    PngLayout s;
     s.width = 2;
     s.colorType = 2;
     s.rows = {0, 10, 20, 30, 40, 50, 60};
@@ -55,7 +55,7 @@ TEST(PngDecoder, TruecolourPixelsComeOutBlueGreenRedAlpha) {
 }
 
 TEST(PngDecoder, IndexedDepth2UsesPaletteAndTransparency) {
-    PngSpec s;
+    PngLayout s;
     s.width = 4;
     s.colorType = 3;
     s.depth = 2;
@@ -68,7 +68,7 @@ TEST(PngDecoder, IndexedDepth2UsesPaletteAndTransparency) {
 }
 
 TEST(PngDecoder, GreyAlphaAndIndexOutsidePalette) {
-    PngSpec grey;
+    PngLayout grey;
     grey.width = 2;
     grey.colorType = 4;
     grey.rows = {0, 77, 200, 5, 0};
@@ -77,7 +77,7 @@ TEST(PngDecoder, GreyAlphaAndIndexOutsidePalette) {
     EXPECT_EQ(texelsOf(*d.image), (Bytes{77, 77, 77, 200, 5, 5, 5, 0}));
 
     // A palette of two entries and an index of 9 reads opaque black.
-    PngSpec pal;
+    PngLayout pal;
     pal.width = 2;
     pal.colorType = 3;
     pal.palette = {1, 2, 3, 4, 5, 6};
@@ -88,7 +88,7 @@ TEST(PngDecoder, GreyAlphaAndIndexOutsidePalette) {
 }
 
 TEST(PngDecoder, ImageDataSplitOverThreeIdatChunksDecodesTheSame) {
-    PngSpec s = rgbSpec(13, 9);
+    PngLayout s = rgbLayout(13, 9);
     Decoded one = decode(buildPng(s));
     s.idatPieces = 3;
     Bytes split = buildPng(s);
@@ -141,16 +141,16 @@ TEST(PngDecoder, RefusalsPrintTheirFixedMessages) {
         return std::string(buf);
     };
     auto withIhdr = [](int depth, int ct, int comp, int filt, int inter) {
-        Bytes png = buildPng(rgbSpec(2, 2));
+        Bytes png = buildPng(rgbLayout(2, 2));
         Bytes h = ihdr(2, 2, depth, ct, comp, filt, inter);
         std::copy(h.begin(), h.end(), png.begin() + 8);
         return png;
     };
-    Bytes badSig = buildPng(rgbSpec(2, 2));
+    Bytes badSig = buildPng(rgbLayout(2, 2));
     badSig[0] = 0x88;
-    PngSpec noIdat = rgbSpec(2, 2);
+    PngLayout noIdat = rgbLayout(2, 2);
     noIdat.withIdat = false;
-    PngSpec filter5 = rgbSpec(2, 2);
+    PngLayout filter5 = rgbLayout(2, 2);
     filter5.rows[7] = 5;  // second row's filter byte
 
     struct Case {
@@ -180,24 +180,24 @@ TEST(PngDecoder, RefusalsPrintTheirFixedMessages) {
 }
 
 TEST(PngDecoder, RefusesDamagedAndOversizedInput) {
-    const Bytes good = buildPng(rgbSpec(5, 4));
+    const Bytes good = buildPng(rgbLayout(5, 4));
     auto patched = [&](size_t at, const Bytes& with) {
         Bytes b = good;
         std::copy(with.begin(), with.end(), b.begin() + at);
         return b;
     };
     auto sized = [](uint32_t w, uint32_t h) {
-        Bytes png = buildPng(rgbSpec(2, 2));
+        Bytes png = buildPng(rgbLayout(2, 2));
         Bytes hd = ihdr(w, h, 8, 2);
         std::copy(hd.begin(), hd.end(), png.begin() + 8);
         return png;
     };
-    PngSpec noPalette;
+    PngLayout noPalette;
     noPalette.colorType = 3;
     noPalette.rows = {0, 0};
-    PngSpec badPalette = noPalette;
+    PngLayout badPalette = noPalette;
     badPalette.palette = {1, 2, 3, 4};
-    PngSpec shortRows = rgbSpec(5, 4);
+    PngLayout shortRows = rgbLayout(5, 4);
     shortRows.rows.resize(shortRows.rows.size() - 3);
     Bytes badZlib = good;
     badZlib[8 + 25 + 8] ^= 0xFF;  // first byte of the zlib stream in IDAT
@@ -231,7 +231,7 @@ TEST(PngDecoder, RefusesDamagedAndOversizedInput) {
 }
 
 TEST(PngDecoder, EveryTruncationIsRefusedAndInputIsNeverWritten) {
-    PngSpec s = rgbSpec(9, 6);
+    PngLayout s = rgbLayout(9, 6);
     s.idatPieces = 3;
     const Bytes good = buildPng(s);
     ASSERT_TRUE(decode(good).image);

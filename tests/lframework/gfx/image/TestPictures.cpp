@@ -49,7 +49,7 @@ static Bytes zlibCompress(const Bytes& in) {
     return out;
 }
 
-Bytes buildPng(const PngSpec& s) {
+Bytes buildPng(const PngLayout& s) {
     Bytes png = {137, 80, 78, 71, 13, 10, 26, 10};
     Bytes h = ihdr(s.width, s.height, s.depth, s.colorType, 0, 0, s.interlace);
     png.insert(png.end(), h.begin(), h.end());

@@ -19,7 +19,7 @@ void put16le(Bytes& b, uint16_t v);
 Bytes pngChunk(const char* type, const Bytes& data);
 Bytes ihdr(uint32_t w, uint32_t h, int depth, int colorType, int compress = 0, int filter = 0, int interlace = 0);
 
-struct PngSpec {
+struct PngLayout {
     uint32_t width = 1;
     uint32_t height = 1;
     int depth = 8;
@@ -31,7 +31,7 @@ struct PngSpec {
     bool withIdat = true;
     int interlace = 0;
 };
-Bytes buildPng(const PngSpec& spec);
+Bytes buildPng(const PngLayout& layout);
 
 // Rows with filter type 0 from unfiltered row bytes of rowBytes each.
 Bytes unfilteredRows(const Bytes& pixels, size_t rowBytes);

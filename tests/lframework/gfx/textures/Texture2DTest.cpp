@@ -44,7 +44,7 @@ bool hasExtension(const char* name) {
 const Rgba kBlocks[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {200, 100, 50, 128}};
 
 Bytes blocksPng() {
-    PngSpec s;
+    PngLayout s;
     s.width = 4;
     s.height = 4;
     s.colorType = 6;
@@ -122,7 +122,7 @@ TEST_F(Texture2DGLTest, TexturedQuadUploadsOnFirstDrawAndShowsPremultipliedTexel
 
 TEST_F(Texture2DGLTest, OddPictureDrawsOnlyItsOwnTexels) {
     // 3 x 5 white: the texture is 4 x 6 but only 3 x 5 texels are drawn.
-    PngSpec s;
+    PngLayout s;
     s.width = 3;
     s.height = 5;
     s.colorType = 2;

@@ -52,7 +52,7 @@ protected:
         bundle = lftest::makeTempDir("fontbundle");
         setenv("LF_BUNDLE_DIR", bundle.c_str(), 1);
         lftest::writeFile(bundle + "/face.ttf", lftest::readFile(fonttest::fontPath("DejaVu Sans")));
-        testpics::PngSpec png;
+        testpics::PngLayout png;
         png.width = 22;
         png.height = 16;
         png.rows = testpics::unfilteredRows(testpics::Bytes(22 * 16 * 4, 255), 22 * 4);

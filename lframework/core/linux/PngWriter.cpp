@@ -1,11 +1,11 @@
 #include "core/linux/PngWriter.h"
 
+#include "native/FileManager.h"
+
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace LF::Linux {
 
@@ -69,26 +69,7 @@ bool encodePngRGBA(const uint8_t* rgba, int width, int height, std::vector<uint8
 bool writePngFile(const std::string& path, const uint8_t* rgba, int width, int height) {
     std::vector<uint8_t> png;
     if (path.empty() || !encodePngRGBA(rgba, width, height, png)) return false;
-    std::string temp = path + ".tmp" + std::to_string(getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < png.size()) {
-        ssize_t n = ::write(fd, png.data() + done, png.size() - done);
-        if (n < 0) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        done += size_t(n);
-    }
-    bool ok = ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return LNative::FileManager::writeBytes(path, png.data(), png.size());
 }
 
 }  // namespace LF::Linux

@@ -1,5 +1,6 @@
 #include "core/prefs/linux/PreferencesFile.h"
 
+#include "native/FileManager.h"
 #include "native/Paths.h"
 
 #include <cerrno>
@@ -176,18 +177,6 @@ std::string folderOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
-}
-
-bool makeFolders(const std::string& folder) {
-    if (folder.empty()) return false;
-    struct stat st;
-    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    std::string parent = folderOf(folder);
-    if (parent != folder && parent != "/" && parent != ".") {
-        if (!makeFolders(parent)) return false;
-    }
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    return true;
 }
 
 void fsyncFolder(const std::string& folder) {
@@ -424,7 +413,7 @@ PreferencesFile::LoadResult PreferencesFile::load() {
 bool PreferencesFile::save() {
     if (refuseSave_) return false;
     std::string folder = folderOf(path_);
-    if (!makeFolders(folder)) return false;
+    if (!FileManager::makeFolders(folder, 0700)) return false;
     std::string bytes = encodePreferences(values_);
     std::string tmp = path_ + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

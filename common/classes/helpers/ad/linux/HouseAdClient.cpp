@@ -3,16 +3,17 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "classes/helpers/ad/AdAnalyticsHelper.h"
 #include "classes/helpers/ad/AdClients.h"
 #include "classes/helpers/ad/AdTargetingHelper.h"
 #include "classes/helpers/ad/BannerManager.h"
 #include "core/LBuildConfig.h"
+#include "native/FileManager.h"
 #include "native/MainQueue.h"
 #include "visual/BaseElement.h"
 #include "visual/primitives/RectangleElement.h"
@@ -46,13 +47,9 @@ void record(const std::string& call) {
 Settings loadFromEnvironment() {
     const char* path = std::getenv("LF_ADS_SETTINGS");
     if (!path || !*path) return Settings();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Settings();
-    std::string text(kMaxSettingsBytes + 1, '\0');
-    in.read(&text[0], std::streamsize(text.size()));
-    text.resize(size_t(in.gcount()));
-    if (text.size() > kMaxSettingsBytes) return Settings();
-    return parseSettings(text);
+    std::vector<uint8_t> bytes;
+    if (!LNative::FileManager::readBytes(path, bytes, kMaxSettingsBytes)) return Settings();
+    return parseSettings(std::string(bytes.begin(), bytes.end()));
 }
 
 void removeOverlay() {

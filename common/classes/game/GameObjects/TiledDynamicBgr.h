@@ -1,0 +1,38 @@
+#pragma once
+// TiledDynamicBgr: a side wall that scrolls endlessly. It stacks identical
+// segments (CompositeBgr) to cover the full screen plus one, and recycles
+// the segment that scrolls out at one end to the other end.
+
+#include <vector>
+
+#include "visual/BaseElement.h"
+
+class CompositeBgr;
+
+class TiledDynamicBgr : public BaseElement {
+public:
+    const char* className() const override { return "TiledDynamicBgr"; }
+    // Autoreleased; null when the first segment cannot be made (no texture).
+    static TiledDynamicBgr* createWithImageQuads(const std::vector<int>& quadIds);
+    virtual TiledDynamicBgr* initWithImageQuads(const std::vector<int>& quadIds);
+    // Sets the placement on itself and on every segment.
+    void setAnchors(signed char anchors) override;
+    using BaseElement::setAnchors;
+    // dy > 0 moves the wall down. At most one segment changes ends per call.
+    void addYOffset(float dy);
+    void dealloc() override;
+
+    // Segments in their order from top to bottom.
+    const std::vector<CompositeBgr*>& getSegments() const { return segments_; }
+    float getOffset() const { return offset_; }
+
+    // A wall of the given segments (retained), laid out from 0; they need
+    // not share pictures (tests build them without textures).
+    virtual TiledDynamicBgr* initWithSegments(const std::vector<CompositeBgr*>& segments);
+
+private:
+    void layOut();
+
+    std::vector<CompositeBgr*> segments_;  // retained
+    float offset_;
+};

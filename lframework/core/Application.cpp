@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/GLFrame.h"
-#include "core/LBuildConfig.h"
+#include "buildconfig/LBuildConfig.h"
 #include "core/RootViewProxy.h"
 #include "core/View.h"
 #include "gfx/ScreenSizeMgr.h"

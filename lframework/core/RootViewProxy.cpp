@@ -2,7 +2,7 @@
 
 #include "core/Application.h"
 #include "core/GLFrame.h"
-#include "core/LBuildConfig.h"
+#include "buildconfig/LBuildConfig.h"
 #include "core/View.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/ScreenSizeMgr.h"

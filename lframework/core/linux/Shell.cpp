@@ -14,7 +14,7 @@
 #include "core/ApplicationFacade.h"
 #include "core/GLFrame.h"
 #include "core/InputManager.h"
-#include "core/LBuildConfig.h"
+#include "buildconfig/LBuildConfig.h"
 #include "core/linux/PlatformInputManager.h"
 #include "core/linux/PngWriter.h"
 #include "ios/LObject.h"

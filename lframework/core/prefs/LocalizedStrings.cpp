@@ -1,6 +1,6 @@
 #include "core/prefs/LocalizedStrings.h"
 
-#include "core/LBuildConfig.h"
+#include "buildconfig/LBuildConfig.h"
 #include "core/prefs/Preferences.h"
 
 LocaleSet* LocaleSet::create() {

@@ -1,6 +1,6 @@
 #include "core/prefs/Preferences.h"
 
-#include "core/LBuildIdentifiers.h"
+#include "buildconfig/LBuildIdentifiers.h"
 #include "core/prefs/NativePreferences.h"
 
 namespace {

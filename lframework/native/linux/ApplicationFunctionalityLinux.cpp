@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/LBuildIdentifiers.h"
+#include "buildconfig/LBuildIdentifiers.h"
 #include "native/AlertPresenter.h"
 #include "native/ApplicationFunctionality.h"
 #include "native/Paths.h"

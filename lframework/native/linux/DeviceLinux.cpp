@@ -6,7 +6,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "core/LBuildIdentifiers.h"
+#include "buildconfig/LBuildIdentifiers.h"
 #include "native/Device.h"
 #include "native/linux/SystemInfo.h"
 

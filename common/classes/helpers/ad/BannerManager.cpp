@@ -8,7 +8,7 @@
 #include "classes/helpers/ad/AdAnalyticsHelper.h"
 #include "classes/helpers/ad/AdClients.h"
 #include "classes/helpers/ad/AdsParameters.h"
-#include "core/LBuildConfig.h"
+#include "buildconfig/LBuildConfig.h"
 #include "ios/LTimer.h"
 #include "visual/BaseElement.h"
 #include "visual/primitives/RectangleElement.h"

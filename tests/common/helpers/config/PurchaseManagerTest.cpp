@@ -16,7 +16,7 @@
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/PurchaseManager.h"
 #include "common/support/GameTestSupport.h"
-#include "core/LBuildIdentifiers.h"
+#include "buildconfig/LBuildIdentifiers.h"
 #include "native/FileManager.h"
 #include "native/MainQueue.h"
 #include "net/linux/LocalStore.h"

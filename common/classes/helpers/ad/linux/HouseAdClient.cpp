@@ -12,7 +12,7 @@
 #include "classes/helpers/ad/AdClients.h"
 #include "classes/helpers/ad/AdTargetingHelper.h"
 #include "classes/helpers/ad/BannerManager.h"
-#include "core/LBuildConfig.h"
+#include "buildconfig/LBuildConfig.h"
 #include "native/FileManager.h"
 #include "native/MainQueue.h"
 #include "visual/BaseElement.h"

@@ -5,12 +5,8 @@
 #include "core/Application.h"
 #include "core/View.h"
 #include "gfx/ScreenSizeMgr.h"
-#include "visual/ElementTypes.h"
-
-#if __has_include("media/MovieMgr.h")
 #include "media/MovieMgr.h"
-#define LF_INPUT_HAVE_MOVIE_MGR 1
-#endif
+#include "visual/ElementTypes.h"
 
 namespace LF {
 
@@ -53,11 +49,9 @@ bool InputManager::convertTouchCoordinates(View* view, int id, float& x, float& 
 
 void InputManager::onTouchBegan(int id, float x, float y) {
     if (rebindingBlocksInput()) return;
-#ifdef LF_INPUT_HAVE_MOVIE_MGR
     // A playing movie covers the screen: its touch overlay takes the touch
     // (and skips the movie) before the game sees it.
     if (MovieMgr* movies = MovieMgr::current(); movies && movies->handleTouch()) return;
-#endif
     View* view = rootView();
     if (!convertTouchCoordinates(view, id, x, y)) return;
     view->processTouchDown(x, y, id);

@@ -1,29 +1,22 @@
 #include "core/RootViewProxy.h"
 
+#include "buildconfig/LBuildConfig.h"
 #include "core/Application.h"
 #include "core/GLFrame.h"
-#include "buildconfig/LBuildConfig.h"
 #include "core/View.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "ios/LString.h"
-
-// The meter draws with the text element and its font when those are built.
-#if __has_include("visual/Text.h") && __has_include("visual/fonts/FontGeneric.h")
-#include "visual/Text.h"
 #include "visual/fonts/FontGeneric.h"
-#define LF_PROXY_HAVE_TEXT 1
-#endif
+#include "visual/text/Text.h"
 
 namespace LF {
 
 RootViewProxy::RootViewProxy() : fpsEnabled_(LBuildConfig::enableFPSIndicator) {}
 
 RootViewProxy::~RootViewProxy() {
-#ifdef LF_PROXY_HAVE_TEXT
     if (fpsText_) fpsText_->release();
     if (fpsFont_) fpsFont_->release();
-#endif
     fpsText_ = nullptr;
     fpsFont_ = nullptr;
 }
@@ -59,7 +52,6 @@ void RootViewProxy::setDefaultProjection() {
 }
 
 void RootViewProxy::initFPSMeterWithFont(FontGeneric* font) {
-#ifdef LF_PROXY_HAVE_TEXT
     if (fpsText_) fpsText_->release();
     if (fpsFont_) fpsFont_->release();
     fpsText_ = nullptr;
@@ -72,9 +64,6 @@ void RootViewProxy::initFPSMeterWithFont(FontGeneric* font) {
     } else {
         text->release();
     }
-#else
-    (void)font;
-#endif
 }
 
 void RootViewProxy::calculateFPS(float dt) {
@@ -85,18 +74,14 @@ void RootViewProxy::calculateFPS(float dt) {
         lastFps_ = timeAccumulated_ > 0.0f ? int(float(framesCounted_) / timeAccumulated_) : 0;
         framesCounted_ = 0;
         timeAccumulated_ = 0.0f;
-#ifdef LF_PROXY_HAVE_TEXT
         fpsText_->setString(LString::createFromInt(lastFps_));
-#endif
     }
 }
 
 void RootViewProxy::drawFPS() {
     if (!fpsFont_ || !fpsText_) return;
     GLFrame::enableAlphaBlending();
-#ifdef LF_PROXY_HAVE_TEXT
     fpsText_->draw();
-#endif
 }
 
 }  // namespace LF

@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include "buildconfig/LBuildConfig.h"
 #include "core/Application.h"
 #include "core/ApplicationFacade.h"
 #include "core/GLFrame.h"
 #include "core/InputManager.h"
-#include "buildconfig/LBuildConfig.h"
 #include "core/linux/PlatformInputManager.h"
 #include "core/linux/PngWriter.h"
 #include "ios/LObject.h"

@@ -7,13 +7,9 @@
 
 #include "AppTestSupport.h"
 #include "core/RootViewProxy.h"
+#include "core/prefs/Preferences.h"
 #include "gfx/ElementBlend.h"
 #include "gfx/ScreenSizeMgr.h"
-
-#if __has_include("core/prefs/Preferences.h")
-#include "core/prefs/Preferences.h"
-#define APPTEST_HAVE_PREFERENCES 1
-#endif
 
 using apptest::hookLog;
 using apptest::hooksWith;
@@ -272,7 +268,6 @@ TEST_F(ApplicationTest, ASecondApplicationObjectStopsTheProgram) {
     EXPECT_DEATH({ new TestApplication; }, "applicationInstance == nullptr");
 }
 
-#ifdef APPTEST_HAVE_PREFERENCES
 TEST_F(ApplicationTest, LaunchStoresTheDefaultLocaleAndKeepsAStoredOne) {
     struct Case {
         const char* stored;  // null: nothing stored
@@ -318,6 +313,5 @@ TEST_F(ApplicationTest, LaunchOpensANewAdSessionOnlyFromTheSecondOn) {
         apptest::resetApplication();
     }
 }
-#endif
 
 }  // namespace

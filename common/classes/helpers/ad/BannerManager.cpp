@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "buildconfig/LBuildConfig.h"
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/ad/AdAnalyticsHelper.h"
 #include "classes/helpers/ad/AdClients.h"
 #include "classes/helpers/ad/AdsParameters.h"
-#include "buildconfig/LBuildConfig.h"
 #include "ios/LTimer.h"
 #include "visual/BaseElement.h"
 #include "visual/primitives/RectangleElement.h"

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "ConfigTestServer.h"
+#include "buildconfig/LBuildIdentifiers.h"
 #include "classes/helpers/BoxManager.h"
 #include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/PurchaseManager.h"
 #include "common/support/GameTestSupport.h"
-#include "buildconfig/LBuildIdentifiers.h"
 #include "native/FileManager.h"
 #include "native/MainQueue.h"
 #include "net/linux/LocalStore.h"

@@ -8,11 +8,11 @@
 #include <sstream>
 #include <vector>
 
+#include "buildconfig/LBuildConfig.h"
 #include "classes/helpers/ad/AdAnalyticsHelper.h"
 #include "classes/helpers/ad/AdClients.h"
 #include "classes/helpers/ad/AdTargetingHelper.h"
 #include "classes/helpers/ad/BannerManager.h"
-#include "buildconfig/LBuildConfig.h"
 #include "native/FileManager.h"
 #include "native/MainQueue.h"
 #include "visual/BaseElement.h"

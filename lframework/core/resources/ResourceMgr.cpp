@@ -56,6 +56,7 @@ LObject* ResourceMgr::init() {
     loaderState_ = std::make_shared<LoaderState>();
     resource_mgr::valid = true;
     gCurrent = this;
+    ResourceSource::setCurrent(this);
     return this;
 }
 
@@ -65,6 +66,7 @@ void ResourceMgr::dealloc() {
         resource_mgr::valid = false;
         ResourceMgr* self = this;
         gCurrent.compare_exchange_strong(self, nullptr);
+        ResourceSource::clearCurrent(this);
         if (loaderState_) loaderState_->alive = false;
         std::free(fallbacks_);
         fallbacks_ = nullptr;

@@ -11,6 +11,7 @@
 
 #include "core/resources/ResTable.h"
 #include "ios/LObject.h"
+#include "visual/ResourceSource.h"
 
 class LString;
 class LNumber;
@@ -37,7 +38,7 @@ extern std::recursive_mutex mutex;
 extern std::atomic<bool> valid;
 }  // namespace resource_mgr
 
-class ResourceMgr : public LObject {
+class ResourceMgr : public LObject, public ResourceSource {
 public:
     // Not retained; set by callers after initLoading.
     ResourceMgrDelegate* delegate;
@@ -49,7 +50,8 @@ public:
     static ResourceMgr* create();
     // The application's resource manager: the manager initialised last that
     // is still alive (the application makes one for the process). Pictures
-    // and element trees look their textures up here.
+    // and element trees look their textures up here. It is also the
+    // current ResourceSource of the element layer.
     static ResourceMgr* current();
 
     // ---- set-up ----
@@ -82,11 +84,11 @@ public:
     // ---- loaded resources ----
     virtual bool hasResource(int id);
     // The loaded object or null (also for ids outside the table).
-    virtual LObject* getResource(int id);
+    LObject* getResource(int id) override;
     // The resource's id, or -1.
     virtual int getResourceID(LObject* resource);
     // String stringId & 0xFFFF of the strings resource stringId >> 16.
-    virtual LString* getString(int stringId);
+    LString* getString(int stringId) override;
     virtual void freeResource(int id);
     // Queues each id of the list ended by -1 that is not loaded.
     virtual void loadPack(const int* ids);
@@ -135,7 +137,7 @@ public:
     virtual float getNormalScaleY(ResEntry entry);
 
     // Path of the id's first entry, or null.
-    LString* getPathFromResourceID(int id);
+    LString* getPathFromResourceID(int id) override;
 
     // The bundle folder joined with name (autoreleased).
     static LString* getBundlePath(LString* name);

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <new>
 
-#include "core/resources/ResourceMgr.h"
 #include "ios/LData.h"
 #include "ios/LString.h"
+#include "visual/ResourceSource.h"
 #include "visual/fonts/FontTexture2D.h"
 
 static_assert(sizeof(FT_LibraryRec_*) == sizeof(FT_Library), "FreeType handle types");
@@ -20,7 +20,7 @@ namespace {
 FTLibrary* gLibrary = nullptr;
 
 LData* resourceData(int resourceId) {
-    ResourceMgr* mgr = ResourceMgr::current();
+    ResourceSource* mgr = ResourceSource::current();
     if (!mgr) return nullptr;
     return dynamic_cast<LData*>(mgr->getResource(resourceId));
 }
@@ -220,7 +220,7 @@ void FontTTF::openFace() {
     scale_ = FontTextureFactory::instance()->getScale();
     LData* data = gDataProvider(resourceId_);
     LString* name = nullptr;
-    if (ResourceMgr* mgr = ResourceMgr::current()) name = mgr->getPathFromResourceID(resourceId_);
+    if (ResourceSource* mgr = ResourceSource::current()) name = mgr->getPathFromResourceID(resourceId_);
     size_ = size_ * scale_;
     FTFont* f = new FTFont;
     if (data && f->initWithData(name, data, size_, faceIndex_)) {

@@ -1,6 +1,6 @@
 #include "visual_res/images/FlashAnimation.h"
 
-#include "core/resources/ResourceMgr.h"
+#include "visual/ResourceSource.h"
 #include "visual/Timeline.h"
 #include "visual_res/images/Image.h"
 
@@ -17,7 +17,7 @@ FlashAnimation* FlashAnimation::create() {
 FlashAnimation* FlashAnimation::createFromXML(XMLNode*) { return create(); }
 
 FlashAnimation* FlashAnimation::createWithRes(int resourceId, bool relink) {
-    ResourceMgr* mgr = ResourceMgr::current();
+    ResourceSource* mgr = ResourceSource::current();
     if (!mgr) return nullptr;
     BaseElement* tree = dynamic_cast<BaseElement*>(mgr->getResource(resourceId));
     if (!tree) return nullptr;

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "core/resources/ResourceMgr.h"
 #include "gfx/Texture2D.h"
 #include "ios/XMLNode.h"
 #include "visual/Action.h"
+#include "visual/ResourceSource.h"
 #include "visual/Timeline.h"
 
 namespace {
@@ -40,7 +40,7 @@ bool quadInRange(Texture2D* t, int quad) { return t && quad >= 0 && quad < t->qu
 // ---------------------------------------------------------------- Image
 
 Texture2D* Image::textureOfResource(int resourceId) {
-    ResourceMgr* mgr = ResourceMgr::current();
+    ResourceSource* mgr = ResourceSource::current();
     if (!mgr) return nullptr;
     return dynamic_cast<Texture2D*>(mgr->getResource(resourceId));
 }

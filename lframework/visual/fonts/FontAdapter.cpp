@@ -8,7 +8,6 @@
 #include "gfx/Texture2D.h"
 #include "ios/LString.h"
 #include "visual/fonts/FontTexture2D.h"
-#include "visual/text/Text.h"
 #include "visual_res/images/Image.h"
 
 FontAdapter* FontAdapter::allocAndAutorelease() { return LAutorelease(new FontAdapter); }
@@ -76,8 +75,8 @@ void FontAdapter::prepareString(LString* s) {
     }
 }
 
-void FontAdapter::notifyTextChanged(Text* text) {
-    if (text) prepareString(text->getString());
+void FontAdapter::notifyTextChanged(Text* text, LString* string) {
+    if (text) prepareString(string);
 }
 
 int FontAdapter::totalCharmaps() { return int(charmaps_.size()); }

@@ -40,7 +40,7 @@ public:
     float getLineOffset() override;
     // Fetches the glyph of every graphic character of the text's string,
     // so that totalCharmaps covers every page the string needs.
-    void notifyTextChanged(Text* text) override;
+    void notifyTextChanged(Text* text, LString* string) override;
     int totalCharmaps() override;
     Image* getCharmap(int index) override;
 

@@ -20,5 +20,5 @@ TexturedShader* FontGeneric::getShaderForCharmap(int) { return nullptr; }
 bool FontGeneric::requiresSrcAlphaBlending() { return false; }
 float FontGeneric::getLineOffset() { return lineOffset; }
 void FontGeneric::notifyTextCreated(Text*) {}
-void FontGeneric::notifyTextChanged(Text*) {}
+void FontGeneric::notifyTextChanged(Text*, LString*) {}
 void FontGeneric::notifyTextDeleted(Text*) {}

@@ -40,9 +40,11 @@ public:
     virtual float getCharOffset(const char32_t* chars, int index, int count) = 0;
     // Extra space between two lines.
     virtual float getLineOffset();
-    // Told by text elements of their life; nothing by default.
+    // Told by text elements of their life; nothing by default. A change
+    // comes with the text's new string, so a font needs nothing of the text
+    // element itself.
     virtual void notifyTextCreated(Text* text);
-    virtual void notifyTextChanged(Text* text);
+    virtual void notifyTextChanged(Text* text, LString* string);
     virtual void notifyTextDeleted(Text* text);
     // Number of charmaps; getCharmap(i) for i below it is an Image over the
     // charmap's texture.

@@ -165,7 +165,7 @@ int Text::drawerSlots() const { return drawers ? drawers->count() : 0; }
 void Text::setStringandWidth(LString* s, float w) {
     LAssignRetained(string, s);
     if (!font) return;
-    font->notifyTextChanged(this);
+    font->notifyTextChanged(this, string);
     if (w != -1.0f) {
         wrapWidth = w;
     } else {

@@ -94,7 +94,7 @@ public:
     int totalCharmaps() override { return 2; }
     Image* getCharmap(int index) override { return (index == 0 || index == 1) ? charmaps[index] : nullptr; }
     void notifyTextCreated(Text*) override { ++created; }
-    void notifyTextChanged(Text*) override { ++changed; }
+    void notifyTextChanged(Text*, LString*) override { ++changed; }
     void notifyTextDeleted(Text*) override { ++deleted; }
 
     Image* charmaps[2] = {nullptr, nullptr};

@@ -183,7 +183,7 @@ TEST_F(FontChainTest, TextChangesPrepareEveryPageBeforeCharmapsAreCounted) {
     text->setString(S("ab\ncd a"));
     ScriptedFont* second = ScriptedFont::make({U'a', U'b', U'c', U'd'}, 80, 100, 4, 60);
     FontAdapter* other = FontAdapter::create(CachedFont::allocAndAutorelease()->init(second));
-    other->notifyTextChanged(text);
+    other->notifyTextChanged(text, text->getString());
     EXPECT_EQ(second->glyphCalls, 4);
     std::set<Texture2D*> textures;
     for (char32_t c : {U'a', U'b', U'c', U'd'}) textures.insert(other->getCharmap(other->getCharmapIndex(c))->getTexture());

@@ -9,7 +9,28 @@
 
 namespace {
 LArray<Achievement>* g_registry = nullptr;
-}
+
+// Brings the game service's answers to the registry's achievements.
+class ServiceHooks : public ScorerAchievementRegistry {
+public:
+    void serviceAchievementLoaded(const std::string& identifier, bool completed, double percent) override {
+        if (!g_registry) return;
+        for (int i = 0; i < g_registry->count(); ++i) {
+            Achievement* ach = g_registry->objectAtIndex(i);
+            if (!ach || !ach->identifier() || ach->identifier()->asUtf8() != identifier) continue;
+            ScorerAchievement record;
+            record.identifier = identifier;
+            record.completed = completed;
+            record.value = float(percent * ach->target() / 100.0);
+            ach->update(record);
+        }
+    }
+    void storedAchievementCompleted(LString* identifier) override {
+        AchievementNotification::addAchievementForID(identifier);
+    }
+};
+ServiceHooks g_serviceHooks;
+}  // namespace
 
 // ---- Achievement ----
 
@@ -27,6 +48,7 @@ Achievement* Achievement::initWith(LString* name, int stringId, AchievementType 
     if (!g_registry) {
         g_registry = new LArray<Achievement>;
         g_registry->init();
+        SocialGamingNetwork::setAchievementRegistry(&g_serviceHooks);
     }
     g_registry->addObject(this);
     return this;

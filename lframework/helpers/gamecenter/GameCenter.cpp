@@ -6,8 +6,6 @@
 
 #include "core/prefs/Preferences.h"
 #include "core/resources/ResourceMgr.h"
-#include "helpers/achievements/Achievement.h"
-#include "helpers/achievements/AchievementNotification.h"
 #include "ios/LNumber.h"
 #include "native/Device.h"
 #include "native/MainQueue.h"
@@ -195,22 +193,13 @@ void GameCenter::loadAchievements() {
     uint64_t session = session_;
     client_->loadAchievements([this, session](bool ok, const std::vector<ServiceAchievementRecord>& records) {
         if (g_instance != this || session != session_ || !ok) return;
-        LArray<Achievement>* registry = Achievement::registry();
+        ScorerAchievementRegistry* registry = SocialGamingNetwork::achievementRegistry();
         for (const ServiceAchievementRecord& r : records) {
             auto a = std::make_shared<ServiceAchievement>();
             a->identifier = r.identifier;
             a->percentComplete = r.percentComplete;
             achievements_[r.identifier] = a;
-            if (!registry) continue;
-            for (int i = 0; i < registry->count(); ++i) {
-                Achievement* ach = registry->objectAtIndex(i);
-                if (!ach || !ach->identifier() || ach->identifier()->asUtf8() != r.identifier) continue;
-                ScorerAchievement record;
-                record.identifier = r.identifier;
-                record.completed = r.completed;
-                record.value = float(r.percentComplete * ach->target() / 100.0);
-                ach->update(record);
-            }
+            if (registry) registry->serviceAchievementLoaded(r.identifier, r.completed, r.percentComplete);
         }
     });
 }
@@ -320,7 +309,9 @@ void GameCenter::resendProgress(LDictionary* progress) {
         LString* id = dynamic_cast<LString*>(p->key);
         LNumber* percent = dynamic_cast<LNumber*>(p->value);
         if (!id || !percent) continue;
-        if (reportPercent(id->asUtf8(), percent->doubleValue(), false)) AchievementNotification::addAchievementForID(id);
+        if (!reportPercent(id->asUtf8(), percent->doubleValue(), false)) continue;
+        if (ScorerAchievementRegistry* registry = SocialGamingNetwork::achievementRegistry())
+            registry->storedAchievementCompleted(id);
     }
     saveCachedAchievements();
 }

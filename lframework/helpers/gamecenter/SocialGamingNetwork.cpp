@@ -5,6 +5,16 @@
 int SocialGamingNetwork::Type = 0;
 int SocialGamingNetwork::Mode = 0;
 
+namespace {
+ScorerAchievementRegistry* g_achievementRegistry = nullptr;
+}
+
+void SocialGamingNetwork::setAchievementRegistry(ScorerAchievementRegistry* registry) {
+    g_achievementRegistry = registry;
+}
+
+ScorerAchievementRegistry* SocialGamingNetwork::achievementRegistry() { return g_achievementRegistry; }
+
 bool SocialGamingNetwork::isSocialNetworkAvailable() {
     if (GameCenter* gc = GameCenter::existingInstance()) return gc->isAvailable();
     std::unique_ptr<LServices::GameServiceClient> probe = LServices::createPlatformGameServiceClient();

@@ -16,6 +16,19 @@ struct ScorerAchievement {
     float value = 0;
 };
 
+// The achievement registry as the service sees it. The registry
+// (helpers/achievements) registers itself when its first achievement is
+// made; until then the service's answers concern no achievement.
+class ScorerAchievementRegistry {
+public:
+    // The service's record of one achievement after sign-in (percent 0 to
+    // 100).
+    virtual void serviceAchievementLoaded(const std::string& identifier, bool completed, double percent) = 0;
+    // Local progress re-sent after sign-in has just completed identifier.
+    virtual void storedAchievementCompleted(LString* identifier) = 0;
+    virtual ~ScorerAchievementRegistry() = default;
+};
+
 class ScorerDelegate {
 public:
     virtual void scorerSignedIn() = 0;
@@ -44,6 +57,9 @@ public:
     // Type 1, Mode 4.
     static void setup();
     static void setDelegate(ScorerDelegate* delegate);
+    // Not owned; null unregisters.
+    static void setAchievementRegistry(ScorerAchievementRegistry* registry);
+    static ScorerAchievementRegistry* achievementRegistry();
     // Opens the service's application, where the player signs in.
     static void signInButtonPressed();
     static void showAchievementsView();

@@ -25,6 +25,7 @@ public:
             ach->update(record);
         }
     }
+    LDictionary* storedProgress() override { return AchievementPreferences::getAchievementsProgress(); }
     void storedAchievementCompleted(LString* identifier) override {
         AchievementNotification::addAchievementForID(identifier);
     }

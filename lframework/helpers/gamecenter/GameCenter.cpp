@@ -331,7 +331,8 @@ void GameCenter::scheduleLocalProgressResend(uint64_t session) {
         return;
     }
     resendPending_ = false;
-    resendProgress(AchievementPreferences::getAchievementsProgress());
+    ScorerAchievementRegistry* registry = SocialGamingNetwork::achievementRegistry();
+    resendProgress(registry ? registry->storedProgress() : LDictionary::dictionary());
 }
 
 void GameCenter::presentView(int state) {

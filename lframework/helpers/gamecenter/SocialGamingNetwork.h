@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ios/LDictionary.h"
 #include "ios/LString.h"
 
 // One achievement as the service reports it, handed to Achievement::update.
@@ -24,6 +25,9 @@ public:
     // The service's record of one achievement after sign-in (percent 0 to
     // 100).
     virtual void serviceAchievementLoaded(const std::string& identifier, bool completed, double percent) = 0;
+    // The locally stored percent of every achievement that has progress
+    // (identifier to number), re-sent to the service after sign-in.
+    virtual LDictionary* storedProgress() = 0;
     // Local progress re-sent after sign-in has just completed identifier.
     virtual void storedAchievementCompleted(LString* identifier) = 0;
     virtual ~ScorerAchievementRegistry() = default;

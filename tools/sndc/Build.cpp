@@ -1,0 +1,104 @@
+// Rendering and mastering of one source.
+
+#include "Build.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "Score.h"
+#include "Sfx.h"
+
+namespace sndc {
+
+namespace {
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string baseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Limits a loop as if it played over and over: the limiter runs over three
+// copies and the middle one is kept, so its gain at the end meets its gain
+// at the start.
+void limitLoop(Signal& s, double ceiling) {
+    const size_t n = s.frames();
+    Signal three;
+    three.rate = s.rate;
+    for (const auto& c : s.channels) {
+        std::vector<float> t;
+        t.reserve(3 * n);
+        for (int k = 0; k < 3; ++k) t.insert(t.end(), c.begin(), c.end());
+        three.channels.push_back(std::move(t));
+    }
+    limitPeaks(three, ceiling);
+    for (size_t c = 0; c < s.channels.size(); ++c)
+        std::copy(three.channels[c].begin() + std::ptrdiff_t(n), three.channels[c].begin() + std::ptrdiff_t(2 * n),
+                  s.channels[c].begin());
+}
+
+}  // namespace
+
+void masterEffect(Signal& s) {
+    if (s.frames() == 0) return;
+    highPass(s, 20.0);
+    trimLeadingSilence(s, fromDb(LEADING_SILENCE_DB), 0.0005);
+    fadeIn(s, 0.0005);
+    // Release and reverb tails die away long before a score's rendered tail
+    // ends: keep 20 ms past the last frame within 60 dB of the peak.
+    trimTrailingSilence(s, peak(s) * fromDb(-60.0), 0.02);
+    fadeOut(s, 0.003);
+    const double ceiling = fromDb(EFFECT_CEILING_DB);
+    // Gain and limiting interact: a few rounds settle the loudness.
+    for (int round = 0; round < 6; ++round) {
+        const double loudness = shortTermLoudnessDb(s);
+        if (loudness < -200) return;  // silence stays silence
+        const double error = EFFECT_LOUDNESS_DB - loudness;
+        if (round > 0 && std::fabs(error) < 0.05) break;
+        applyGain(s, fromDb(error));
+        limitPeaks(s, ceiling);
+    }
+}
+
+void masterMusic(Signal& s) {
+    if (s.frames() == 0) return;
+    subtractMean(s);
+    const double raw = peak(s);
+    if (raw <= 0) return;
+    limitLoop(s, raw * fromDb(-MUSIC_LIMIT_DB));
+    applyGain(s, fromDb(MUSIC_PEAK_DB) / peak(s));
+}
+
+bool buildSound(const std::string& sourcePath, const std::string& soundFont, Sound& out, std::string& error) {
+    std::ifstream in(sourcePath, std::ios::binary);
+    if (!in) return error = "cannot read " + sourcePath, false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string name = baseName(sourcePath);
+    out = Sound{};
+    if (endsWith(sourcePath, ".sfx")) {
+        SfxDescription d;
+        if (!parseSfx(text.str(), name, d, error)) return false;
+        out.signal = renderSfx(d);
+    } else if (endsWith(sourcePath, ".score")) {
+        Score score;
+        if (!parseScore(text.str(), name, score, error)) return false;
+        if (soundFont.empty()) return error = name + ": no SoundFont given for a score", false;
+        if (!renderScore(score, soundFont, out.signal, error)) return error = name + ": " + error, false;
+        out.music = score.loop;
+        if (!out.music) toMono(out.signal);
+    } else {
+        return error = sourcePath + ": a source is a .sfx or a .score file", false;
+    }
+    if (out.music)
+        masterMusic(out.signal);
+    else
+        masterEffect(out.signal);
+    return true;
+}
+
+}  // namespace sndc

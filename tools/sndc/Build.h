@@ -1,0 +1,45 @@
+#pragma once
+// From a source file to the finished sound: rendering (".sfx" through the
+// synthesiser, ".score" through FluidSynth) and mastering.
+//
+// Effects (every ".sfx", and scores that do not loop) come out mono, 16-bit
+// PCM: DC removed (20 Hz high-pass), leading silence trimmed, the end faded
+// to zero, brought to EFFECT_LOUDNESS_DB of short-term loudness (the loudest
+// 100 ms, K-weighted) with a look-ahead limiter holding every peak at or
+// below EFFECT_CEILING_DB.
+// Music (scores with "loop yes") keeps its channels and is written as IMA4:
+// the mean removed, the rare highest peaks limited (around the loop point as
+// well, so the gain is continuous where the loop wraps), then the peak
+// normalised to MUSIC_PEAK_DB.
+
+#include <string>
+
+#include "AudioFile.h"
+#include "Signal.h"
+
+namespace sndc {
+
+constexpr double EFFECT_LOUDNESS_DB = -12.0;
+constexpr double EFFECT_CEILING_DB = -1.0;
+constexpr double MUSIC_PEAK_DB = -1.0;
+// How far below the music's raw peak its limiter starts.
+constexpr double MUSIC_LIMIT_DB = 1.0;
+// Leading samples quieter than this are dropped from effects (up to half a
+// millisecond before the first louder one).
+constexpr double LEADING_SILENCE_DB = -50.0;
+
+struct Sound {
+    Signal signal;
+    bool music = false;
+    CafEncoding encoding() const { return music ? CafEncoding::Ima4 : CafEncoding::Pcm16; }
+};
+
+// The mastering steps on their own (used by the tests too).
+void masterEffect(Signal& s);
+void masterMusic(Signal& s);
+
+// Reads, renders and masters a source (".sfx" or ".score", told by the
+// extension). soundFont is needed for scores only.
+bool buildSound(const std::string& sourcePath, const std::string& soundFont, Sound& out, std::string& error);
+
+}  // namespace sndc

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ struct SoundFile {
     Kind kind;
     double minSeconds, maxSeconds;
 };
+
+// Test names show the file.
+void PrintTo(const SoundFile& f, std::ostream* os) { *os << f.file; }
 
 // Punchy: short touch-feedback sounds whose attack is under 5 ms.
 const SoundFile kFiles[] = {

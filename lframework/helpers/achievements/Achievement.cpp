@@ -71,6 +71,20 @@ double Achievement::percentOfTarget(double n) const {
     return n * 100.0 / double(target_);
 }
 
+double Achievement::percentAfterSteps(double stored, int n) const {
+    if (target_ <= 0) return n > 0 ? 100.0 : stored;
+    // Counted in whole steps rather than by adding n * 100 / target to the
+    // percent: that sum is inexact in binary (100 / 30 is not representable)
+    // and after exactly `target` steps stands just below 100, so the
+    // achievement would complete one step late. A step count within a
+    // millionth of a whole number is taken as that whole number.
+    double steps = stored * double(target_) / 100.0 + double(n);
+    double whole = std::round(steps);
+    if (std::fabs(steps - whole) < 1e-6) steps = whole;
+    if (steps >= double(target_)) return 100.0;
+    return steps * 100.0 / double(target_);
+}
+
 bool Achievement::isAchieved() const { return SocialGamingNetwork::Mode == 5 && storedPercent() >= 100; }
 
 void Achievement::achieve() {
@@ -99,7 +113,7 @@ void Achievement::achieveWithAbsolutePercent(double percent) {
 void Achievement::achieveWithRelativeValue(int count) {
     if (count <= 0) return;
     double before = storedPercent();
-    double now = std::min(before + percentOfTarget(count), 100.0);
+    double now = std::min(percentAfterSteps(before, count), 100.0);
     AchievementPreferences::setAchievementPercent(identifier_, now);
     SocialGamingNetwork::reportAchievementValue(identifier_, count);
     if (before < 100 && now >= 100 && SocialGamingNetwork::isNotificationHided())
@@ -117,7 +131,7 @@ void Achievement::increment(int count) {
     if (SocialGamingNetwork::Type == 3) {
         achieveWithRelativeValue(count);
     } else {
-        achieveWithAbsolutePercent(storedPercent() + percentOfTarget(count));
+        achieveWithAbsolutePercent(percentAfterSteps(storedPercent(), count));
     }
 }
 

@@ -56,6 +56,9 @@ public:
 private:
     // n counts as a percent of the target.
     double percentOfTarget(double n) const;
+    // The percent after n more steps on top of a stored percent, counted in
+    // whole steps so that reaching the target gives exactly 100.
+    double percentAfterSteps(double stored, int n) const;
 
     LString* identifier_;
     LString* name_;

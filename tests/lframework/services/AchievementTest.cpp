@@ -69,6 +69,32 @@ TEST_F(AchievementTest, IncrementsTowardsTargetAndNoticeOnlyWhenJustCompletedWhi
     }
 }
 
+TEST_F(AchievementTest, UnitStepsCompleteOnTheStepThatReachesTheTarget) {
+    // 100 / target is inexact in binary for these targets: a running sum of
+    // it stays below 100 after exactly `target` steps.
+    struct Case {
+        int serviceType;  // 1: percent reports, 3: relative values, 0: no reports
+        int target;
+        bool notices;     // whether completing queues a notice
+    };
+    const Case cases[] = {{1, 30, true},   {3, 30, true},     {3, 300, true},
+                          {3, 5000, true}, {0, 300, false},   {0, 5000, false}};
+    startService(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.serviceType << " target " << c.target);
+        SocialGamingNetwork::Type = c.serviceType;
+        fabric_.created.clear();
+        Achievement* a = makeAchievement("acStep", ACHIEVEMENT_COUNTED, c.target);
+        for (int i = 1; i < c.target; ++i) a->increment(1);
+        EXPECT_LT(stored(a), 100);
+        EXPECT_NEAR(stored(a), (c.target - 1) * 100.0 / c.target, 1e-9);
+        EXPECT_TRUE(fabric_.created.empty());
+        a->increment(1);
+        EXPECT_EQ(stored(a), 100.0);
+        EXPECT_EQ(fabric_.created.size(), c.notices ? 1u : 0u);
+    }
+}
+
 TEST_F(AchievementTest, AbsolutePercentIsCappedAndIsAchievedFollowsTheMode) {
     startService(true);
     Achievement* a = makeAchievement("acAbs", ACHIEVEMENT_DIRECT, 1);

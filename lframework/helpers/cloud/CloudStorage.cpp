@@ -49,10 +49,10 @@ void CloudStorage::setup(CloudStorageDelegate* delegate) {
     });
 }
 
-void CloudStorage::saveProgressInCloud(LDictionary* progress) {
-    if (!isAvailable() || !progress) return;
+bool CloudStorage::saveProgressInCloud(LDictionary* progress) {
+    if (!isAvailable() || !progress) return false;
     store()->setDictionary(kProgressKey, progress->getNSDictionary());
-    store()->synchronize();
+    return store()->synchronize();
 }
 
 LDictionary* CloudStorage::getCloudProgress() {
@@ -85,11 +85,20 @@ bool CloudAccessor::isTurnedOn() {
 void CloudAccessor::updateProgress(bool apply) {
     if (!isTurnedOn()) return;
     LRetainScope self(this);
-    LDictionary* result = getLocalProgress();
-    LDictionary* cloud = CloudStorage::getCloudProgress();
-    if (cloud) result = mergeProgresses(result, cloud, false);
+    LDictionary* local = getLocalProgress();
+    LRetainScope keepLocal(local);
+    LDictionary* result = local;
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        // The cloud copy as stored now: another device may have written it.
+        LDictionary* cloud = CloudStorage::getCloudProgress();
+        result = cloud ? mergeProgresses(local, cloud, false) : local;
+        LRetainScope keep(result);
+        // False after another device wrote in between: merge with its
+        // progress and save again.
+        if (CloudStorage::saveProgressInCloud(result) || attempt == kAttempts) break;
+    }
     LRetainScope keep(result);
-    CloudStorage::saveProgressInCloud(result);
     tryToRestorePurchases();
     if (apply) applyProgress(result);
 }

@@ -40,8 +40,10 @@ public:
     // (not retained).
     static void setup(CloudStorageDelegate* delegate);
     // When available: writes the dictionary under "GAME_PROGRESS" and
-    // synchronises.
-    static void saveProgressInCloud(LDictionary* progress);
+    // synchronises. False when it was not stored, among others because
+    // another device changed the progress since it was last read (read it
+    // again, merge and save again).
+    static bool saveProgressInCloud(LDictionary* progress);
     // When available: the dictionary under "GAME_PROGRESS" (autoreleased),
     // or null when there is none.
     static LDictionary* getCloudProgress();
@@ -75,8 +77,11 @@ public:
     virtual void showCloudNotificationPopup() = 0;
     void onCloudDataChanged() override = 0;
 
-    // Reads the local progress, merges it with the cloud copy when there is
-    // one, uploads the result, restores purchases and, with apply, makes
-    // the result the local state. Nothing when the cloud is off.
+    // Reads the local progress, merges it with the cloud copy as stored now
+    // when there is one, uploads the result, restores purchases and, with
+    // apply, makes the result the local state. When another device wrote
+    // in between, the merge is made again with its progress (a few times at
+    // most), so its progress is never overwritten. Nothing when the cloud
+    // is off.
     void updateProgress(bool apply);
 };

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "ServicesTestSupport.h"
 #include "helpers/cloud/CloudStorage.h"
@@ -27,6 +30,11 @@ public:
     LDictionary* mergeProgresses(LDictionary* local, LDictionary* cloud, bool flag) override {
         ++merges;
         mergeFlag = flag;
+        if (duringMerge) {
+            auto once = std::move(duringMerge);
+            duringMerge = nullptr;
+            once();
+        }
         int a = local->numberForKey(LString::createWithUtf8("COINS"))->intValue();
         LNumber* c = cloud->numberForKey(LString::createWithUtf8("COINS"));
         LDictionary* d = LDictionary::dictionary();
@@ -46,6 +54,7 @@ public:
     int reads = 0, merges = 0, restores = 0, changes = 0;
     bool mergeFlag = true;
     std::vector<int> applied;
+    std::function<void()> duringMerge;  // runs once inside the next merge
 };
 
 class CloudStorageTest : public servicestest::ServicesFixture {
@@ -147,6 +156,68 @@ TEST_F(CloudStorageTest, ChangeFromAnotherDeviceReachesTheDelegateOnTheMainThrea
     drainAll();
     EXPECT_EQ(accessor_->changes, 2);
     EXPECT_EQ(cloudCoins(), 500);
+}
+
+TEST_F(CloudStorageTest, WriteByAnotherDeviceIsNoticedWithoutSynchronisingAndToldOnce) {
+    CloudStorage::resetForTesting(std::make_unique<FileKeyValueStore>(storePath(), std::chrono::milliseconds(10)));
+    CloudAccessor::setup(accessor_, true);
+    accessor_->localCoins = 10;
+    accessor_->updateProgress(false);
+    drainAll();
+    ASSERT_EQ(accessor_->changes, 0);
+
+    // Another device (its own store on the same file) writes; this side
+    // neither synchronises nor reads, it only runs its main-thread queue.
+    FileKeyValueStore otherDevice(storePath());
+    otherDevice.setDictionary("GAME_PROGRESS", {{"COINS", 120}});
+    ASSERT_TRUE(otherDevice.synchronize());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (accessor_->changes == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        drainAll();
+    }
+    EXPECT_EQ(accessor_->changes, 1);
+    // The same change is not told again, whoever looks at the file next.
+    EXPECT_EQ(cloudCoins(), 120);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    drainAll();
+    EXPECT_EQ(accessor_->changes, 1);
+}
+
+TEST_F(CloudStorageTest, UploadKeepsTheLargerProgressOfAnotherDevice) {
+    // The other device writes before the upload starts, or while this side
+    // is merging (between its read and its write).
+    for (bool whileMerging : {false, true}) {
+        SCOPED_TRACE(whileMerging);
+        std::filesystem::remove(storePath());
+        CloudStorage::resetForTesting(nullptr);
+        CloudAccessor::setup(accessor_, true);
+        accessor_->applied.clear();
+        accessor_->localCoins = 10;
+        accessor_->updateProgress(false);
+        ASSERT_EQ(cloudCoins(), 10);
+
+        auto otherWrites = [this] {
+            FileKeyValueStore otherDevice(storePath());
+            otherDevice.setDictionary("GAME_PROGRESS", {{"COINS", 120}});
+            ASSERT_TRUE(otherDevice.synchronize());
+        };
+        if (whileMerging)
+            accessor_->duringMerge = otherWrites;
+        else
+            otherWrites();
+        accessor_->localCoins = 50;
+        accessor_->updateProgress(true);
+        EXPECT_EQ(accessor_->applied, std::vector<int>{120});
+        FileKeyValueStore reader(storePath());
+        auto d = reader.dictionaryForKey("GAME_PROGRESS");
+        ASSERT_TRUE(d.has_value());
+        EXPECT_EQ((*d)["COINS"], 120);
+        EXPECT_EQ(cloudCoins(), 120);
+        drainAll();
+        EXPECT_GE(accessor_->changes, 1);
+        accessor_->changes = 0;
+    }
 }
 
 TEST_F(CloudStorageTest, WithoutAStoreEverythingIsInert) {

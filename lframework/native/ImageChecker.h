@@ -37,16 +37,18 @@ public:
     // than a pattern's bytes is not that format.
     static int getImageFormat(const char* header, size_t length);
 
-    // Whether the bytes look like a picture the program's decoders take: a
-    // light check of the header, not a decode. PNG: signature and a
-    // well-formed IHDR chunk with a nonzero size; JPEG: recognised as
-    // above and starting FF D8 FF; WebP: a RIFF size that fits the bytes and
-    // a VP8, VP8L or VP8X first chunk.
+    // Whether the bytes are a picture: a PNG, JPEG or WebP that the
+    // program's decoder of its format takes whole. A right header over a
+    // broken body is not a picture. Defined with the decoders (lf_image,
+    // gfx/image/ImageCheckerDecode.cpp).
     static bool isImage(LData* data);
-    // The same for a file (only its first bytes and its size are read).
+    // The same for a file (read whole, up to 64 MiB).
     static bool isImage(LString* path);
-    // The check itself: header are the first bytes of something totalSize
-    // bytes long.
+    // A light check of the header only, not a decode: header are the first
+    // bytes of something totalSize bytes long. PNG: signature and a
+    // well-formed IHDR chunk with a nonzero size; JPEG: recognised as above
+    // and starting FF D8 FF; WebP: a RIFF size that fits the bytes and a
+    // VP8, VP8L or VP8X first chunk.
     static bool isImageHeader(const uint8_t* header, size_t headerLength, uint64_t totalSize);
 };
 

@@ -1,5 +1,6 @@
 #include "helpers/Banners/InterstitialBannerSystem.h"
 
+#include <algorithm>
 #include <string>
 
 #include "helpers/Banners/BannerFeed.h"
@@ -62,6 +63,24 @@ bool InterstitialBannerSystem::canShow() {
     return maxPerSession == -1 || showsThisSession < maxPerSession;
 }
 
+BaseBanner* InterstitialBannerSystem::bannerForDraw(uint32_t draw) const {
+    const int n = bannerCount();
+    uint64_t sum = 0;
+    for (int i = 0; i < n; ++i) sum += uint64_t(std::max(banners->objectAtIndex(i)->weight, 0));
+    if (sum == 0) return nullptr;
+    // In whole numbers: target = floor(draw * sum / 2^32) lies in 0..sum-1
+    // for every draw. (In single precision a draw near 2^32 rounded up to
+    // the sum itself and picked nothing.)
+    const uint64_t target = uint64_t((static_cast<unsigned __int128>(draw) * sum) >> 32);
+    uint64_t reached = 0;
+    for (int i = 0; i < n; ++i) {
+        BaseBanner* b = banners->objectAtIndex(i);
+        reached += uint64_t(std::max(b->weight, 0));
+        if (target < reached) return b;
+    }
+    return nullptr;
+}
+
 BaseBanner* InterstitialBannerSystem::getBannerToShow() {
     if (bannerCount() == 0) return nullptr;
     recalculateShowCounts();
@@ -82,14 +101,7 @@ BaseBanner* InterstitialBannerSystem::getBannerToShow() {
         }
         picks = 1;
     } else {
-        int64_t sum = 0;
-        for (int i = 0; i < n; ++i) sum += banners->objectAtIndex(i)->weight;
-        float r = float(double(LRandom::next32()) / 4294967296.0 * double(sum));
-        for (int i = 0; i < n && !picked; ++i) {
-            BaseBanner* b = banners->objectAtIndex(i);
-            r -= float(b->weight);
-            if (r < 0.0f) picked = b;
-        }
+        picked = bannerForDraw(LRandom::next32());
         if (picks < INT32_MAX) ++picks;
     }
     if (!picked || picked->placeholder || !picked->checkValid()) return nullptr;

@@ -20,6 +20,10 @@ public:
     // The banner to show now, counted as shown, or null (nothing counted
     // but the session's pick) when none may or can be shown.
     BaseBanner* getBannerToShow();
+    // The banner that a 32-bit random draw picks in proportion to the
+    // weights (draw / 2^32 of the way through the sum of the weights), or
+    // null when no banner has a weight. Every draw picks a banner then.
+    BaseBanner* bannerForDraw(uint32_t draw) const;
     // Whether the day and session caps allow another one.
     bool canShow();
     // Opens a new day window when the last one is more than a day old, and

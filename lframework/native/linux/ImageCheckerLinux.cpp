@@ -1,11 +1,6 @@
-// Whether bytes are a picture the program can decode. The texture loader
-// has its own PNG decoder and uses libjpeg-turbo and libwebp; this is a
-// light check of the header that those decoders need, not a decode.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+// A light check of the header that the picture decoders need, not a
+// decode (isImage, which decodes, lives with the decoders in
+// gfx/image/ImageCheckerDecode.cpp).
 #include <cstring>
 
 #include "native/ImageChecker.h"
@@ -16,9 +11,6 @@ namespace {
 
 uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-
-// Enough of the head of a file for every check below.
-constexpr size_t kHeaderBytes = 64;
 
 bool pngHeaderOk(const uint8_t* h, size_t n) {
     static const uint8_t kSig[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
@@ -57,33 +49,6 @@ bool ImageChecker::isImageHeader(const uint8_t* header, size_t headerLength, uin
         default:
             return false;
     }
-}
-
-bool ImageChecker::isImage(LData* data) {
-    if (!data || data->length() <= 0 || !data->bytes()) return false;
-    return isImageHeader(data->bytes(), size_t(data->length()), uint64_t(data->length()));
-}
-
-bool ImageChecker::isImage(LString* path) {
-    if (!path) return false;
-    std::string p = path->asUtf8();
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
-        ::close(fd);
-        return false;
-    }
-    uint8_t head[kHeaderBytes];
-    size_t got = 0;
-    while (got < sizeof head) {
-        ssize_t r = ::read(fd, head + got, sizeof head - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        got += size_t(r);
-    }
-    ::close(fd);
-    return isImageHeader(head, got, uint64_t(st.st_size));
 }
 
 }  // namespace LNative

@@ -169,6 +169,8 @@ TEST_F(BannerSystemsTest, PictureIsAnImageOnlyWhenTheFileIsOne) {
     std::string broken = makePng(3, 3, 1, 2, 3, 255);
     broken.resize(broken.size() - 20);
     lftest::writeFile(path, broken);
+    EXPECT_FALSE(b->checkValid());
+    EXPECT_FALSE(b->valid);
     EXPECT_EQ(b->getImage(false), nullptr);
 
     lftest::writeFile(path, makePng(6, 4, 200, 100, 50, 255));
@@ -367,6 +369,35 @@ TEST_F(BannerSystemsTest, InterstitialPicksHeaviestFirstThenByWeight) {
     EXPECT_EQ(run(7), run(7));
 }
 
+TEST_F(BannerSystemsTest, InterstitialWeightedDrawPicksABannerForEveryDraw) {
+    InterstitialBannerSystem* s = InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_AFTER_LOAD);
+    s->cacheWithXMLNode(parseXml(feed({{1, 5, "interstitial", "after_load"},
+                                       {2, 10, "interstitial", "after_load"},
+                                       {3, 0, "interstitial", "after_load"},
+                                       {4, 7, "interstitial", "after_load"}})));
+    // Sum 22: banner 1 takes the first 5/22 of the draws, banner 2 the next
+    // 10/22, banner 4 the last 7/22; weight 0 takes none.
+    const uint64_t span = uint64_t(1) << 32;
+    const uint32_t firstOf2 = uint32_t((5 * span + 21) / 22);
+    const uint32_t firstOf4 = uint32_t((15 * span + 21) / 22);
+    struct Case {
+        uint32_t draw;
+        int id;
+    } cases[] = {
+        {0, 1}, {firstOf2 - 1, 1}, {firstOf2, 2}, {firstOf4 - 1, 2}, {firstOf4, 4},
+        {0xFFFFFF00u, 4}, {0xFFFFFFFFu, 4},
+    };
+    for (const Case& c : cases) {
+        BaseBanner* b = s->bannerForDraw(c.draw);
+        ASSERT_NE(b, nullptr) << c.draw;
+        EXPECT_EQ(b->id, c.id) << c.draw;
+    }
+    // Only weightless banners: nothing to pick.
+    s->cacheWithXMLNode(parseXml(feed({{5, 0, "interstitial", "after_load"}})));
+    EXPECT_EQ(s->bannerForDraw(0), nullptr);
+    EXPECT_EQ(s->bannerForDraw(0xFFFFFFFFu), nullptr);
+}
+
 TEST_F(BannerSystemsTest, InterstitialCapsPerSessionDayAndBanner) {
     double now = 1.8e9;
     LNative::DateTime::setClockForTesting([&now] { return now; });
@@ -414,6 +445,37 @@ TEST_F(BannerSystemsTest, InterstitialCapsPerSessionDayAndBanner) {
     EXPECT_EQ(prefs_->getIntForKey(S("KEY_INTERSTITIAL_TIMES_SHOWN_9_1")), 0);
     EXPECT_EQ(InterstitialBannerSystem::showsThisSession, 1);
     EXPECT_EQ(InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_AFTER_LOAD)->getBannerToShow(), nullptr);
+}
+
+TEST_F(BannerSystemsTest, BannerWithABrokenPictureIsNeitherHandedOutNorCounted) {
+    // A PNG whose header is right and whose data ends early.
+    std::string broken = makePng(4, 2, 10, 20, 30, 255);
+    broken.resize(broken.size() - 20);
+    lftest::writeFile(internalPath("bannerimage_7"), broken);
+    XMLNode* root = parseXml(feed({{7, 10, "interstitial", "after_load"}, {8, 10, "more_games"}},
+                                  "<bms_game_parameter_interstitials_max_per_session>-1"
+                                  "</bms_game_parameter_interstitials_max_per_session>"));
+    lftest::writeFile(internalPath("bannerimage_8"), broken);
+
+    InterstitialBannerSystem* interstitial = InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_AFTER_LOAD);
+    interstitial->cacheWithXMLNode(root);
+    EXPECT_EQ(interstitial->getBannerToShow(), nullptr);
+    EXPECT_EQ(prefs_->getIntForKey(S("KEY_INTERSTITIAL_TIMES_SHOWN_7_1")), 0);
+    EXPECT_EQ(prefs_->getIntForKey(S("KEY_INTERSTITIALS_SHOWS_DAY")), 0);
+
+    MoreGamesBannerSystem* moreGames = MoreGamesBannerSystem::createWithLocation(BANNER_LOCATION_MAIN_MENU);
+    moreGames->cacheWithXMLNode(root);
+    EXPECT_FALSE(moreGames->hasBannersToShow());
+
+    // The whole picture makes both usable.
+    writePicture(7);
+    writePicture(8);
+    InterstitialBannerSystem::showsThisSession = 0;
+    BaseBanner* shown = interstitial->getBannerToShow();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->id, 7);
+    EXPECT_EQ(prefs_->getIntForKey(S("KEY_INTERSTITIAL_TIMES_SHOWN_7_1")), 1);
+    EXPECT_TRUE(moreGames->hasBannersToShow());
 }
 
 TEST_F(BannerSystemsTest, MoreGamesSortsByWeightAndCountsValidPictures) {

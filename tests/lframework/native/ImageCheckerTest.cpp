@@ -3,10 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ios/LData.h"
-#include "ios/LString.h"
 #include "native/ImageChecker.h"
-#include "support/TestDirs.h"
 
 using LNative::ImageChecker;
 
@@ -104,7 +101,9 @@ TEST(ImageChecker, ShortBuffersAreNotTheFormatTheyCannotHold) {
     EXPECT_EQ(ImageChecker::getImageFormat(nullptr, 48), 2);
 }
 
-TEST(ImageChecker, IsImageChecksTheHeaderOfDecodableFormats) {
+// The light header check. Whether a file is a picture (isImage) takes a
+// whole decode and is tested with the decoders.
+TEST(ImageChecker, HeaderCheckOfDecodableFormats) {
     std::string jpeg = bytes({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}) + "JFIF" + std::string(20, '\0');
     std::string pngBadChunk = png(4, 4);
     pngBadChunk.replace(12, 4, "IDAT");
@@ -129,19 +128,11 @@ TEST(ImageChecker, IsImageChecksTheHeaderOfDecodableFormats) {
         {"text", "just some text, not a picture at all", false},
         {"leading zero", std::string(40, '\0'), false},
     };
-    const std::string dir = lftest::makeTempDir("images");
-    int n = 0;
     for (const Case& c : cases) {
-        LData* d = LData::dataWithBytes(c.file.data(), int(c.file.size()));
-        EXPECT_EQ(ImageChecker::isImage(d), c.image) << c.what << " (bytes)";
-        std::string path = dir + "/f" + std::to_string(n++);
-        lftest::writeFile(path, c.file);
-        EXPECT_EQ(ImageChecker::isImage(LString::createWithUtf8(path.c_str())), c.image) << c.what << " (file)";
+        const auto* b = reinterpret_cast<const uint8_t*>(c.file.data());
+        EXPECT_EQ(ImageChecker::isImageHeader(b, c.file.size(), c.file.size()), c.image) << c.what;
     }
-    EXPECT_FALSE(ImageChecker::isImage(static_cast<LData*>(nullptr)));
-    EXPECT_FALSE(ImageChecker::isImage(LString::createWithUtf8((dir + "/missing").c_str())));
-    EXPECT_FALSE(ImageChecker::isImage(LString::createWithUtf8(dir.c_str())));
-    LAutoReleasePool::instance()->performAutorelease();
+    EXPECT_FALSE(ImageChecker::isImageHeader(nullptr, 48, 48));
 }
 
 }  // namespace

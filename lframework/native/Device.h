@@ -28,8 +28,11 @@ public:
     static LString* getAppVersion();
     // The local offset from UTC: sign, two digits of hours, two of minutes.
     static LString* getTimeZone();
-    // Screen scale times 64 (the density of a phone).
+    // The screen's scale (reported by the shell) times the idiom's density:
+    // 52 on a tablet, 64 on a phone.
     static float getDensity();
+    // Whether the device counts as a tablet (LF_DEVICE_IDIOM is "pad").
+    static bool isTablet();
     static int totalMemory();
     // The advertising identifier; empty on this system, which has none.
     static LString* getIdentifierForAdvertising();

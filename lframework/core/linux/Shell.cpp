@@ -20,6 +20,7 @@
 #include "ios/LObject.h"
 #include "ios/LString.h"
 #include "native/AlertPresenter.h"
+#include "native/Device.h"
 #include "native/MainQueue.h"
 
 namespace LF::Linux {
@@ -176,6 +177,7 @@ bool Shell::start() {
 
     int dw = 0, dh = 0;
     drawableSize(dw, dh);
+    reportScreenScale();
     launched_ = true;
     active_ = true;
     inForeground_ = true;
@@ -190,6 +192,18 @@ bool Shell::start() {
 void Shell::drawableSize(int& w, int& h) const {
     w = h = 0;
     if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+}
+
+float Shell::screenScale(int windowWidth, int drawableWidth) {
+    if (windowWidth <= 0 || drawableWidth <= 0) return 1.0f;
+    return float(drawableWidth) / float(windowWidth);
+}
+
+void Shell::reportScreenScale() const {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    drawableSize(dw, dh);
+    Device::setScreenScale(screenScale(ww, dw));
 }
 
 void Shell::mousePixels(int wx, int wy, float& x, float& y) const {
@@ -221,6 +235,8 @@ void Shell::renderFrame() {
             hasSurface_ = true;
             surfaceWidth_ = w;
             surfaceHeight_ = h;
+            // The window may have moved to a screen of another scale.
+            reportScreenScale();
             if (ApplicationFacade* f = facade()) f->onPhysicalSizeChanged(float(w), float(h));
         }
     }

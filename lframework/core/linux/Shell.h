@@ -97,6 +97,9 @@ public:
     static bool orientationAccepts(int orientation, int width, int height);
     // The time step handed to update for a raw clock difference.
     static float clampStep(double dt);
+    // The screen's scale: drawable pixels per window coordinate (1 when
+    // either size is unknown).
+    static float screenScale(int windowWidth, int drawableWidth);
 
 private:
     using TouchKey = std::pair<int64_t, int64_t>;
@@ -111,6 +114,8 @@ private:
     void enterForeground();
     void mousePixels(int wx, int wy, float& x, float& y) const;
     void drawableSize(int& w, int& h) const;
+    // Tells Device the window's current screen scale (its density follows).
+    void reportScreenScale() const;
     void captureFrame();
     // While an alert is on the screen the keyboard answers the newest one:
     // Return presses its default button, Escape its first, typing edits its

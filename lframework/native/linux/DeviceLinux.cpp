@@ -2,6 +2,7 @@
 // network interfaces and the build's own definitions.
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -77,10 +78,16 @@ LString* Device::getAppVersion() { return make(LF_VERSION_STRING); }
 
 LString* Device::getTimeZone() { return make(LNative::linux_impl::timeZoneOffset(std::time(nullptr))); }
 
+bool Device::isTablet() {
+    const char* idiom = std::getenv("LF_DEVICE_IDIOM");
+    return idiom && std::strcmp(idiom, "pad") == 0;
+}
+
 float Device::getDensity() {
     float scale = g_screenScale.load();
     if (!(scale > 0)) scale = 1;
-    return scale * 64.0f;  // a phone-sized device
+    // Points per inch of the idiom: a tablet's are larger than a phone's.
+    return scale * (isTablet() ? 52.0f : 64.0f);
 }
 
 int Device::totalMemory() { return 256; }

@@ -88,6 +88,25 @@ TEST_F(DeviceTest, FactsFromTheKernelAndTheBuild) {
     EXPECT_EQ(Device::getDensity(), 64.0f);
 }
 
+TEST_F(DeviceTest, DensityIsTheScreenScaleTimesTheIdiomsDensity) {
+    struct Case {
+        const char* idiom;  // LF_DEVICE_IDIOM, null: unset
+        float scale;
+        float density;
+    } cases[] = {
+        {nullptr, 1.0f, 64.0f}, {nullptr, 2.0f, 128.0f}, {"phone", 2.0f, 128.0f},
+        {"pad", 1.0f, 52.0f},   {"pad", 2.0f, 104.0f},   {"tablet", 1.0f, 64.0f},
+    };
+    EnvGuard env;
+    for (const Case& c : cases) {
+        env.set("LF_DEVICE_IDIOM", c.idiom);
+        Device::setScreenScale(c.scale);
+        EXPECT_EQ(Device::getDensity(), c.density) << (c.idiom ? c.idiom : "unset") << " x" << c.scale;
+        EXPECT_EQ(Device::isTablet(), c.idiom && std::string(c.idiom) == "pad");
+    }
+    Device::setScreenScale(1.0f);
+}
+
 TEST_F(DeviceTest, LanguageFromTheLocaleVariables) {
     struct Case {
         const char* value;

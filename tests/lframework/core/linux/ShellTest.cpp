@@ -10,6 +10,7 @@
 
 #include "core/linux/Shell.h"
 #include "native/AlertPresenter.h"
+#include "native/Device.h"
 #include "PngCheck.h"
 #include "lframework/core/AppTestSupport.h"
 #include "support/TestDirs.h"
@@ -102,6 +103,41 @@ TEST_F(ShellTest, LaunchReportsPixelSizeThenDrawsTheFirstFrameWithStepZero) {
     EXPECT_EQ(frame(0.25), (Log{"update 0.1", "draw"}));
     EXPECT_EQ(frame(0.05), (Log{"update 0.05", "draw"}));
     EXPECT_EQ(shell->framesDrawn(), 4);
+}
+
+TEST_F(ShellTest, TheWindowsScreenScaleReachesTheDevice) {
+    // Whatever was reported before is replaced by this window's scale, at
+    // launch and whenever the surface is set up again.
+    auto windowScale = [this] {
+        int ww = 0, wh = 0, dw = 0, dh = 0;
+        SDL_GetWindowSize(shell->window(), &ww, &wh);
+        SDL_GL_GetDrawableSize(shell->window(), &dw, &dh);
+        return float(dw) / float(ww);
+    };
+    Device::setScreenScale(3.0f);
+    shell.reset();
+    ShellOptions options;
+    options.windowWidth = 200;
+    options.windowHeight = 300;
+    shell = std::make_unique<Shell>(options, [this] { return now; });
+    ASSERT_TRUE(shell->start());
+    EXPECT_EQ(Device::getDensity(), 64.0f * windowScale());
+    Device::setScreenScale(3.0f);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    pump();
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    pump();
+    frame(0.016);
+    EXPECT_EQ(Device::getDensity(), 64.0f * windowScale());
+}
+
+TEST(ShellScale, DrawablePixelsPerWindowCoordinate) {
+    struct Case {
+        int window, drawable;
+        float scale;
+    } cases[] = {{200, 200, 1.0f}, {200, 400, 2.0f}, {640, 960, 1.5f}, {0, 400, 1.0f}, {200, 0, 1.0f}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Shell::screenScale(c.window, c.drawable), c.scale) << c.window << " " << c.drawable;
 }
 
 TEST_F(ShellTest, FocusLostAndGainedRestartsTheStepAndReportsTheSizeAgain) {

@@ -1,8 +1,11 @@
 #include "classes/helpers/ConfigManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
+#include "classes/game/BoxParameters/MapParser.h"
+#include "classes/helpers/Box.h"
 #include "classes/helpers/GameInfo.h"
 #include "core/prefs/Preferences.h"
 #include "core/resources/ResourceMgr.h"
@@ -201,6 +204,22 @@ LString* ConfigManager::getRandomConfigName(XMLNode* configs) {
     return nullptr;
 }
 
+bool ConfigManager::isUsableConfig(XMLNode* root) {
+    if (!root) return false;
+    MapParser* parser = MapParser::create();
+    if (!parser) return false;
+    for (int box = 0; box < kBoxCount; ++box) {
+        BoxParameters* p = parser->parseMap(root, box);
+        if (!p || !p->isPlayable()) return false;
+        SpeedParameters* speed = p->getSpeedParameters();
+        if (!speed) return false;
+        const float start = speed->getStartSpeed(), end = speed->getEndSpeed();
+        if (!std::isfinite(start) || !std::isfinite(end) || !(start > 0) || !(end > 0)) return false;
+        if (!std::isfinite(speed->getStartTime()) || !std::isfinite(speed->getAccelTimeLength())) return false;
+    }
+    return true;
+}
+
 void ConfigManager::setConfigDay(int day) {
     if (Preferences* prefs = Preferences::myInstance) prefs->setIntForKey(day, props[PROPS_CONFIG_DAY], true);
 }
@@ -212,7 +231,7 @@ void ConfigManager::loaderFinished(LData* data, LString* url, bool ok) {
     if (url->asUtf8() == urlForDataVersion(kListVersion)) {
         handleList(root);
     } else {
-        handleConfig(data);
+        handleConfig(data, root);
     }
     if (Preferences* prefs = Preferences::myInstance) prefs->savePreferences();
 }
@@ -225,6 +244,10 @@ void ConfigManager::handleList(XMLNode* root) {
     }
     pendingRevision_ = revision;
     LString* name = getRandomConfigName(child(root, "configs"));
+    // A configuration named like the list would be asked for with the
+    // list's own address, and its answer taken for the list again, without
+    // end: that choice counts as none.
+    if (name && name->asUtf8() == kListVersion) name = nullptr;
     LAssignRetained(pendingName_, name);
     if (!pendingName_) return;
     const std::string next = urlForDataVersion(pendingName_->asUtf8());
@@ -232,9 +255,13 @@ void ConfigManager::handleList(XMLNode* root) {
     loader_->loadUrl(LString::createFromStdString(next));
 }
 
-void ConfigManager::handleConfig(LData* data) {
+void ConfigManager::handleConfig(LData* data, XMLNode* root) {
     // Only the answer to the configuration this manager asked for.
     if (!pendingName_) return;
+    // An answer that is XML but not a configuration the game can play (an
+    // error page, a document without boxes) changes nothing, as a network
+    // failure does: the next launch asks again.
+    if (!isUsableConfig(root)) return;
     const std::string path = storedConfigPath();
     if (path.empty() || !LNative::FileManager::writeBytes(path, data->bytes(), size_t(data->length()))) return;
     GameInfo::setConfigFreqRevision(pendingRevision_);

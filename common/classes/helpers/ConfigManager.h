@@ -67,6 +67,12 @@ public:
     // reaches it; its "name" text, or null (no such child, or no name).
     static LString* getRandomConfigName(XMLNode* configs);
 
+    // Whether a configuration document can replace the current one: its
+    // "boxes" holds a box for each of the game's boxes, and each box's
+    // parameters parse into a playable set (lanes for both modes, fever
+    // settings, content) with rising speeds above 0.
+    static bool isUsableConfig(XMLNode* root);
+
     // LoaderDelegate: the list answer or the configuration answer.
     void loaderFinished(LData* data, LString* url, bool ok) override;
 
@@ -92,7 +98,7 @@ public:
 
 private:
     void handleList(XMLNode* root);
-    void handleConfig(LData* data);
+    void handleConfig(LData* data, XMLNode* root);
     static void setConfigDay(int day);
 
     std::vector<Delegate*> delegates_;

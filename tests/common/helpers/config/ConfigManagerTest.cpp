@@ -70,8 +70,26 @@ std::string entry(const std::string& name, int freq) {
     return "<c><freq>" + std::to_string(freq) + "</freq><name>" + name + "</name></c>";
 }
 
+// One box the game can play: speeds, lanes for both modes, fever time and
+// content.
+const char kPlayableBox[] =
+    "<box><startspeed>0.8</startspeed><endspeed>2</endspeed><timespeed>30</timespeed>"
+    "<c1chance>40</c1chance><spiders>10</spiders>"
+    "<roads><r><position>0.3</position></r><r><position>0.7</position></r></roads>"
+    "<standardModeRoads>1,2</standardModeRoads>"
+    "<feverTime><requirement>20</requirement><duration>5</duration><c1chance>80</c1chance>"
+    "<roads>2,1</roads></feverTime></box>";
+
+std::string boxes(int count, const std::string& box = kPlayableBox) {
+    std::string out = "<boxes>";
+    for (int i = 0; i < count; ++i) out += box;
+    return out + "</boxes>";
+}
+
+// A configuration the game can play, told apart by its marker.
 std::string configDoc(const std::string& marker) {
-    return "<config><marker>" + marker + "</marker><box_unlock_price_tariff>1</box_unlock_price_tariff></config>";
+    return "<config><marker>" + marker + "</marker>" + boxes(3) +
+           "<box_unlock_price_tariff>1</box_unlock_price_tariff></config>";
 }
 
 std::string markerOf(XMLNode* root) {
@@ -227,6 +245,75 @@ TEST_F(ConfigManagerTest, BrokenAnswersKeepEverythingStored) {
         EXPECT_EQ(markerOf(ConfigManager::getConfig()), "old");
         LAutoReleasePool::instance()->performAutorelease();
     }
+}
+
+TEST_F(ConfigManagerTest, AnswerThatIsNotAPlayableConfigurationIsNotStored) {
+    std::string noFever = kPlayableBox;
+    noFever.erase(noFever.find("<feverTime>"), noFever.find("</feverTime>") + 12 - noFever.find("<feverTime>"));
+    std::string stillBox = kPlayableBox;
+    stillBox.replace(stillBox.find("<startspeed>0.8"), 15, "<startspeed>0  ");
+    const std::string two = std::string(kPlayableBox) + kPlayableBox;
+    struct Case {
+        const char* name;
+        std::string config;
+    };
+    const Case cases[] = {
+        {"an error page", "<html><body>Service unavailable</body></html>"},
+        {"no boxes", "<config><marker>new</marker><revive_count>2</revive_count></config>"},
+        {"two boxes of three", "<config><marker>new</marker>" + boxes(2) + "</config>"},
+        {"boxes without lanes", "<config><marker>new</marker>" + boxes(3, "<box><startspeed>1</startspeed>"
+                                                                         "<endspeed>1</endspeed><feverTime/></box>") +
+                                    "</config>"},
+        {"a box without fever time", "<config><marker>new</marker><boxes>" + two + noFever + "</boxes></config>"},
+        {"a box that does not rise", "<config><marker>new</marker><boxes>" + two + stillBox + "</boxes></config>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(LNative::FileManager::writeBytes(ConfigManager::storedConfigPath(), configDoc("old").data(),
+                                                     configDoc("old").size()));
+        GameInfo::setConfigFreqRevision(3);
+        GameInfo::setConfigName(S("old"));
+        const int oldDay = dayStampOfTime(kToday - 86400.0);
+        Preferences::myInstance->setIntForKey(oldDay, props[PROPS_CONFIG_DAY], true);
+        told_.clear();
+        server_.serve("config_freq", configList(8, entry("stray", 100)));
+        server_.serve("stray", c.config);
+
+        check(2);
+        EXPECT_EQ(stored(), configDoc("old"));
+        EXPECT_EQ(GameInfo::getConfigFreqRevision(), 3);
+        EXPECT_EQ(GameInfo::getConfigName()->asUtf8(), "old");
+        EXPECT_EQ(configDay(), oldDay);
+        EXPECT_TRUE(told_.empty());
+        EXPECT_EQ(markerOf(ConfigManager::getConfig()), "old");
+        LAutoReleasePool::instance()->performAutorelease();
+    }
+    // The same round with a playable answer replaces it.
+    server_.serve("stray", configDoc("new"));
+    check(2);
+    EXPECT_EQ(markerOf(ConfigManager::getConfig()), "new");
+    EXPECT_EQ(GameInfo::getConfigFreqRevision(), 8);
+}
+
+TEST_F(ConfigManagerTest, ListNamingItselfAsTheConfigurationMakesNoFurtherRequest) {
+    server_.serve("config_freq", configList(6, entry("config_freq", 100)));
+    CountingConfigManager* m = check(1);
+    // Give a looping request time to show up.
+    configtest::drainUntil([&] { return m->answers >= 2; }, 300);
+    EXPECT_EQ(m->answers, 1);
+    EXPECT_EQ(server_.requests(), (std::vector<std::string>{"config_freq"}));
+    EXPECT_EQ(m->getPendingName(), nullptr);
+    EXPECT_EQ(configDay(), 0);  // asked again at the next launch
+    EXPECT_TRUE(told_.empty());
+    EXPECT_EQ(stored(), "<none>");
+}
+
+TEST(ConfigUsableTest, PlayableBoxesMakeAUsableConfiguration) {
+    EXPECT_TRUE(ConfigManager::isUsableConfig(parseXml(configDoc("x"))));
+    EXPECT_TRUE(ConfigManager::isUsableConfig(parseXml("<config>" + boxes(4) + "</config>")));
+    EXPECT_FALSE(ConfigManager::isUsableConfig(parseXml("<config>" + boxes(2) + "</config>")));
+    EXPECT_FALSE(ConfigManager::isUsableConfig(nullptr));
+    LAutoReleasePool::instance()->performAutorelease();
 }
 
 TEST_F(ConfigManagerTest, FailedWriteChangesNothingAndTellsNobody) {

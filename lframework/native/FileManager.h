@@ -61,6 +61,9 @@ public:
     static std::vector<std::string> listFiles(const std::string& folder, const std::string& prefix,
                                               const std::string& suffix);
     static void remove(const std::string& path);
+    // Deletes the path only when it is a regular file (not a folder, not a
+    // symbolic link, nothing else); true when a file was deleted.
+    static bool removeRegularFile(const std::string& path);
     // Creates the folder and missing parents with the given mode; true when
     // it exists afterwards.
     static bool makeFolders(const std::string& path, unsigned mode = 0700);

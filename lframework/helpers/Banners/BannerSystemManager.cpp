@@ -152,7 +152,10 @@ void BannerSystemManager::checkCacheVersion() {
         LArray<LString>* names = LNative::FileManager::getFiles(root, str(prefix), str(""));
         for (int i = 0; names && i < names->count(); ++i) {
             LString* name = names->objectAtIndex(i);
-            if (name) LNative::FileManager::remove(LNative::ApplicationFunctionality::getInternalPath(name));
+            LString* path = name ? LNative::ApplicationFunctionality::getInternalPath(name) : nullptr;
+            // Only the cache's own files: a folder or link that happens to
+            // carry one of the names is not the cache's and stays whole.
+            if (path) LNative::FileManager::removeRegularFile(path->asUtf8());
         }
     }
 }

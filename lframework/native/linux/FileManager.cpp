@@ -214,6 +214,13 @@ void FileManager::remove(const std::string& path) {
     std::filesystem::remove_all(path, ec);
 }
 
+bool FileManager::removeRegularFile(const std::string& path) {
+    if (path.empty()) return false;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
 void FileManager::remove(LString* path) {
     if (path) remove(path->asUtf8());
 }

@@ -4,6 +4,7 @@
 // answers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -307,6 +308,29 @@ TEST_F(BannerManagerTest, CacheOfAnotherVersionIsRemovedBeforeItIsRead) {
         m->addBannerSystem(curtain);
         EXPECT_EQ(curtain->bannerCount(), c.removed ? 0 : 1);
     }
+}
+
+TEST_F(BannerManagerTest, CachePurgeRemovesOnlyRegularFiles) {
+    // A folder and a link that carry cache names are not the cache's own.
+    const std::string folder = internalPath("banners_folder");
+    std::filesystem::create_directories(folder + "/inner");
+    lftest::writeFile(folder + "/inner/keep.txt", "kept");
+    const std::string outside = lftest::makeTempDir("banner-link-target");
+    lftest::writeFile(outside + "/target.txt", "kept");
+    const std::string link = internalPath("bannerimage_77");
+    std::filesystem::create_symlink(outside + "/target.txt", link);
+    lftest::writeFile(internalPath("banners_old"), "old cache");
+    prefs_->setIntForKey(3, PREFS_BANNERSYSTEM_VERSION, true);
+    setNetwork(false);
+
+    newManager();
+    EXPECT_FALSE(fileExists(internalPath("banners_old")));
+    EXPECT_EQ(lftest::readFile(folder + "/inner/keep.txt"), "kept");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(lftest::readFile(outside + "/target.txt"), "kept");
+    EXPECT_EQ(prefs_->getIntForKey(PREFS_BANNERSYSTEM_VERSION), 4);
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove(link);
 }
 
 TEST_F(BannerManagerTest, HostileAnswersChangeNothing) {

@@ -134,13 +134,15 @@ bool AdSystemManager::showInterstitialVideoAd() {
     RewardedVideoAdsController* fallback = RewardedVideoAdsController::instance();
     fallback->setDelegate(fallbackCloseDelegate());
     InterstitialVideoAdsController* mediation = InterstitialVideoAdsController::instance();
-    bool shown;
+    bool shown = false;
     if (mediation->isAdAvailable()) {
         mediation->setDelegate(videoCloseDelegate());
         shown = mediation->showVideoInterstitial();
-    } else {
-        shown = fallback->show();
     }
+    // Also when the mediation video said it was ready but did not display:
+    // the fallback either shows its video or reports the close at once, so
+    // every request ends in exactly one close report.
+    if (!shown) shown = fallback->show();
     if (shown) GameInfo::incrementFullAdsSeen();
     return shown;
 }

@@ -194,6 +194,33 @@ TEST_F(AdSystemManagerTest, MediationVideoIsPreferredOverTheFallback) {
     EXPECT_EQ(callCount("video.prepare"), 2);
 }
 
+TEST_F(AdSystemManagerTest, ReadyMediationVideoThatFailsToDisplayStillEndsInOneClose) {
+    for (bool fallbackFill : {false, true}) {
+        SCOPED_TRACE(fallbackFill);
+        HouseAdClient::resetForTesting();
+        HouseAdClient::setOverlayHost(host_);
+        screen_.reports.clear();
+        HouseAdClient::Settings s;
+        s.videoFill = true;
+        s.videoDisplayFails = true;
+        s.rewardedFill = fallbackFill;
+        s.videoSeconds = 0.2f;
+        HouseAdClient::setSettings(s);
+        switchesOn({"ad_network_savemevid"});
+        AdSystemManager::instance()->prepareAllAdsAsync();
+        finishPreparation();
+        ASSERT_TRUE(AdSystemManager::instance()->isInterstitialAvailable(true));
+
+        EXPECT_EQ(AdSystemManager::instance()->showInterstitialVideoAd(), fallbackFill);
+        EXPECT_EQ(callCount("video.show.failed"), 1);
+        runFrames(5, 0.1f);
+        EXPECT_EQ(screen_.reports, std::vector<bool>{true});
+        EXPECT_EQ(callCount(fallbackFill ? "rewarded.show" : "rewarded.show.none"), 1);
+        runFrames(5, 0.1f);
+        EXPECT_EQ(screen_.reports.size(), 1u);
+    }
+}
+
 TEST_F(AdSystemManagerTest, CrossPromoInterstitialRule) {
     struct Case {
         int location, counter, period, session;

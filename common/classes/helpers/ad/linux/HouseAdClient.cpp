@@ -167,6 +167,10 @@ public:
             prepareVideoInterstitials();
             return false;
         }
+        if (settings().videoDisplayFails) {
+            record("video.show.failed");
+            return false;
+        }
         record("video.show");
         AdAnalyticsHelper::logShowEvent(LString::createWithUtf8("MOTIVATED_VIDEO"),
                                         LString::createWithUtf8("REVIVE_VIEW"));

@@ -32,6 +32,9 @@ struct Settings {
     bool nativeIcon = true;
     bool richMedia = false;
     float videoSeconds = 3.0f;
+    // Tests only: a loaded video then fails to display (as a network ad
+    // client's may): its show answers false and no close is reported.
+    bool videoDisplayFails = false;
     std::string nativeTitle = "Nibblo house ad";
     std::string nativeAction = "Play";
     std::string partnerId = "0000000000000000";

@@ -244,7 +244,9 @@ void Texture2D::applyTexParameters() {
 
 void Texture2D::rebind() {
     ResourcePathResolver resolve = resourcePathResolver;
-    if (resourceId == 0 || !resolve) return;
+    // Textures made from bytes or texels have no file to come back from;
+    // a table texture has one whatever its id (resource 0 is a real one).
+    if (!tableResource || !resolve) return;
     LString* path = resolve(resourceId);
     if (path) bindWithPath(path, false);
 }
@@ -592,7 +594,7 @@ bool Texture2D::rebindNext() {
 Texture2D* Texture2D::rebindTexture(int resourceId, bool markNotUploaded) {
     std::lock_guard<std::recursive_mutex> lock(registryLock());
     for (Texture2D* t = root; t; t = t->next) {
-        if (t->resourceId != resourceId) continue;
+        if (!t->tableResource || t->resourceId != resourceId) continue;
         if (markNotUploaded) t->name = kNoName;
         t->rebind();
         return t;

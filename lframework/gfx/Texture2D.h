@@ -129,8 +129,15 @@ public:
     static std::recursive_mutex& registryLock();
     static int registeredCount();
 
+    // Marks the texture as the picture of resource-table entry id (any id,
+    // 0 included): rebind re-reads it through the resource path resolver.
+    void setTableResourceId(int id) {
+        resourceId = id;
+        tableResource = 1;
+    }
+
     // Fields.
-    int resourceId;
+    int resourceId;  // meaningful only when tableResource is set
     unsigned name;
     int width, height;  // padded size in texels
     Texture2DPixelFormat pixelFormat;
@@ -151,6 +158,7 @@ public:
     Texture2D* previous;
     Rectangle* quadRects;
     uint8_t* quadRotated;
+    uint8_t tableResource;  // set by setTableResourceId
 
 protected:
     void freeOwnedPixels();

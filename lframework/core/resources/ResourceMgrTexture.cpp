@@ -65,7 +65,7 @@ LObject* ResourceMgr::loadTextureImageInfo(LString* path, const ImageInfo* info,
             }
         }
     }
-    texture->resourceId = id;
+    texture->setTableResourceId(id);
     texture->autorelease();
     texture->reg();
     return texture;

@@ -375,7 +375,7 @@ TEST_F(Texture2DGLTest, ResourceTexturesAreReReadThroughTheResolver) {
 
     Texture2D* t = keep(LAlloc<Texture2D>());
     t->initWithPath(str(file), true, Texture2DPixelFormat::RGBA8888);
-    t->resourceId = 42;
+    t->setTableResourceId(42);
     t->reg();
     EXPECT_NE(t->name, Texture2D::kNoName);  // uploaded at once
     EXPECT_EQ(t->pixels, nullptr);
@@ -388,6 +388,44 @@ TEST_F(Texture2DGLTest, ResourceTexturesAreReReadThroughTheResolver) {
     drawBig(t);
     EXPECT_TRUE(expectPixel(100 + 10, 100 + 10, shown(kBlocks[0])));
     EXPECT_TRUE(expectPixel(100 + 70, 100 + 70, shown(kBlocks[3])));
+    Texture2D::setResourcePathResolver(nullptr);
+}
+
+TEST_F(Texture2DGLTest, TableTextureOfResourceZeroIsReReadAfterAContextLoss) {
+    static std::string file;
+    static int askedForZero;
+    file = lftest::makeTempDir("res0") + "/atlas.png";
+    askedForZero = 0;
+    Bytes png = blocksPng();
+    lftest::writeFile(file, std::string(png.begin(), png.end()));
+    Texture2D::setResourcePathResolver([](int id) -> LString* {
+        if (id != 0) return nullptr;
+        ++askedForZero;
+        return str(file);
+    });
+
+    Texture2D* atlas = keep(LAlloc<Texture2D>());
+    atlas->initWithPath(str(file), true, Texture2DPixelFormat::RGBA8888);
+    atlas->setTableResourceId(0);
+    atlas->reg();
+    // A texture made from bytes has id 0 too, but no entry to come from.
+    Texture2D* fromBytes = keep(textureFromBytes(blocksPng()));
+    ASSERT_EQ(fromBytes->resourceId, 0);
+    ASSERT_NE(atlas->name, Texture2D::kNoName);
+    ASSERT_EQ(atlas->pixels, nullptr);
+
+    Texture2D::rebindStarted();
+    while (Texture2D::rebindNext()) {
+    }
+    EXPECT_EQ(askedForZero, 1);  // for the table texture only
+    EXPECT_NE(atlas->pixels, nullptr);
+    atlas->minFilter = atlas->magFilter = Texture2D::kNearest;
+    drawBig(atlas);
+    EXPECT_TRUE(expectPixel(100 + 10, 100 + 10, shown(kBlocks[0])));
+    EXPECT_TRUE(expectPixel(100 + 70, 100 + 70, shown(kBlocks[3])));
+
+    // Asked for by id: the table texture of id 0, not the one from bytes.
+    EXPECT_EQ(Texture2D::rebindTexture(0, true), atlas);
     Texture2D::setResourcePathResolver(nullptr);
 }
 

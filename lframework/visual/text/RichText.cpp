@@ -232,8 +232,10 @@ private:
         styleRun(e);
         if (!line_) {
             newLine();
-        } else if (maxWidth_ != 0 && afterSpace && lineHasRuns_ &&
-                   p_.offsetX + lineWidth_ + e->width * e->scaleX > maxWidth_) {
+        } else if (maxWidth_ != 0 && afterSpace && p_.offsetX + lineWidth_ + e->width * e->scaleX > maxWidth_) {
+            // Also on a line that a line feed opened and nothing was placed
+            // on yet: the run goes to a new line without its space, as any
+            // wrapped run (the empty line takes no height).
             startsNewLine = true;
             if (run) {
                 e = makeText(*run, true);

@@ -259,7 +259,10 @@ void Text::formatText() {
         // the next line already.
         if (r - 1 > i) i = r - 1;
     }
-    if (p != 0) ranges.emplace_back(s, n);
+    // The last line: what is pending, or what was committed before a final
+    // break character (a text ending in the zero-width break "*" has h but
+    // no p). After a final line feed both are 0 and no empty line is added.
+    if (p != 0 || h != 0) ranges.emplace_back(s, n);
 
     for (const auto& range : ranges) {
         LString* piece = string->substringWithRange(LMakeRange(range.first, range.second - range.first));

@@ -119,6 +119,28 @@ TEST_F(RichTextTest, WrappingOnlyAfterASpace) {
     EXPECT_EQ(runCount(r, 0), 2);
 }
 
+TEST_F(RichTextTest, RunAfterASpaceWrapsAlsoOnTheLineALineFeedOpened) {
+    // " cdefgh" is 65.1 wide: past 40 it goes to a new line without its
+    // space, as any wrapped run does; the line the line feed opened stays
+    // empty and takes no height.
+    for (const char* s : {"ab\n cdefgh", "ab\n[#FFFFFFFF] cdefgh"}) {
+        SCOPED_TRACE(s);
+        RichText* r = build(s, 40);
+        const int last = r->childrenCount() - 1;
+        ASSERT_GE(last, 1);
+        EXPECT_EQ(textOf(run(r, 0, 0)), "ab");
+        ASSERT_EQ(runCount(r, last), 1);
+        EXPECT_EQ(textOf(run(r, last, 0)), "cdefgh");
+        for (int l = 1; l < last; ++l) EXPECT_EQ(runCount(r, l), 0);
+        EXPECT_FLOAT_EQ(line(r, last)->y, 24);  // right under the first line
+        EXPECT_FLOAT_EQ(r->height, 48);
+    }
+    // A run that fits keeps its space there.
+    RichText* r = build("ab\n cd", 40);
+    ASSERT_EQ(r->childrenCount(), 2);
+    EXPECT_EQ(textOf(run(r, 1, 0)), " cd");
+}
+
 TEST_F(RichTextTest, FittingSearchesTheLargestScaleThatFits) {
     // Fits at scale 1 with a maximum of 1: one attempt.
     RichText* r = RichText::createFittedWithFonts(str("ab"), first, second, Vector{200, 100}, 0.5f, 1.0f, {});

@@ -54,6 +54,9 @@ TEST_F(TextLayoutTest, LineBreaking) {
         {"aaa bbb", 35, false, {"aaa", "bbb"}},
         // The asterisk is an invisible break opportunity.
         {"aaa*bbb", 35, false, {"aaa", "bbb"}},
+        // ... also as the last character: the text before it is kept.
+        {"abc*", 100, false, {"abc*"}},
+        {"aaa*bbb*", 35, false, {"aaa", "bbb*"}},
         {"aaa bbb", 100, false, {"aaa bbb"}},
         // A trailing line feed adds no empty line; two in a row make one.
         {"abc\n", 100, false, {"abc"}},

@@ -1,0 +1,78 @@
+#include "classes/LTResourceMgr.h"
+
+#include <map>
+#include <string>
+
+#include "gfx/ScreenSizeMgr.h"
+#include "helpers/math/LRandom.h"
+#include "ios/LData.h"
+#include "ios/LString.h"
+#include "res_gen/Resources.h"
+#include "visual/particles/ParticlePresets.h"
+
+LTResourceMgr* LTResourceMgr::create() {
+    LTResourceMgr* m = new LTResourceMgr;
+    if (!m->init()) {
+        m->release();
+        return nullptr;
+    }
+    m->autorelease();
+    return m;
+}
+
+LObject* LTResourceMgr::init() {
+    if (!ResourceMgr::init()) return nullptr;
+    setNormalScale(1, 0.5f);
+    setNormalScale(2, 1.0f);
+    setNormalScale(4, 1.5f);
+    setNormalScale(5, 2.0f);
+    // The catalogue's strings exist from program start; making them here
+    // too keeps a manager usable when the start-up step was skipped.
+    initResourceCatalogue();
+    setResList(RES_DATA);
+    ResolutionChoice choice =
+        chooseResolution(ScreenSizeMgr::PHYSICAL_SCREEN.x, ScreenSizeMgr::PHYSICAL_SCREEN.y);
+    setResolution(choice.resolution);
+    setFallBackRes(choice.fallbacks);
+    return this;
+}
+
+LTResourceMgr::ResolutionChoice LTResourceMgr::chooseResolution(float physicalWidth, float physicalHeight) {
+    const long long pixels = (long long)(physicalWidth * physicalHeight);
+    if (pixels <= 153600) return {1, {2}};
+    if (pixels < 786432) return {2, {1}};
+    if (pixels < 3145728) return {3, {2, 1}};
+    return {5, {3, 2, 1}};
+}
+
+void LTResourceMgr::setFallBackRes(const std::vector<Resolution>& codes) {
+    setFallbackResolutions(codes.data(), codes.size());
+}
+
+void LTResourceMgr::loadFonts() {
+    for (const int* pack : {PACK_BIG_FONTS, PACK_SMALL_FONTS})
+        for (const int* id = pack; *id != -1; ++id)
+            if (!hasResource(*id)) addResourceToLoadQueue(*id);
+    if (!hasResource(RES_TTF_NOTO_JAPANESE)) addResourceToLoadQueue(RES_TTF_NOTO_JAPANESE);
+}
+
+LF::ParticleSystem::SystemParams& LTResourceMgr::getFxParams(PFx fx) {
+    static std::map<int, LF::ParticleSystem::SystemParams> params;
+    static bool read = false;
+    if (!read) {
+        read = true;
+        for (int i = 0; i < PARTICLE_PRESET_COUNT; ++i) {
+            std::string name = std::string("particles/") + PARTICLE_PRESET_NAMES[i] + ".zps";
+            LData* data = ResourceMgr::getBundleFile(LString::createWithUtf8(name.c_str()));
+            if (!data || !data->bytes()) continue;
+            std::string error;
+            params[i].parse(std::string_view(reinterpret_cast<const char*>(data->bytes()), size_t(data->length())),
+                            &error);
+        }
+    }
+    return params[int(fx)];
+}
+
+int LTResourceMgr::getRandomTapSound() {
+    return LRandom::uniformInt(0, 1) == 0 ? RES_SND_MENU_BUTTON_TAP_01 : RES_SND_MENU_BUTTON_TAP_02;
+}

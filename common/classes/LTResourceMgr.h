@@ -1,0 +1,58 @@
+#pragma once
+// The game's resource manager: registers the generated catalogue
+// (res_gen/Resources.h), picks the asset resolution from the screen's pixel
+// count, queues the fonts, reads the JSON particle presets once and draws
+// the random tap sound.
+
+#include <vector>
+
+#include "core/resources/ResourceMgr.h"
+
+namespace LF {
+namespace ParticleSystem {
+struct SystemParams;
+}
+}  // namespace LF
+
+// Particle presets: the file "particles/<name>.zps" of the bundle.
+enum PFx : int {
+    PFX_BGR = 0,          // "bgr_fx"
+    PFX_BUBBLE_POP = 1,   // "bubble_pop_fx"
+    PFX_FALL = 2,         // "fall_fx"
+    PFX_NIBBLO_FALL = 3,  // "nibblo_fall"
+};
+
+class LTResourceMgr : public ResourceMgr {
+public:
+    const char* className() const override { return "LTResourceMgr"; }
+    static LTResourceMgr* create();
+
+    // ResourceMgr::init, the scale table (code 1: 0.5, 2: 1.0, 4: 1.5,
+    // 5: 2.0, others 1.0), the catalogue, and the resolution chosen from
+    // ScreenSizeMgr::PHYSICAL_SCREEN.
+    LObject* init() override;
+
+    // Stores the fallback resolutions (ended by 0 by the base class).
+    void setFallBackRes(const std::vector<Resolution>& codes);
+
+    // Queues the big fonts, the small fonts and the TrueType face (resource
+    // 54), skipping those already loaded. Does not start loading.
+    void loadFonts();
+
+    // The parameters of a particle preset. The presets are read on the
+    // first call (a missing file gives empty parameters) and kept for the
+    // process. Main thread only.
+    static LF::ParticleSystem::SystemParams& getFxParams(PFx fx);
+
+    // Resource 49 or 50, each with probability one half (the program's
+    // random source).
+    static int getRandomTapSound();
+
+    // The resolution for a screen of the given physical size and its
+    // fallbacks in lookup order.
+    struct ResolutionChoice {
+        Resolution resolution;
+        std::vector<Resolution> fallbacks;
+    };
+    static ResolutionChoice chooseResolution(float physicalWidth, float physicalHeight);
+};

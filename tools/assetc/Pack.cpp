@@ -1,0 +1,123 @@
+#include "Pack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace assetc {
+
+namespace {
+constexpr int kMargin = 0;
+constexpr int kGap = 2;
+
+
+// One packing in the given order (maximal free rectangles, each quad put
+// where it leaves the shortest leftover side, ties to the top then left);
+// false with the index of the quad that did not fit.
+bool packInOrder(const std::vector<Quad>& quads, const std::vector<int>& order, int W, int H,
+                 std::vector<Rect>& out, int& failed) {
+    // Each quad occupies its size plus the gap; the gap may reach beyond
+    // the far edges.
+    std::vector<Rect> freeRects{{0, 0, W + kGap, H + kGap}};
+    out.assign(quads.size(), Rect{});
+    for (int qi : order) {
+        const int w = quads[qi].w + kGap, h = quads[qi].h + kGap;
+        long bestShort = -1, bestLong = 0;
+        Rect best;
+        for (const Rect& f : freeRects) {
+            if (w > f.w || h > f.h) continue;
+            long shortSide = std::min(f.w - w, f.h - h), longSide = std::max(f.w - w, f.h - h);
+            bool better = bestShort < 0 || shortSide < bestShort ||
+                          (shortSide == bestShort &&
+                           (longSide < bestLong ||
+                            (longSide == bestLong && (f.y < best.y || (f.y == best.y && f.x < best.x)))));
+            if (better) {
+                bestShort = shortSide;
+                bestLong = longSide;
+                best = Rect{f.x, f.y, w, h};
+            }
+        }
+        if (bestShort < 0) {
+            failed = qi;
+            return false;
+        }
+        out[qi] = Rect{best.x + kMargin, best.y + kMargin, quads[qi].w, quads[qi].h};
+        // Split every free rectangle that the placed one overlaps.
+        std::vector<Rect> next;
+        for (const Rect& f : freeRects) {
+            if (best.x >= f.x + f.w || best.x + best.w <= f.x || best.y >= f.y + f.h || best.y + best.h <= f.y) {
+                next.push_back(f);
+                continue;
+            }
+            if (best.x > f.x) next.push_back({f.x, f.y, best.x - f.x, f.h});
+            if (best.x + best.w < f.x + f.w) next.push_back({best.x + best.w, f.y, f.x + f.w - best.x - best.w, f.h});
+            if (best.y > f.y) next.push_back({f.x, f.y, f.w, best.y - f.y});
+            if (best.y + best.h < f.y + f.h) next.push_back({f.x, best.y + best.h, f.w, f.y + f.h - best.y - best.h});
+        }
+        // Drop free rectangles contained in others (the first of equal ones stays).
+        freeRects.clear();
+        for (size_t i = 0; i < next.size(); ++i) {
+            bool contained = false;
+            for (size_t j = 0; j < next.size() && !contained; ++j) {
+                if (i == j) continue;
+                const Rect& a = next[i];
+                const Rect& b = next[j];
+                bool inside = a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+                bool equal = a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+                contained = inside && (!equal || j < i);
+            }
+            if (!contained) freeRects.push_back(next[i]);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<Rect> packQuads(const std::vector<Quad>& quads, int W, int H, const std::string& atlasName,
+                            const std::string& artPath) {
+    // Orders tried one after the other (the first that fits wins): by
+    // height, by width, by area, by the longer side; ties by quad index.
+    using Key = long (*)(const Quad&);
+    static const Key keys[] = {
+        [](const Quad& q) { return long(q.h) * 65536 + q.w; },
+        [](const Quad& q) { return long(q.w) * 65536 + q.h; },
+        [](const Quad& q) { return long(q.w) * q.h; },
+        [](const Quad& q) { return long(std::max(q.w, q.h)) * 65536 + std::min(q.w, q.h); },
+    };
+    std::vector<Rect> out;
+    int firstFailed = -1;
+    for (Key key : keys) {
+        std::vector<int> order(quads.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(quads[a]) > key(quads[b]); });
+        int failed = -1;
+        if (packInOrder(quads, order, W, H, out, failed)) return out;
+        if (firstFailed < 0) firstFailed = failed;
+    }
+    const Quad& q = quads[firstFailed];
+    fail(artPath, q.line, "atlas " + atlasName + ": quad " + std::to_string(firstFailed) + " '" + q.name + "' (" +
+                              std::to_string(q.w) + " x " + std::to_string(q.h) + ") does not fit into " +
+                              std::to_string(W) + " x " + std::to_string(H));
+}
+
+std::vector<Rect> scaleLayout(const std::vector<Rect>& rects, int W, int H, int W2, int H2) {
+    std::vector<Rect> out;
+    out.reserve(rects.size());
+    const double rx = double(W2) / W, ry = double(H2) / H;
+    for (const Rect& r : rects) {
+        int x0 = int(std::lround(r.x * rx)), y0 = int(std::lround(r.y * ry));
+        int x1 = int(std::lround((r.x + r.w) * rx)), y1 = int(std::lround((r.y + r.h) * ry));
+        out.push_back(Rect{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)});
+    }
+    return out;
+}
+
+AtlasLayout layoutAtlas(const Resource& atlas, const ArtFile& art) {
+    AtlasLayout l;
+    l.sd = packQuads(art.quads, atlas.w, atlas.h, atlas.file, art.path);
+    l.hd = scaleLayout(l.sd, atlas.w, atlas.h, atlas.hdW, atlas.hdH);
+    return l;
+}
+
+}  // namespace assetc

@@ -1,0 +1,35 @@
+#pragma once
+// Deterministic atlas packing: the same quad sizes always give the same
+// rectangles. Quads are placed largest first into the best-fitting free
+// rectangle (several orders are tried in a fixed sequence), with a two-pixel gap between
+// quads so that linear filtering never reads a neighbour (quads may touch
+// the atlas edges, which clamp).
+
+#include <string>
+#include <vector>
+
+#include "Manifest.h"
+
+namespace assetc {
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Rectangles of the quads (in quad order) in a W x H atlas; BuildError
+// naming the atlas when they do not fit.
+// artPath names the art file in the error.
+std::vector<Rect> packQuads(const std::vector<Quad>& quads, int W, int H, const std::string& atlasName,
+                            const std::string& artPath);
+
+// The same layout in an atlas of W2 x H2 pixels: edges are scaled by
+// W2 / W and H2 / H and rounded, so neighbouring quads never overlap.
+std::vector<Rect> scaleLayout(const std::vector<Rect>& rects, int W, int H, int W2, int H2);
+
+// Both layouts of an atlas.
+struct AtlasLayout {
+    std::vector<Rect> sd, hd;
+};
+AtlasLayout layoutAtlas(const Resource& atlas, const ArtFile& art);
+
+}  // namespace assetc

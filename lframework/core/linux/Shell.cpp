@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +109,18 @@ float Shell::clampStep(double dt) {
     if (!(dt > 0.0)) return 0.0f;
     if (dt < 0.1) return float(dt);
     return 0.1f;
+}
+
+int FixedStepper::advance(double dt) {
+    pending_ += double(Shell::clampStep(dt));
+    // The tolerance keeps a sum of exact 1/60 frames from falling a hair
+    // short of the step it completes.
+    int steps = std::min(int(pending_ / kStep + 1e-6), kMaxStepsPerFrame);
+    pending_ -= double(steps) * kStep;
+    // Whole steps beyond the limit are dropped; the fraction of a step stays.
+    if (pending_ >= kStep) pending_ = std::fmod(pending_, kStep);
+    if (pending_ < 0.0) pending_ = 0.0;
+    return steps;
 }
 
 bool Shell::start() {
@@ -245,8 +258,11 @@ void Shell::renderFrame() {
     // game on this thread before the frame's update.
     LNative::MainQueue::drain();
     AlertPresenter::deliverPendingAnswers();
+    if (firstFrame_) stepper_.reset();
+    int steps = stepper_.advance(dt);
     if (ApplicationFacade* f = facade()) {
-        f->update(clampStep(dt));
+        if (steps == 0) f->update(0.0f);
+        for (int i = 0; i < steps; ++i) f->update(float(FixedStepper::kStep));
         f->draw();
     }
     if (!options_.screenshotPath.empty()) captureFrame();

@@ -43,6 +43,27 @@ struct ShellOptions {
     static ShellOptions fromEnvironment();
 };
 
+// The game's clock: the time of each drawn frame accumulates and the game
+// advances in steps of exactly 1/60 s, so that its rules (some of which
+// count frames) run at the same pace on every display. A frame's time is
+// clamped to 0.1 s first, so a frame runs at most kMaxStepsPerFrame steps
+// and a stall does not make the game race afterwards.
+class FixedStepper {
+public:
+    static constexpr double kStep = 1.0 / 60.0;
+    static constexpr int kMaxStepsPerFrame = 6;
+
+    // Adds one frame's time (clamped as Shell::clampStep does) and returns
+    // the number of steps to run now.
+    int advance(double dt);
+    void reset() { pending_ = 0.0; }
+    // Time accumulated and not yet stepped.
+    double pending() const { return pending_; }
+
+private:
+    double pending_ = 0.0;
+};
+
 class Shell {
 public:
     // Seconds from any fixed origin; must not go backwards.
@@ -68,7 +89,8 @@ public:
     bool start();
     // Handles every pending event. False once a quit was requested.
     bool pumpEvents();
-    // One frame: time step, surface check, update, draw, present.
+    // One frame: time step, surface check, the game's fixed steps (one
+    // update of 0 when the frame completes no step), draw, present.
     void renderFrame();
     // Ends the program: resign (when active), background (when in the
     // foreground), terminate, then the application object is deleted and
@@ -141,6 +163,7 @@ private:
     double previousTime_ = 0.0;
     int framesDrawn_ = 0;
     double framePeriod_ = 1.0 / 60.0;
+    FixedStepper stepper_;
 
     std::map<TouchKey, int> touches_;
     int nextTouchId_ = 0;

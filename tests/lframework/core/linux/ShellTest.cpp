@@ -5,6 +5,8 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -21,6 +23,9 @@ using LF::Linux::ShellOptions;
 using Log = std::vector<std::string>;
 
 namespace {
+
+// One fixed game step as the recording facade writes it.
+const std::string kStep = "update " + apptest::num(1.0 / 60.0);
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -100,8 +105,10 @@ TEST_F(ShellTest, LaunchReportsPixelSizeThenDrawsTheFirstFrameWithStepZero) {
     EXPECT_EQ(facade->log, (Log{"launch 200 300", "size 200 300", "update 0", "draw", "active"}));
     // Becoming active starts the clock afresh: the next frame steps 0 too.
     EXPECT_EQ(frame(0.016), (Log{"update 0", "draw"}));
-    EXPECT_EQ(frame(0.25), (Log{"update 0.1", "draw"}));
-    EXPECT_EQ(frame(0.05), (Log{"update 0.05", "draw"}));
+    // The game advances in steps of 1/60 s: a long frame is cut to 0.1 s,
+    // six steps; 0.05 s is three.
+    EXPECT_EQ(frame(0.25), (Log{kStep, kStep, kStep, kStep, kStep, kStep, "draw"}));
+    EXPECT_EQ(frame(0.05), (Log{kStep, kStep, kStep, "draw"}));
     EXPECT_EQ(shell->framesDrawn(), 4);
 }
 
@@ -149,18 +156,18 @@ TEST_F(ShellTest, FocusLostAndGainedRestartsTheStepAndReportsTheSizeAgain) {
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     EXPECT_EQ(pump(), (Log{"active"}));
     EXPECT_EQ(frame(3.0), (Log{"size 200 300", "update 0", "draw"}));
-    EXPECT_EQ(frame(0.02), (Log{"update 0.02", "draw"}));
+    EXPECT_EQ(frame(0.02), (Log{kStep, "draw"}));
 }
 
 TEST_F(ShellTest, PortraitBuildIgnoresLandscapeSurfaces) {
     frame(0.016);
     SDL_SetWindowSize(shell->window(), 400, 300);
-    EXPECT_EQ(frame(0.016), (Log{"update 0.016", "draw"}));
+    EXPECT_EQ(frame(1.0 / 60.0), (Log{kStep, "draw"}));
     EXPECT_EQ(shell->surfaceWidth(), 200);
     SDL_SetWindowSize(shell->window(), 250, 400);
-    EXPECT_EQ(frame(0.016), (Log{"size 250 400", "update 0.016", "draw"}));
+    EXPECT_EQ(frame(1.0 / 60.0), (Log{"size 250 400", kStep, "draw"}));
     // The same size again reports nothing.
-    EXPECT_EQ(frame(0.016), (Log{"update 0.016", "draw"}));
+    EXPECT_EQ(frame(1.0 / 60.0), (Log{kStep, "draw"}));
 }
 
 TEST_F(ShellTest, TouchIdsGrowWithinAGestureAndRestartWhenAllAreLifted) {
@@ -266,7 +273,9 @@ TEST_F(ShellTest, FrameLimitEndsTheLoop) {
     shell = std::make_unique<Shell>(options, [this] { return now; });
     EXPECT_EQ(shell->run(), 0);
     Log updates = facade->only("update");
-    EXPECT_EQ(updates, (Log{"update 0", "update 0", "update 0.02", "update 0.02", "update 0.02"}));
+    // 0.02 s a frame is 0.06 s of game time after the first two frames:
+    // three steps of 1/60 s, and 0.01 s waits for the next frame.
+    EXPECT_EQ(updates, (Log{"update 0", "update 0", kStep, kStep, kStep}));
     EXPECT_EQ(facade->log.back(), "terminate");
 }
 
@@ -353,6 +362,40 @@ TEST(ShellStep, ClampsTheClockDifference) {
         float step;
     } cases[] = {{-1.0, 0.0f}, {0.0, 0.0f}, {0.016, 0.016f}, {0.0999, 0.0999f}, {0.1, 0.1f}, {0.25, 0.1f}, {30.0, 0.1f}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(Shell::clampStep(c.dt), c.step) << c.dt;
+}
+
+// Frame times of a display go in, steps of 1/60 s come out: whatever the
+// display's rate, the game time after a second is one second.
+TEST(ShellStep, FixedStepsFollowTheDisplayClock) {
+    struct Case {
+        double hz;
+        int frames;
+        int wantSteps;
+    } cases[] = {{60.0, 60, 60}, {144.0, 144, 60}, {30.0, 30, 60}, {120.0, 1, 0}, {75.0, 75, 60}, {59.94, 600, 600}};
+    for (const auto& c : cases) {
+        LF::Linux::FixedStepper stepper;
+        int steps = 0, most = 0;
+        for (int i = 0; i < c.frames; ++i) {
+            int n = stepper.advance(1.0 / c.hz);
+            steps += n;
+            most = std::max(most, n);
+        }
+        EXPECT_EQ(steps, c.wantSteps) << c.hz << " Hz";
+        EXPECT_LE(most, int(std::ceil(60.0 / c.hz)) + 1) << c.hz << " Hz";
+        EXPECT_LT(stepper.pending(), LF::Linux::FixedStepper::kStep) << c.hz << " Hz";
+    }
+}
+
+TEST(ShellStep, AStallRunsAFewStepsAndDropsTheRest) {
+    LF::Linux::FixedStepper stepper;
+    EXPECT_EQ(stepper.advance(0.01), 0);
+    // A stall of seconds counts as 0.1 s: six steps, and 0.01 s still waits.
+    EXPECT_EQ(stepper.advance(5.0), LF::Linux::FixedStepper::kMaxStepsPerFrame);
+    EXPECT_NEAR(stepper.pending(), 0.01, 1e-6);
+    // Nothing more of the stall is left to catch up with.
+    EXPECT_EQ(stepper.advance(1.0 / 60.0), 1);
+    EXPECT_EQ(stepper.advance(0.0), 0);
+    EXPECT_EQ(stepper.advance(-1.0), 0);
 }
 
 TEST(ShellOrientation, AcceptsOnlyTheBuildsShape) {

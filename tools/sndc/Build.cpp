@@ -2,6 +2,7 @@
 
 #include "Build.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -49,9 +50,10 @@ void masterEffect(Signal& s) {
     trimLeadingSilence(s, fromDb(LEADING_SILENCE_DB), 0.0005);
     fadeIn(s, 0.0005);
     // Release and reverb tails die away long before a score's rendered tail
-    // ends: keep 20 ms past the last frame within 60 dB of the peak.
-    trimTrailingSilence(s, peak(s) * fromDb(-60.0), 0.02);
-    fadeOut(s, 0.003);
+    // ends: keep 20 ms past the last frame within 50 dB of the peak, and let
+    // the last 20 ms fade so the cut is never heard.
+    trimTrailingSilence(s, peak(s) * fromDb(-50.0), 0.02);
+    fadeOut(s, std::min(0.02, 0.1 * double(s.frames()) / s.rate));
     const double ceiling = fromDb(EFFECT_CEILING_DB);
     // Gain and limiting interact: a few rounds settle the loudness.
     for (int round = 0; round < 6; ++round) {
@@ -73,7 +75,8 @@ void masterMusic(Signal& s) {
     applyGain(s, fromDb(MUSIC_PEAK_DB) / peak(s));
 }
 
-bool buildSound(const std::string& sourcePath, const std::string& soundFont, Sound& out, std::string& error) {
+bool buildSound(const std::string& sourcePath, const std::string& soundFont, Sound& out, std::string& error,
+                bool master) {
     std::ifstream in(sourcePath, std::ios::binary);
     if (!in) return error = "cannot read " + sourcePath, false;
     std::ostringstream text;
@@ -94,6 +97,7 @@ bool buildSound(const std::string& sourcePath, const std::string& soundFont, Sou
     } else {
         return error = sourcePath + ": a source is a .sfx or a .score file", false;
     }
+    if (!master) return true;
     if (out.music)
         masterMusic(out.signal);
     else

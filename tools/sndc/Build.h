@@ -39,7 +39,9 @@ void masterEffect(Signal& s);
 void masterMusic(Signal& s);
 
 // Reads, renders and masters a source (".sfx" or ".score", told by the
-// extension). soundFont is needed for scores only.
-bool buildSound(const std::string& sourcePath, const std::string& soundFont, Sound& out, std::string& error);
+// extension). soundFont is needed for scores only. Without master the
+// sound is left as rendered (for balancing the parts of a mix by ear).
+bool buildSound(const std::string& sourcePath, const std::string& soundFont, Sound& out, std::string& error,
+                bool master = true);
 
 }  // namespace sndc

@@ -369,16 +369,20 @@ bool renderScore(const Score& score, const std::string& soundFont, Signal& out, 
     const int font = fluid_synth_sfload(sy, soundFont.c_str(), 1);
     if (font == FLUID_FAILED) return error = "cannot load the SoundFont " + soundFont, false;
 
-    // Channels: drums on 9, the others in track order.
+    // One channel per track, so each keeps its own volume, pan and sends:
+    // the first drum track on the drum channel 9, the others in track order
+    // (further drum tracks on channels switched to drums).
     std::vector<int> channelOf(score.tracks.size());
     int next = 0;
+    bool drumChannelTaken = false;
     for (size_t i = 0; i < score.tracks.size(); ++i) {
-        if (score.tracks[i].drums) {
+        if (score.tracks[i].drums && !drumChannelTaken) {
             channelOf[i] = 9;
+            drumChannelTaken = true;
             continue;
         }
         if (next == 9) ++next;
-        if (next > 15) return error = "more than 15 melodic tracks", false;
+        if (next > 15) return error = "more than 16 tracks", false;
         channelOf[i] = next++;
     }
     for (size_t i = 0; i < score.tracks.size(); ++i) {

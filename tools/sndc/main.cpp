@@ -1,11 +1,12 @@
 // sndc: renders one sound source into the file the game reads (CAF) or a
 // WAVE file for listening.
 //
-//   sndc [--soundfont FILE] [--wav] [--report] SOURCE OUTPUT
+//   sndc [--soundfont FILE] [--wav] [--report] [--plot PNG] [--raw] SOURCE OUTPUT
 //
 // SOURCE is a ".sfx" description or a ".score"; OUTPUT gets the CAF file
 // (or, with --wav, a 16-bit WAVE file of the same sound). --report prints
-// length, peak and loudness. The SoundFont defaults to $SNDC_SOUNDFONT, then
+// length, peak and loudness; --plot draws the waveform and spectrogram;
+// --raw skips mastering (levels as rendered, for balancing a mix). The SoundFont defaults to $SNDC_SOUNDFONT, then
 // to the one found when the tool was configured.
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "AudioFile.h"
 #include "Build.h"
+#include "Plot.h"
 
 #ifndef SNDC_DEFAULT_SOUNDFONT
 #define SNDC_DEFAULT_SOUNDFONT ""
@@ -23,7 +25,7 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: sndc [--soundfont FILE] [--wav] [--report] SOURCE OUTPUT\n");
+    std::fprintf(stderr, "usage: sndc [--soundfont FILE] [--wav] [--report] [--plot PNG] [--raw] SOURCE OUTPUT\n");
     return 2;
 }
 
@@ -33,14 +35,18 @@ int main(int argc, char** argv) {
     std::string soundFont;
     if (const char* env = std::getenv("SNDC_SOUNDFONT"); env && *env) soundFont = env;
     if (soundFont.empty()) soundFont = SNDC_DEFAULT_SOUNDFONT;
-    bool wav = false, report = false;
-    std::string source, output;
+    bool wav = false, report = false, raw = false;
+    std::string source, output, plot;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--soundfont" && i + 1 < argc) {
             soundFont = argv[++i];
         } else if (a == "--wav") {
             wav = true;
+        } else if (a == "--plot" && i + 1 < argc) {
+            plot = argv[++i];
+        } else if (a == "--raw") {
+            raw = true;
         } else if (a == "--report") {
             report = true;
         } else if (!a.empty() && a[0] == '-') {
@@ -57,13 +63,17 @@ int main(int argc, char** argv) {
 
     sndc::Sound sound;
     std::string error;
-    if (!sndc::buildSound(source, soundFont, sound, error)) {
+    if (!sndc::buildSound(source, soundFont, sound, error, !raw)) {
         std::fprintf(stderr, "sndc: %s\n", error.c_str());
         return 1;
     }
     const std::vector<uint8_t> bytes =
         wav ? sndc::wavBytes(sound.signal) : sndc::cafBytes(sound.signal, sound.encoding());
     if (!sndc::writeFileAtomically(output, bytes, error)) {
+        std::fprintf(stderr, "sndc: %s\n", error.c_str());
+        return 1;
+    }
+    if (!plot.empty() && !sndc::plotPng(sound.signal, plot, error)) {
         std::fprintf(stderr, "sndc: %s\n", error.c_str());
         return 1;
     }

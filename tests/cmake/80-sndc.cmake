@@ -7,5 +7,6 @@ if(TARGET lf_sndc AND TARGET lf_media)
   target_compile_definitions(lf_sndc_tests PRIVATE
     LF_SOUND_BUNDLE_DIR="${CMAKE_BINARY_DIR}/bundle"
     LF_SOUND_SOURCE_DIR="${PROJECT_SOURCE_DIR}/assets/sound"
-    LF_SOUNDFONT_PATH="${LF_SOUNDFONT}")
+    LF_SOUNDFONT_PATH="${LF_SOUNDFONT}"
+    SNDC_COMMAND="$<TARGET_FILE:sndc>")
 endif()

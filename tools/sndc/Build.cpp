@@ -23,25 +23,6 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Limits a loop as if it played over and over: the limiter runs over three
-// copies and the middle one is kept, so its gain at the end meets its gain
-// at the start.
-void limitLoop(Signal& s, double ceiling) {
-    const size_t n = s.frames();
-    Signal three;
-    three.rate = s.rate;
-    for (const auto& c : s.channels) {
-        std::vector<float> t;
-        t.reserve(3 * n);
-        for (int k = 0; k < 3; ++k) t.insert(t.end(), c.begin(), c.end());
-        three.channels.push_back(std::move(t));
-    }
-    limitPeaks(three, ceiling);
-    for (size_t c = 0; c < s.channels.size(); ++c)
-        std::copy(three.channels[c].begin() + std::ptrdiff_t(n), three.channels[c].begin() + std::ptrdiff_t(2 * n),
-                  s.channels[c].begin());
-}
-
 }  // namespace
 
 void masterEffect(Signal& s) {
@@ -54,7 +35,7 @@ void masterEffect(Signal& s) {
     // the last 20 ms fade so the cut is never heard.
     trimTrailingSilence(s, peak(s) * fromDb(-50.0), 0.02);
     fadeOut(s, std::min(0.02, 0.1 * double(s.frames()) / s.rate));
-    const double ceiling = fromDb(EFFECT_CEILING_DB);
+    const double ceiling = fromDb(PEAK_CEILING_DB);
     // Gain and limiting interact: a few rounds settle the loudness.
     for (int round = 0; round < 6; ++round) {
         const double loudness = shortTermLoudnessDb(s);
@@ -69,10 +50,10 @@ void masterEffect(Signal& s) {
 void masterMusic(Signal& s) {
     if (s.frames() == 0) return;
     subtractMean(s);
-    const double raw = peak(s);
-    if (raw <= 0) return;
-    limitLoop(s, raw * fromDb(-MUSIC_LIMIT_DB));
-    applyGain(s, fromDb(MUSIC_PEAK_DB) / peak(s));
+    const double loudness = medianLoudnessDb(s);
+    if (loudness < -200) return;
+    applyGain(s, fromDb(MUSIC_LOUDNESS_DB - loudness));
+    if (peak(s) > fromDb(PEAK_CEILING_DB)) limitLoopPeaks(s, fromDb(PEAK_CEILING_DB));
 }
 
 bool buildSound(const std::string& sourcePath, const std::string& soundFont, Sound& out, std::string& error,

@@ -6,11 +6,14 @@
 // PCM: DC removed (20 Hz high-pass), leading silence trimmed, the end faded
 // to zero, brought to EFFECT_LOUDNESS_DB of short-term loudness (the loudest
 // 100 ms, K-weighted) with a look-ahead limiter holding every peak at or
-// below EFFECT_CEILING_DB.
+// below PEAK_CEILING_DB.
 // Music (scores with "loop yes") keeps its channels and is written as IMA4:
-// the mean removed, the rare highest peaks limited (around the loop point as
-// well, so the gain is continuous where the loop wraps), then the peak
-// normalised to MUSIC_PEAK_DB.
+// the mean removed, brought to MUSIC_LOUDNESS_DB of typical loudness (the
+// median 100 ms window), peaks held at or below PEAK_CEILING_DB by the same
+// limiter run around the loop point. The music sits well under the effects
+// on purpose: the mixer plays effects as mono sources panned to the centre
+// (about 3 dB quieter than a stereo source), and a pop must stand out over
+// the music, not drown in it.
 
 #include <string>
 
@@ -19,11 +22,9 @@
 
 namespace sndc {
 
-constexpr double EFFECT_LOUDNESS_DB = -12.0;
-constexpr double EFFECT_CEILING_DB = -1.0;
-constexpr double MUSIC_PEAK_DB = -1.0;
-// How far below the music's raw peak its limiter starts.
-constexpr double MUSIC_LIMIT_DB = 1.0;
+constexpr double EFFECT_LOUDNESS_DB = -10.0;
+constexpr double MUSIC_LOUDNESS_DB = -23.0;
+constexpr double PEAK_CEILING_DB = -1.0;
 // Leading samples quieter than this are dropped from effects (up to half a
 // millisecond before the first louder one).
 constexpr double LEADING_SILENCE_DB = -50.0;

@@ -125,6 +125,20 @@ double integratedLoudnessDb(const Signal& s) {
     return mean > 1e-24 ? 10.0 * std::log10(mean) : -240.0;
 }
 
+double medianLoudnessDb(const Signal& s) {
+    const std::vector<double> power = weightedPower(s);
+    const size_t window = size_t(0.1 * s.rate), hop = size_t(0.05 * s.rate);
+    if (power.size() < window) return shortTermLoudnessDb(s);
+    std::vector<double> prefix(power.size() + 1, 0.0);
+    for (size_t i = 0; i < power.size(); ++i) prefix[i + 1] = prefix[i] + power[i];
+    std::vector<double> windows;
+    for (size_t start = 0; start + window <= power.size(); start += hop)
+        windows.push_back((prefix[start + window] - prefix[start]) / double(window));
+    std::nth_element(windows.begin(), windows.begin() + std::ptrdiff_t(windows.size() / 2), windows.end());
+    const double median = windows[windows.size() / 2];
+    return median > 1e-24 ? 10.0 * std::log10(median) : -240.0;
+}
+
 void highPass(Signal& s, double hz) {
     for (auto& c : s.channels) {
         Biquad f = Biquad::highPass(hz, 0.7071, s.rate);
@@ -186,6 +200,23 @@ void limitPeaks(Signal& s, double ceiling, double releaseSeconds) {
             v = std::clamp(v, -ceiling, ceiling);
             c[i] = float(v);
         }
+}
+
+void limitLoopPeaks(Signal& s, double ceiling) {
+    // The limiter runs over three copies and the middle one is kept.
+    const size_t n = s.frames();
+    Signal three;
+    three.rate = s.rate;
+    for (const auto& c : s.channels) {
+        std::vector<float> t;
+        t.reserve(3 * n);
+        for (int k = 0; k < 3; ++k) t.insert(t.end(), c.begin(), c.end());
+        three.channels.push_back(std::move(t));
+    }
+    limitPeaks(three, ceiling);
+    for (size_t c = 0; c < s.channels.size(); ++c)
+        std::copy(three.channels[c].begin() + std::ptrdiff_t(n), three.channels[c].begin() + std::ptrdiff_t(2 * n),
+                  s.channels[c].begin());
 }
 
 size_t trimLeadingSilence(Signal& s, double threshold, double keepSeconds) {

@@ -41,6 +41,9 @@ double largestDcOffset(const Signal& s);
 double shortTermLoudnessDb(const Signal& s, double windowSeconds = 0.1);
 // Mean K-weighted power of the whole signal in dB (for long music).
 double integratedLoudnessDb(const Signal& s);
+// The typical loudness of a long signal: the median of its 100 ms windows
+// (50 ms apart), each measured like shortTermLoudnessDb.
+double medianLoudnessDb(const Signal& s);
 
 // Second-order Butterworth high-pass at hz, run forward once.
 void highPass(Signal& s, double hz);
@@ -49,6 +52,9 @@ void highPass(Signal& s, double hz);
 void subtractMean(Signal& s);
 // Multiplies every sample.
 void applyGain(Signal& s, double gain);
+// The limiter of limitPeaks for a loop played over and over: the gain where
+// the loop ends meets the gain where it starts.
+void limitLoopPeaks(Signal& s, double ceiling);
 // A look-ahead peak limiter: the gain drops ahead of any sample that would
 // exceed ceiling (linear) and recovers over releaseSeconds. No sample of the
 // result exceeds the ceiling.

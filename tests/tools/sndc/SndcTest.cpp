@@ -274,7 +274,7 @@ TEST(SndcMaster, EffectsLoseDcAndLeadingSilenceAndMeetTheirLevels) {
                 float(c.dc + fade * (c.amplitude * std::sin(2 * PI * 500 * double(i) / 44100) + c.amplitude * noise));
         }
         masterEffect(s);
-        EXPECT_LE(peak(s), fromDb(EFFECT_CEILING_DB) + 1e-6);
+        EXPECT_LE(peak(s), fromDb(PEAK_CEILING_DB) + 1e-6);
         EXPECT_NEAR(shortTermLoudnessDb(s), EFFECT_LOUDNESS_DB, 0.5);
         EXPECT_LT(std::fabs(largestDcOffset(s)), 0.002);
         // Sound within the first 5 ms.
@@ -285,13 +285,42 @@ TEST(SndcMaster, EffectsLoseDcAndLeadingSilenceAndMeetTheirLevels) {
     }
 }
 
-TEST(SndcMaster, MusicPeaksAtItsTargetWithoutOffset) {
-    Signal s = tone(44100, 2, 220, 0.3);
-    for (auto& c : s.channels)
-        for (size_t i = 0; i < c.size(); ++i) c[i] += 0.1f + (i == 1000 ? 0.5f : 0.0f);  // offset and a spike
-    masterMusic(s);
-    EXPECT_NEAR(toDb(peak(s)), MUSIC_PEAK_DB, 0.01);
-    EXPECT_LT(std::fabs(largestDcOffset(s)), 1e-3);
+TEST(SndcMaster, MusicMeetsItsLoudnessWithoutOffsetOrOverload) {
+    const struct {
+        const char* what;
+        double amplitude, offset, spike;
+    } cases[] = {
+        {"quiet with an offset", 0.01, 0.1, 0.0},
+        {"loud with one towering spike", 0.3, 0.0, 40.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Signal s = tone(44100, 2, 220, c.amplitude);
+        for (auto& ch : s.channels)
+            for (size_t i = 0; i < ch.size(); ++i) ch[i] += float(c.offset + (i == 1000 ? c.spike : 0.0));
+        masterMusic(s);
+        EXPECT_NEAR(medianLoudnessDb(s), MUSIC_LOUDNESS_DB, 0.2);
+        EXPECT_LE(toDb(peak(s)), PEAK_CEILING_DB + 1e-6);
+        EXPECT_LT(std::fabs(largestDcOffset(s)), 1e-3);
+    }
+}
+
+TEST(SndcMaster, LoopLimiterGainIsContinuousAcrossTheLoopPoint) {
+    // A steady tone whose last frames hold a loud burst: the gain the limiter
+    // drops to there must still be recovering at the loop's start, or the
+    // loop point jumps.
+    Signal s = tone(44100, 1, 441, 0.5);  // whole periods: the tone itself wraps smoothly
+    auto& x = s.channels[0];
+    for (size_t i = x.size() - 200; i < x.size(); ++i) x[i] *= 4.0f;
+    limitLoopPeaks(s, 0.6);
+    EXPECT_LE(peak(s), 0.6 + 1e-6);
+    double inside = 0;
+    for (size_t i = 1; i < x.size(); ++i) inside = std::max(inside, double(std::fabs(x[i] - x[i - 1])));
+    EXPECT_LE(std::fabs(x.front() - x.back()), inside);
+    // Right after the loop point the tone is still held down.
+    float early = 0;
+    for (size_t i = 0; i < 100; ++i) early = std::max(early, std::fabs(x[i]));
+    EXPECT_LT(early, 0.45f);
 }
 
 }  // namespace

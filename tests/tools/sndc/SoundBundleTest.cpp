@@ -127,16 +127,14 @@ TEST_P(SoundBundle, DecodesToItsLengthAndLevels) {
         ASSERT_TRUE(parseScore(slurp(sourcePath(stemOf(f.file), ".score")), f.file, score, error)) << error;
         ASSERT_TRUE(score.loop);
         EXPECT_EQ(s.frames(), score.lengthFrames());
-        // IMA4 rounding moves the normalised peak by a fraction of a dB.
-        EXPECT_NEAR(toDb(peak(s)), MUSIC_PEAK_DB, 0.5);
-        const double loudness = integratedLoudnessDb(s);
-        EXPECT_GT(loudness, -22.0);
-        EXPECT_LT(loudness, -10.0);
+        EXPECT_NEAR(medianLoudnessDb(s), MUSIC_LOUDNESS_DB, 0.5);
+        // IMA4 rounding may lift a peak by a fraction of a dB.
+        EXPECT_LE(toDb(peak(s)), PEAK_CEILING_DB + 0.3);
         return;
     }
     EXPECT_EQ(pcm.channels, 1);
-    EXPECT_LE(toDb(peak(s)), EFFECT_CEILING_DB + 0.01);
-    EXPECT_GT(toDb(peak(s)), EFFECT_CEILING_DB - 12.0);
+    EXPECT_LE(toDb(peak(s)), PEAK_CEILING_DB + 0.01);
+    EXPECT_GT(toDb(peak(s)), PEAK_CEILING_DB - 12.0);
     EXPECT_NEAR(shortTermLoudnessDb(s), EFFECT_LOUDNESS_DB, LOUDNESS_TOLERANCE_DB);
 
     // Starts within 5 ms: the first sample above -40 dBFS.

@@ -1,6 +1,7 @@
 // The two music loops played by the sound manager through an OpenAL
 // loopback device: two passes of each loop render with no silence and no
-// jump at the loop point, and the second pass repeats the first exactly.
+// jump at the loop point, and the second pass repeats the first exactly;
+// effects played the same way stand out over the music.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "media/MovieMgr.h"
 #include "media/OALSound.h"
 #include "media/SoundMgr.h"
+#include "Signal.h"
 #include "media/linux/AudioDevice.h"
 #include "native/MainQueue.h"
 
@@ -29,11 +31,16 @@ LString* keep(const char* s) {
     return str;
 }
 
-const ResEntry kEntries[2] = {
+const ResEntry kEntries[5] = {
     {keep("plk_theme_loop_final.caf"), RES_TYPE_SOUND_2, 0, nullptr},
     {keep("plk_gameplay_loop_final.caf"), RES_TYPE_SOUND_2, 0, nullptr},
+    {keep("bubble_break.caf"), RES_TYPE_SOUND, 0, nullptr},
+    {keep("menu_button_tap01.caf"), RES_TYPE_SOUND, 0, nullptr},
+    {keep("candy_eat_1.caf"), RES_TYPE_SOUND, 0, nullptr},
 };
-const ResRecord kTable[2] = {{&kEntries[0], 1}, {&kEntries[1], 1}};
+const ResRecord kTable[5] = {{&kEntries[0], 1}, {&kEntries[1], 1}, {&kEntries[2], 1}, {&kEntries[3], 1},
+                             {&kEntries[4], 1}};
+enum : int { THEME = 0, GAMEPLAY = 1, POP = 2, TAP = 3, EAT = 4 };
 
 class MusicLoopback : public testing::TestWithParam<int> {
 protected:
@@ -53,7 +60,7 @@ protected:
         ASSERT_TRUE(resources->init());
         resources->setResList(kTable);
         resources->initLoading();
-        resources->addResourceToLoadQueue(GetParam());
+        for (int id : {GetParam(), int(POP), int(TAP), int(EAT)}) resources->addResourceToLoadQueue(id);
         resources->loadImmediately(true);
         LAutoReleasePool::instance()->performAutorelease();
     }
@@ -127,6 +134,48 @@ TEST_P(MusicLoopback, TwoPassesPlayOnWithoutSilenceOrJump) {
     for (size_t i = size_t(RATE / 10) * 2; i < loop * 2; ++i)
         worst = std::max(worst, std::abs(int(out[i + loop * 2]) - int(out[i])));
     EXPECT_LE(worst, 4);
+}
+
+// What the player hears: the mixer's stereo output as a signal.
+sndc::Signal renderSignal(size_t frames) {
+    std::vector<int16_t> out(frames * 2);
+    for (size_t at = 0; at < frames;) {
+        const size_t n = std::min<size_t>(frames - at, 8192);
+        EXPECT_TRUE(lf_audio::renderLoopback(out.data() + at * 2, int(n)));
+        at += n;
+    }
+    sndc::Signal s;
+    s.rate = RATE;
+    s.channels.assign(2, std::vector<float>(frames));
+    for (size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c) s.channels[size_t(c)][i] = float(out[i * 2 + size_t(c)] / 32768.0);
+    return s;
+}
+
+TEST_P(MusicLoopback, EffectsStandOutOverTheMusic) {
+    // The music's typical loudness: the median of its 100 ms windows over
+    // ten seconds, as the mixer plays it.
+    sounds->play(GetParam(), 0, 1.0f);
+    renderSignal(RATE / 10);  // past the mixer's start ramp
+    const sndc::Signal music = renderSignal(size_t(10 * RATE));
+    std::vector<double> windows;
+    for (size_t at = 0; at + RATE / 10 <= music.frames(); at += RATE / 20) {
+        sndc::Signal w;
+        w.rate = RATE;
+        for (const auto& c : music.channels) w.channels.emplace_back(c.begin() + long(at), c.begin() + long(at + RATE / 10));
+        windows.push_back(sndc::shortTermLoudnessDb(w));
+    }
+    std::sort(windows.begin(), windows.end());
+    const double musicDb = windows[windows.size() / 2];
+    sounds->stopMusic();
+    renderSignal(RATE / 10);
+    // Each effect on its own, as the game plays it (volume 1).
+    for (int id : {int(POP), int(TAP), int(EAT)}) {
+        sounds->play(id, 0, 1.0f);
+        const double effectDb = sndc::shortTermLoudnessDb(renderSignal(RATE / 2));
+        // Clearly above: at least 3 dB louder than the music typically is.
+        EXPECT_GT(effectDb, musicDb + 3.0) << "effect " << id << " against music at " << musicDb << " dB";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, MusicLoopback, testing::Values(0, 1), [](const testing::TestParamInfo<int>& info) {

@@ -5,11 +5,11 @@
 
 #include "buildconfig/LBuildConfig.h"
 #include "core/BannerController.h"
-#include "core/GLFrame.h"
 #include "core/RootViewProxy.h"
 #include "core/View.h"
 #include "core/prefs/Preferences.h"
 #include "core/resources/ResourceMgr.h"
+#include "gfx/GLFrame.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "gfx/Shader.h"
 #include "gfx/Texture2D.h"

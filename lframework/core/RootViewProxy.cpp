@@ -2,8 +2,8 @@
 
 #include "buildconfig/LBuildConfig.h"
 #include "core/Application.h"
-#include "core/GLFrame.h"
 #include "core/View.h"
+#include "gfx/GLFrame.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "ios/LString.h"

@@ -1,4 +1,4 @@
-#include "core/GLFrame.h"
+#include "gfx/GLFrame.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the project and runs the whole test suite.
-#   scripts/test.sh [build-dir]
+#   scripts/test.sh [build-dir] [jobs]
+# jobs (default: the number of processors) bounds both the build and CTest.
 # LF_CMAKE_EXTRA adds CMake options; LF_OPT_FLAGS sets the optimisation and
 # debug-info flags (no debug info by default: it only slows the build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
-JOBS=$(nproc)
+JOBS=${2:-$(nproc)}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 OPT=${LF_OPT_FLAGS:--O2 -DNDEBUG}

@@ -8,5 +8,5 @@ add_library(lf_fonts_fuzz STATIC
   ${LF_FUZZ_FONT_DIR}/Atlas.cpp
   ${LF_FUZZ_FONT_DIR}/ShadowFont.cpp)
 target_compile_options(lf_fonts_fuzz PRIVATE ${LF_FUZZ_FLAGS})
-target_link_libraries(lf_fonts_fuzz PUBLIC lf_visual lf_resources)
+target_link_libraries(lf_fonts_fuzz PUBLIC lf_fonts)
 lf_add_fuzzer(fuzz_font ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_font.cpp lf_fonts_fuzz)

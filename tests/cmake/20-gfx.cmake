@@ -7,7 +7,7 @@
 # draw-call counting), shared by every render test; see
 # support_gl/GLTestSupport.h.
 # lf_gfx_gl_tests: shaders and immediate drawing under that fixture.
-lf_add_test_exe(lf_gfx_tests LIBS lf_gfx_core DIRS lframework/gfx/nogl)
+lf_add_test_exe(lf_gfx_tests LIBS lf_gfx DIRS lframework/gfx/nogl)
 
 pkg_check_modules(LF_TEST_SDL2 REQUIRED IMPORTED_TARGET sdl2)
 file(GLOB_RECURSE LF_GL_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../support_gl/*.cpp)

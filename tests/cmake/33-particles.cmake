@@ -3,8 +3,8 @@
 # lf_particles_tests: emission, motion, presets and their refusal, without a
 # graphics context.
 # lf_particles_gl_tests: bursts drawn under the headless GL fixture.
-lf_add_test_exe(lf_particles_tests LIBS lf_particles DIRS lframework/visual/particles/nogl)
+lf_add_test_exe(lf_particles_tests LIBS lf_particles lf_resources DIRS lframework/visual/particles/nogl)
 if(TARGET lf_gl_test_support)
-  lf_add_test_exe(lf_particles_gl_tests LIBS lf_particles lf_gl_test_support DIRS lframework/visual/particles/gl
+  lf_add_test_exe(lf_particles_gl_tests LIBS lf_particles lf_resources lf_gl_test_support DIRS lframework/visual/particles/gl
                   PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
 endif()

@@ -1,5 +1,3 @@
 # Test harness: record schema, test manager, recording and playing a session
 # through a real application (events through the analytics logger).
-if(TARGET lf_autotest AND TARGET lf_services)
-  lf_add_test_exe(lf_autotest_tests LIBS lf_autotest lf_services DIRS lframework/autotest)
-endif()
+lf_add_test_exe(lf_autotest_tests LIBS lf_autotest lf_analytics DIRS lframework/autotest)

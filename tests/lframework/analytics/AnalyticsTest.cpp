@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ServicesTestSupport.h"
+#include "lframework/helpers/ServicesTestSupport.h"
 #include "analytics/AnalyticsEvents.h"
 #include "analytics/AnalyticsLogger.h"
 #include "analytics/linux/JsonLinesAnalytics.h"

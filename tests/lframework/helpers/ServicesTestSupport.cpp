@@ -1,4 +1,4 @@
-#include "ServicesTestSupport.h"
+#include "lframework/helpers/ServicesTestSupport.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -32,7 +32,7 @@ bool FeedServer::start() {
     folder_ = lftest::makeTempDir("bannerserver");
     ::mkdir((folder_ + "/images").c_str(), 0700);
     std::string line;
-    if (!process_.start({"python3", LF_TEST_SOURCE_DIR "/lframework/banners/banner_feed_server.py", folder_}, &line))
+    if (!process_.start({"python3", LF_TEST_SOURCE_DIR "/lframework/helpers/Banners/banner_feed_server.py", folder_}, &line))
         return false;
     if (std::sscanf(line.c_str(), "PORT %d", &port_) != 1 || port_ <= 0) {
         stop();

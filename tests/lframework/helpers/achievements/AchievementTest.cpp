@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "ServicesTestSupport.h"
+#include "lframework/helpers/ServicesTestSupport.h"
 #include "helpers/gamecenter/GameCenter.h"
 #include "helpers/gamecenter/linux/LocalGameService.h"
 #include "ios/LNumber.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "ServicesTestSupport.h"
+#include "lframework/helpers/ServicesTestSupport.h"
 #include "helpers/cloud/CloudStorage.h"
 #include "helpers/cloud/linux/FileKeyValueStore.h"
 #include "ios/LNumber.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "ServicesTestSupport.h"
+#include "lframework/helpers/ServicesTestSupport.h"
 #include "helpers/gamecenter/AchievementProgressFile.h"
 #include "helpers/gamecenter/GameCenter.h"
 #include "helpers/gamecenter/SocialGamingNetwork.h"

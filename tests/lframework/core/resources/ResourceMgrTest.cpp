@@ -449,7 +449,9 @@ TEST_F(ResourceMgrTest, ReleaseFromTheMainThreadMidRunStopsTheLoader) {
     ASSERT_GE(rec.loaded.size(), 2u);
     // Unless the loader won every race for the lock and finished first, the
     // run ends without its final report.
-    if (rec.loaded.size() < 6u) EXPECT_EQ(rec.allCount, 0);
+    if (rec.loaded.size() < 6u) {
+        EXPECT_EQ(rec.allCount, 0);
+    }
     EXPECT_LE(rec.allCount, 1);
 }
 

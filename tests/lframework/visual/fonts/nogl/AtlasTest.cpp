@@ -87,7 +87,9 @@ TEST_F(AtlasTest, RandomFillNeverOverlapsAndKeepsTheSkylineWhole) {
         for (size_t n = 0; n < nodes.size(); ++n) {
             ASSERT_EQ(nodes[n].x, x);
             ASSERT_GT(nodes[n].width, 0);
-            if (n > 0) ASSERT_NE(nodes[n].y, nodes[n - 1].y);
+            if (n > 0) {
+                ASSERT_NE(nodes[n].y, nodes[n - 1].y);
+            }
             x += nodes[n].width;
         }
         ASSERT_EQ(x, 256);

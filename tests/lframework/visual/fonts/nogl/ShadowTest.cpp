@@ -82,7 +82,9 @@ TEST_F(ShadowTest, SpreadStaysInsideTheRegionAndRepeatsHarmlessly) {
     // Nothing outside the region, even around its border.
     for (int y = -1; y <= r.height; ++y)
         for (int x = -1; x <= r.width; ++x)
-            if (x < 0 || y < 0 || x >= r.width || y >= r.height) ASSERT_EQ(shadow(x, y), 0) << x << "," << y;
+            if (x < 0 || y < 0 || x >= r.width || y >= r.height) {
+                ASSERT_EQ(shadow(x, y), 0) << x << "," << y;
+            }
     std::vector<uint8_t> before(page->cpuPixels(), page->cpuPixels() + page->texelWidth() * page->texelHeight() * 2);
     ShadowFont::spread(Font::Glyph{page, slot.quad, 1.0f}, mask);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), page->cpuPixels()));

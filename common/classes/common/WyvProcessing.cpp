@@ -1,0 +1,59 @@
+#include "classes/common/WyvProcessing.h"
+
+#include "classes/common/Factory.h"
+#include "classes/common/GameQuads.h"
+#include "gfx/ScreenSizeMgr.h"
+#include "visual/Timeline.h"
+#include "visual/text/Text.h"
+#include "visual_res/images/Image.h"
+
+using namespace GameQuads;
+
+WyvProcessing* WyvProcessing::create(ProcessingDelegate* delegate) {
+    WyvProcessing* p = LAlloc<WyvProcessing>();
+    if (!p->initWith(delegate)) {
+        p->release();
+        return nullptr;
+    }
+    return LAutorelease(p);
+}
+
+BaseElement* WyvProcessing::generateCandy() {
+    Image* candy = Image::createWithQuad(PROCESSING_CANDY);
+    if (!candy) return nullptr;
+    BaseElement* c = BaseElement::create();
+    c->setSize(candy->getSize());
+    candy->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
+    c->addChild(candy);
+    Timeline* spin = Timeline::createWithMaxKeyFramesOnTrack(2);
+    spin->addKeyFrame(KeyFrame::makeRotation(0.0f, 0.0f));
+    spin->addKeyFrame(KeyFrame::makeRotation(0.8f, 360.0f));
+    spin->setTimelineLoopType(TIMELINE_REPLAY);
+    c->addAndPlayTimeline(spin);
+    if (Image* top = Image::createWithQuad(PROCESSING_CANDY_TOP)) {
+        top->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        top->setPos(getRelativeQuadOffset(PROCESSING_CANDY, PROCESSING_CANDY_TOP));
+        c->addChild(top);
+    }
+    return c;
+}
+
+Processing* WyvProcessing::initWith(ProcessingDelegate* d) {
+    if (!Processing::initWith(d)) return nullptr;
+    if (!d) return this;
+    BaseElement* content = BaseElement::create();
+    content->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
+    content->setSize(ScreenSizeMgr::SCREEN);
+    addChild(content);
+    if (BaseElement* candy = generateCandy()) {
+        candy->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        setElementPositionWithQuadOffset(candy, PROCESSING_CANDY);
+        content->addChild(candy);
+        if (Text* caption = Text::createWithFontandString(FONT_BIG, Factory::string(STR_PROCESSING))) {
+            caption->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
+            caption->setPos(getRelativeQuadCenter(PROCESSING_CANDY, PROCESSING_TEXT));
+            candy->addChild(caption);
+        }
+    }
+    return this;
+}

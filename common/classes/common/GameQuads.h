@@ -88,3 +88,24 @@ constexpr int SND_RESULT_FAIL = 39;
 constexpr int SND_RESULT_REVIVE = 66;
 
 }  // namespace GameQuads
+
+// Element trees of the revive and result screens, their timelines and the
+// names of their elements looked up by the screens.
+namespace GameTrees {
+constexpr int REVIVE_CHARACTER = 20;
+constexpr int REVIVE_CHARACTER_1 = 0;
+constexpr int REVIVE_CHARACTER_2 = 1;
+constexpr const char* REVIVE_CHARACTER_SLOT = "_nibblo";
+
+constexpr int RESULT = 58;
+constexpr int RESULT_CHAR_FALLING = 0;
+constexpr int RESULT_CHAR_IDLE = 1;
+constexpr int RESULT_SCREEN = 2;
+constexpr int RESULT_NEW_RECORD = 3;
+constexpr const char* RESULT_SCORE_TEXT = "_txt_score_text";
+constexpr const char* RESULT_SCORE_BOX = "_txt_score_textbox";
+constexpr const char* RESULT_BEST_TEXT = "_txt_best_text";
+constexpr const char* RESULT_BEST_BOX = "_txt_best_textbox";
+constexpr const char* RESULT_HOME = "_btn_button_home";
+constexpr const char* RESULT_REPLAY = "_btn_button_replay";
+}  // namespace GameTrees

@@ -1,0 +1,47 @@
+#pragma once
+// The pause menu of a run: resume, restart and menu, and the music and
+// effects switches, over a dimmed background. It swallows every touch
+// while shown and carries the bottom ad banner.
+
+#include "classes/common/WyvView.h"
+
+class ToggleButton;
+
+class PauseScreenDelegate {
+public:
+    virtual int getLevelScore() = 0;
+    // 0 restart, 1 menu, 2 resume.
+    virtual void onPauseScreenButtonPressed(int id) = 0;
+    virtual ~PauseScreenDelegate() = default;
+};
+
+class PauseScreen : public WyvView {
+public:
+    enum ButtonId : int { RESTART = 0, MENU = 1, RESUME = 2, EFFECTS = 3, MUSIC = 4 };
+
+    const char* className() const override { return "PauseScreen"; }
+
+    // Autoreleased; null when the pictures are not loaded.
+    static PauseScreen* create(PauseScreenDelegate* delegate);
+    virtual PauseScreen* initWithDelegate(PauseScreenDelegate* delegate);
+
+    // Places the ad banner on the screen and shows it.
+    void show();
+    // Hides the ad banner and the screen.
+    void hide();
+    bool isShown() { return isEnabled(); }
+
+    // The curtain promotion of the pause location. The curtain banner is
+    // not part of this build: nothing is opened, so back always resumes.
+    bool isCurtainOpen() const { return false; }
+    void closeCurtain() {}
+
+    BaseElement* getContent() const { return content; }
+    ToggleButton* getMusicToggle() const { return musicToggle; }
+    ToggleButton* getEffectsToggle() const { return effectsToggle; }
+
+    PauseScreenDelegate* delegate;  // not retained
+    BaseElement* content;           // child
+    ToggleButton* musicToggle;      // in the content
+    ToggleButton* effectsToggle;    // in the content
+};

@@ -1,0 +1,219 @@
+#include "classes/game/views/ResultScreen.h"
+
+#include "classes/common/Factory.h"
+#include "classes/common/GameQuads.h"
+#include "classes/helpers/AchievementManager.h"
+#include "classes/helpers/AnalyticsSupervisor.h"
+#include "classes/helpers/GameInfo.h"
+#include "classes/helpers/LeaderboardManager.h"
+#include "classes/helpers/ad/AdSystemManager.h"
+#include "core/resources/ResourceMgr.h"
+#include "gfx/ScreenSizeMgr.h"
+#include "helpers/cloud/CloudStorage.h"
+#include "ios/LDictionary.h"
+#include "ios/LNumber.h"
+#include "media/SoundMgr.h"
+#include "visual/primitives/LayoutBox.h"
+#include "visual/text/Text.h"
+#include "visual/widgets/LButton.h"
+#include "visual_res/images/Image.h"
+
+using namespace GameQuads;
+
+namespace {
+constexpr int RESULT_BGR = quad(RES_RESULT, 0);
+constexpr int RESULT_BEST_SIZE = quad(RES_RESULT, 21);
+constexpr int RESULT_SCORE_SIZE = quad(RES_RESULT, 24);
+
+BaseElement* treeClone(int resource) {
+    ResourceMgr* res = ResourceMgr::current();
+    BaseElement* tree = res ? dynamic_cast<BaseElement*>(res->getResource(resource)) : nullptr;
+    return tree ? tree->clone(true, true, false) : nullptr;
+}
+
+// Every timeline with the id in the tree, the root first.
+void collectTimelines(BaseElement* e, int id, std::vector<Timeline*>& out) {
+    if (!e) return;
+    if (Timeline* t = e->getTimeline(id)) out.push_back(t);
+    for (int i = 0; i < e->childrenCount(); ++i) collectTimelines(e->getChild(i), id, out);
+}
+
+void putInt(LDictionary* d, const char* key, int value) {
+    d->setObjectforKey(LNumber::numberWithInt(value), LString::createWithUtf8(key));
+}
+}  // namespace
+
+ResultScreen* ResultScreen::create(View* parent, ResultScreenDelegate* d) {
+    ResultScreen* s = LAlloc<ResultScreen>();
+    if (!s->initWithParentDelegate(parent, d)) {
+        s->release();
+        return nullptr;
+    }
+    return LAutorelease(s);
+}
+
+ResultScreen* ResultScreen::initWithParentDelegate(View* parent, ResultScreenDelegate* d) {
+    WyvView::init();
+    parentView_ = parent;
+    delegate = d;
+    const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
+    setPos(Vector{-o.x, -o.y});
+    setSize(ScreenSizeMgr::FULL_SCREEN);
+    setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+    if (!Factory::createAndPlaceBackground(RESULT_BGR, this)) return nullptr;
+
+    // A white flash fading out.
+    RectangleElement* flash = RectangleElement::create();
+    flash->setSize(ScreenSizeMgr::FULL_SCREEN);
+    flash->setPos(Vector{-o.x, -o.y});
+    flash->color = RGBAColor{1, 1, 1, 1};
+    Timeline* fade = Timeline::createWithMaxKeyFramesOnTrack(2);
+    fade->addKeyFrame(KeyFrame::makeColor(0.0f, RGBAColor{1, 1, 1, 1}, FRAME_TRANSITION_JUMP));
+    fade->addKeyFrame(KeyFrame::makeColor(0.7f, RGBAColor{1, 1, 1, 0}, FRAME_TRANSITION_EASE_IN));
+    flash->addAndPlayTimeline(fade);
+    addChild(flash);
+
+    if (SoundMgr* s = SoundMgr::current()) s->play(SND_RESULT_FAIL, 0, 1.0f);
+
+    const int box = delegate ? delegate->getCurrentPack() : 0;
+    score = delegate ? delegate->getLevelScore() : 0;
+    previousRecord = GameInfo::getLevelRecord(box);
+    newRecord = previousRecord < score;
+
+    GameInfo::addTotalCoins(score);
+    if (CloudAccessor* cloud = CloudAccessor::sharedInstance()) cloud->updateProgress(false);
+
+    resultAnimation = treeClone(GameTrees::RESULT);
+    if (resultAnimation) {
+        resultAnimation->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
+        addChild(resultAnimation);
+        addAndUpdateScoreLabel();
+        addAndUpdateRecordLabel();
+        createButtons();
+        if (newRecord) resultAnimation->playTimelineRecursively(GameTrees::RESULT_NEW_RECORD);
+        resultAnimation->playTimelineRecursively(GameTrees::RESULT_SCREEN);
+    }
+
+    characterAnimation = treeClone(GameTrees::RESULT);
+    if (characterAnimation) {
+        characterAnimation->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
+        addChild(characterAnimation);
+        std::vector<Timeline*> falling;
+        collectTimelines(characterAnimation, GameTrees::RESULT_CHAR_FALLING, falling);
+        for (Timeline* t : falling) t->setDelegate(this);
+        fallingLeft = int(falling.size());
+        characterAnimation->playTimelineRecursively(GameTrees::RESULT_CHAR_FALLING);
+        // A tree without a falling animation is idle at once.
+        if (fallingLeft == 0) timelineFinished(nullptr);
+    }
+
+    if (newRecord) GameInfo::setLevelRecord(box, score);
+    LeaderboardManager::instance().reportScoreForPack(score, box);
+    AchievementManager& achievements = AchievementManager::instance();
+    achievements.acMissionPlayed();
+    achievements.acScoresCollected(score);
+    achievements.flushAll();
+
+    LDictionary* params = LDictionary::create();
+    putInt(params, "current_box", GameInfo::getCurrentBoxIdForAnalytics());
+    putInt(params, "result", score);
+    putInt(params, "seconds_played", int(GameInfo::getLevelTime()));
+    putInt(params, "revives_used", int(GameInfo::getReviveCount()));
+    putInt(params, "fever_times", GameInfo::getFeverCount());
+    putInt(params, "fever_score", GameInfo::getFeverScores());
+    putInt(params, "common_matches", GameInfo::getCommonMatches());
+    putInt(params, "uncommon_matches", GameInfo::getUncommonMatches());
+    AnalyticsSupervisor::instance()->log(&GAME_LEVEL_COMPLETED, params);
+    return this;
+}
+
+BaseElement* ResultScreen::named(const char* name) {
+    return resultAnimation ? resultAnimation->getChildWithName(LString::createWithAscii(name)) : nullptr;
+}
+
+void ResultScreen::putCaption(const char* into, int sizeQuad, int stringId) {
+    BaseElement* place = named(into);
+    if (!place) return;
+    place->removeAllChildren();
+    BaseElement* box = Factory::createTextInContainer(getQuadSize(sizeQuad), Factory::string(stringId),
+                                                      FONT_SMALL_DARK, FONT_SMALL_DARK, ANCHOR_CENTER);
+    box->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
+    if (BaseElement* t = box->getChildWithName(LString::createWithAscii("text"))) t->color = kTextColour;
+    place->addChild(box);
+}
+
+void ResultScreen::putNumberRow(const char* into, int number, float coinLift) {
+    BaseElement* place = named(into);
+    if (!place) return;
+    place->removeAllChildren();
+    const float h = place->height;
+    HBox* row = HBox::createWithOffsetAlignHeight(10, ANCHOR_VCENTER, h);
+    row->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
+    if (Image* coin = Image::createWithQuad(COIN)) {
+        if (coin->height > 0) coin->setScale(h / coin->height);
+        coin->setTranslate(Vector{0, -coinLift});
+        row->addChild(coin);
+    }
+    if (Text* t = Text::createWithFontandString(FONT_BIG, LString::createFromInt(number))) {
+        if (t->height > 0) t->setScale(h / t->height);
+        row->addChild(t);
+    }
+    place->addChild(row);
+}
+
+void ResultScreen::addAndUpdateScoreLabel() {
+    putCaption(GameTrees::RESULT_SCORE_TEXT, RESULT_SCORE_SIZE, newRecord ? STR_NEW_RECORD : STR_SCORE);
+    putNumberRow(GameTrees::RESULT_SCORE_BOX, score, 3);
+}
+
+void ResultScreen::addAndUpdateRecordLabel() {
+    if (previousRecord == 0) return;
+    putCaption(GameTrees::RESULT_BEST_TEXT, RESULT_BEST_SIZE, newRecord ? STR_NEW_BEST : STR_BEST);
+    putNumberRow(GameTrees::RESULT_BEST_BOX, previousRecord, 2);
+}
+
+void ResultScreen::createButtons() {
+    const float oy = ScreenSizeMgr::SCREEN_OFFSET.y;
+    struct Spec {
+        const char* place;
+        int icon;
+        int id;
+        LButton** out;
+    };
+    for (const Spec& s : {Spec{GameTrees::RESULT_HOME, ICON_HOME, HOME, &homeButton},
+                          Spec{GameTrees::RESULT_REPLAY, ICON_REPLAY, REPLAY, &replayButton}}) {
+        BaseElement* place = named(s.place);
+        LButton* b = Factory::createMediumIconButtonWithIconOffset(s.icon, s.id, s.icon);
+        if (!place || !b) continue;
+        b->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        b->setPos(Vector{0, oy});
+        const int id = s.id;
+        b->addPressHandler([this, id](LButton*) { answer(id); });
+        place->addChild(b);
+        *s.out = b;
+    }
+}
+
+void ResultScreen::answer(int id) {
+    Factory::playTapSound();
+    // One answer per screen: a second press during the closing transition
+    // would replay or leave twice.
+    if (answered) return;
+    answered = true;
+    if (delegate) delegate->onResultScreenButtonPressed(id);
+    AdSystemManager::instance()->hideBanner(true);
+    deactivate();
+}
+
+void ResultScreen::onBackbuttonPressed() { answer(HOME); }
+
+void ResultScreen::timelineFinished(Timeline*) {
+    if (characterIdle) return;
+    if (--fallingLeft > 0) return;
+    characterIdle = true;
+    if (!characterAnimation) return;
+    characterAnimation->stopTimelineRecursively(GameTrees::RESULT_CHAR_FALLING);
+    characterAnimation->setTimelineLoopTypeRecursively(GameTrees::RESULT_CHAR_IDLE, TIMELINE_REPLAY);
+    characterAnimation->playTimelineRecursively(GameTrees::RESULT_CHAR_IDLE);
+    AdSystemManager::instance()->placeBannerOnTarget(this, LString::createWithAscii("RESULT_VIEW"));
+}

@@ -1,0 +1,191 @@
+#include "classes/game/views/ReviveScreen.h"
+
+#include <cmath>
+
+#include "classes/common/Factory.h"
+#include "classes/common/GameQuads.h"
+#include "classes/common/LTPopup.h"
+#include "classes/helpers/GameInfo.h"
+#include "classes/helpers/ad/AdSystemManager.h"
+#include "core/resources/ResourceMgr.h"
+#include "gfx/ScreenSizeMgr.h"
+#include "media/SoundMgr.h"
+#include "native/Device.h"
+#include "visual/primitives/LayoutBox.h"
+#include "visual/text/Text.h"
+#include "visual/widgets/LButton.h"
+#include "visual_res/images/Image.h"
+
+using namespace GameQuads;
+
+namespace {
+constexpr int REVIVE_FRAME = quad(RES_REVIVE, 0);
+constexpr int REVIVE_BGR = quad(RES_REVIVE, 1);
+constexpr int REVIVE_TIMER = quad(RES_REVIVE, 4);
+constexpr int REVIVE_TIMER_TEXT = quad(RES_REVIVE, 5);
+constexpr int REVIVE_BUTTON = quad(RES_REVIVE, 6);
+constexpr int REVIVE_BUTTON_ICON = quad(RES_REVIVE, 7);
+constexpr int REVIVE_BUTTON_TEXT = quad(RES_REVIVE, 8);
+constexpr int REVIVE_CHARACTER_PLACE = quad(RES_REVIVE, 9);
+constexpr int REVIVE_CAPTION = quad(RES_REVIVE, 24);
+constexpr int REVIVE_SCORE = quad(RES_REVIVE, 25);
+
+void colourText(BaseElement* box, RGBAColor c) {
+    if (!box) return;
+    if (BaseElement* t = box->getChildWithName(LString::createWithAscii("text"))) t->color = c;
+}
+
+BaseElement* treeClone(int resource) {
+    ResourceMgr* res = ResourceMgr::current();
+    BaseElement* tree = res ? dynamic_cast<BaseElement*>(res->getResource(resource)) : nullptr;
+    return tree ? tree->clone(true, true, false) : nullptr;
+}
+}  // namespace
+
+ReviveScreen* ReviveScreen::create(View* parent, ReviveScreenDelegate* d) {
+    ReviveScreen* s = LAlloc<ReviveScreen>();
+    if (!s->initWithParentDelegate(parent, d)) {
+        s->release();
+        return nullptr;
+    }
+    return LAutorelease(s);
+}
+
+int ReviveScreen::timerDigit(float left) {
+    const int d = int(std::floor(left + 0.7f));
+    return d < 0 ? 0 : d;
+}
+
+LString* ReviveScreen::timerText(float left) {
+    return LString::createWithUtf8(("00:0" + std::to_string(timerDigit(left))).c_str());
+}
+
+ReviveScreen* ReviveScreen::initWithParentDelegate(View* parent, ReviveScreenDelegate* d) {
+    WyvView::init();
+    parentView_ = parent;
+    delegate = d;
+    const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
+    setPos(Vector{-o.x, -o.y});
+    setSize(ScreenSizeMgr::FULL_SCREEN);
+    if (!Factory::createAndPlaceBackground(REVIVE_BGR, this)) return nullptr;
+
+    timeLeft = kCountdown;
+    counting = true;
+    addAndUpdateResultTimer();
+
+    GameInfo::setNeedReloadBanner(true);
+    AdSystemManager::instance()->placeBannerOnTarget(this, LString::createWithAscii("REVIVE_VIEW"));
+    addAndUpdateScoreLabel();
+    if (SoundMgr* s = SoundMgr::current()) s->play(SND_RESULT_REVIVE, 0, 1.0f);
+
+    reviveButton = Factory::createAndPlaceBoundedCaptionButton(Factory::string(STR_REVIVE), REVIVE_BUTTON_TEXT, 0,
+                                                               REVIVE_FRAME, REVIVE_BUTTON, this);
+    if (!reviveButton) return nullptr;
+    reviveButton->setPos(Vector{reviveButton->x + o.x, reviveButton->y + o.y});
+    if (Image* icon = Image::createWithQuad(REVIVE_BUTTON_ICON)) {
+        icon->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        icon->setPos(getRelativeQuadOffset(REVIVE_BUTTON, REVIVE_BUTTON_ICON));
+        reviveButton->addChild(icon);
+    }
+    reviveButton->addPressHandler([this](LButton*) { onReviveButtonPressed(); });
+
+    // The character waving from its bubble: a second copy of the tree
+    // inside the first one's character slot.
+    character = treeClone(GameTrees::REVIVE_CHARACTER);
+    if (character) {
+        character->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
+        const Vector c = getRelativeQuadCenter(REVIVE_FRAME, REVIVE_CHARACTER_PLACE);
+        character->setPos(Vector{c.x + o.x, c.y + o.y});
+        BaseElement* slot = character->getChildWithName(LString::createWithAscii(GameTrees::REVIVE_CHARACTER_SLOT));
+        if (BaseElement* inner = treeClone(GameTrees::REVIVE_CHARACTER); inner && slot) {
+            inner->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
+            slot->addChild(inner);
+            inner->setTimelineLoopTypeRecursively(GameTrees::REVIVE_CHARACTER_1, TIMELINE_REPLAY);
+            inner->playTimelineRecursively(GameTrees::REVIVE_CHARACTER_1);
+        }
+        addChild(character);
+        character->setTimelineLoopTypeRecursively(GameTrees::REVIVE_CHARACTER_2, TIMELINE_REPLAY);
+        character->playTimelineRecursively(GameTrees::REVIVE_CHARACTER_2);
+    }
+    return this;
+}
+
+void ReviveScreen::addAndUpdateResultTimer() {
+    const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
+    if (!timerFrame) {
+        Image* frame = Image::createWithQuad(REVIVE_TIMER);
+        if (!frame) return;
+        frame->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        const Vector at = getRelativeQuadOffset(REVIVE_FRAME, REVIVE_TIMER);
+        frame->setPos(Vector{at.x + o.x, at.y + o.y});
+        addChild(frame);
+        timerFrame = frame;
+    }
+    // The text is rebuilt only when the digit changes.
+    LString* text = timerText(timeLeft);
+    const int digit = timerDigit(timeLeft);
+    if (timerTextBox) {
+        if (digit == shownDigit) return;
+        timerFrame->removeChild(timerTextBox);
+    }
+    shownDigit = digit;
+    timerTextBox = Factory::createTextInContainer(getQuadSize(REVIVE_TIMER_TEXT), text, FONT_SMALL_DARK,
+                                                  FONT_SMALL_DARK, ANCHOR_CENTER);
+    timerTextBox->setPos(getRelativeQuadOffset(REVIVE_TIMER, REVIVE_TIMER_TEXT));
+    colourText(timerTextBox, kTextColour);
+    timerFrame->addChild(timerTextBox);
+}
+
+void ReviveScreen::addAndUpdateScoreLabel() {
+    const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
+    if (caption) removeChild(caption);
+    caption = Factory::createTextInContainer(getQuadSize(REVIVE_CAPTION), Factory::string(STR_SCORE),
+                                             FONT_SMALL_DARK, FONT_SMALL_DARK, ANCHOR_CENTER);
+    colourText(caption, kTextColour);
+    const Vector at = getRelativeQuadOffset(REVIVE_FRAME, REVIVE_CAPTION);
+    caption->setPos(Vector{at.x + o.x, at.y + o.y});
+    addChild(caption);
+
+    if (scoreRow) removeChild(scoreRow);
+    HBox* row = HBox::createWithOffsetAlignHeight(10, ANCHOR_VCENTER, getQuadSize(REVIVE_SCORE).y);
+    row->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
+    if (Image* coin = Image::createWithQuad(COIN)) row->addChild(coin);
+    if (Text* t = Text::createWithFontandString(FONT_BIG, LString::createFromInt(delegate ? delegate->getLevelScore() : 0)))
+        row->addChild(t);
+    const Vector c = getRelativeQuadCenter(REVIVE_FRAME, REVIVE_SCORE);
+    row->setPos(Vector{c.x + o.x, c.y + o.y});
+    addChild(row);
+    scoreRow = row;
+}
+
+void ReviveScreen::update(float dt) {
+    View::update(dt);
+    if (!counting) return;
+    timeLeft -= dt;
+    addAndUpdateResultTimer();
+    if (timeLeft <= 0) {
+        counting = false;
+        LRetainScope keep(this);
+        if (delegate) delegate->onReviveScreenButtonPressed(1);
+        GameInfo::setNeedReloadBanner(false);
+        if (View* p = getParentView()) p->showView(0);
+    }
+}
+
+void ReviveScreen::onReviveButtonPressed() {
+    Factory::playTapSound();
+    if (!counting) return;  // the countdown ended or revive was chosen already
+    AdSystemManager* ads = AdSystemManager::instance();
+    if (Device::connectedToNetwork() && ads->isInterstitialEnabled(true) && ads->isInterstitialAvailable(true)) {
+        // The choice is final: the countdown must not open the result
+        // screen as well.
+        counting = false;
+        if (delegate) delegate->onReviveScreenButtonPressed(0);
+        ads->hideBanner(true);
+        deactivate();
+        return;
+    }
+    if (errorPopup && errorPopup->parent == this && !errorPopup->markedForRemoval) return;
+    errorPopup = Factory::createErrorPopup(Factory::cloudPopupHeight(), Factory::string(STR_NO_VIDEO));
+    if (errorPopup) addChild(errorPopup);
+}

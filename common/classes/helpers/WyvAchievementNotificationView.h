@@ -1,8 +1,9 @@
 #pragma once
-// The notice of an earned achievement: the platform's notice banner with
-// the achievement's title and its family's description. The element itself
-// draws nothing; it lives in the framework's notice queue until its
-// timeline ends.
+// The notice of an earned achievement: a banner with the achievement's
+// title and its family's description that slides in at the top of the
+// current screen, stays a moment and slides out. It lives in the
+// framework's notice queue until its timeline ends; then the next queued
+// notice starts.
 
 #include <functional>
 #include <map>
@@ -16,8 +17,20 @@ public:
 
     WyvAchievementNotificationView* initWithAchievement(const Achievement* achievement) override;
     void dealloc() override;
-    void playNext() override {}
+    // Adds the banner to the host and plays its slide; without a host the
+    // notice stays queued.
+    void playNext() override;
     void timelineFinished(Timeline* timeline) override;
+
+    // Seconds of the slide in, the stay and the slide out.
+    static constexpr float kSlideSeconds = 0.35f;
+    static constexpr float kStaySeconds = 2.5f;
+    static constexpr int kSlideTimeline = 0;
+
+    // Where banners are shown: the game's root view sets it (the current
+    // screen). Unset or null: notices wait in the queue.
+    using HostSource = std::function<BaseElement*()>;
+    static void setHostSource(HostSource source);
 
     // The family's description string formatted with the target; null when
     // the title string belongs to no family or the strings are missing.

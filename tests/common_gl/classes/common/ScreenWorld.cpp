@@ -2,7 +2,12 @@
 
 #include "classes/common/GameQuads.h"
 #include "core/Application.h"
+#include "classes/helpers/GameInfo.h"
+#include "core/prefs/linux/PreferencesFile.h"
 #include "gfx/LGLBatch.h"
+#include "helpers/cloud/CloudStorage.h"
+#include "support/TestDirs.h"
+#include "visual/Timeline.h"
 #include "gfx/Texture2D.h"
 
 // These tests run without an application object.
@@ -73,8 +78,24 @@ const std::vector<QuadDef>& quads() {
         {RES_SETTINGS_BGRS, 0, 266, 336, 0, 0},
         // The design frame.
         {RES_SCREEN, 0, 768, 1136, 0, 0},
-        // Result art: background wider than high.
+        // Result art: background wider than high; the best and score text
+        // sizes.
         {RES_RESULT, 0, 1000, 300, 0, 0},
+        {RES_RESULT, 21, 200, 40, 0, 0},
+        {RES_RESULT, 24, 200, 40, 0, 0},
+        // Revive art: frame, background, timer frame and text, button,
+        // its icon and caption place, the character's place, caption and
+        // score row.
+        {RES_REVIVE, 0, 768, 1136, 0, 0},
+        {RES_REVIVE, 1, 768, 1136, 0, 0},
+        {RES_REVIVE, 4, 200, 80, 284, 200},
+        {RES_REVIVE, 5, 160, 50, 304, 215},
+        {RES_REVIVE, 6, 240, 90, 264, 800},
+        {RES_REVIVE, 7, 40, 40, 274, 825},
+        {RES_REVIVE, 8, 160, 60, 324, 815},
+        {RES_REVIVE, 9, 200, 200, 284, 450},
+        {RES_REVIVE, 24, 200, 40, 284, 320},
+        {RES_REVIVE, 25, 200, 60, 284, 370},
         {RES_COIN, 0, 88, 88, 0, 0},
     };
     return table;
@@ -109,7 +130,9 @@ Texture2D* makeAtlas(int resource) {
     Texture2D* t = new Texture2D;
     t->initWithData(px.data(), Texture2DPixelFormat::RGBA8888, unsigned(w), unsigned(h), false, true);
     t->minFilter = t->magFilter = Texture2D::kNearest;
-    t->setQuadsCapacity(int(mine.size()));
+    int capacity = 0;
+    for (const QuadDef* q : mine) capacity = std::max(capacity, q->index + 1);
+    t->setQuadsCapacity(capacity);
     x0 = 0;
     for (const QuadDef* q : mine) {
         const Rectangle r{float(x0), 0, q->w, q->h};
@@ -118,6 +141,61 @@ Texture2D* makeAtlas(int resource) {
         x0 += int(q->w);
     }
     return t;
+}
+
+BaseElement* named(const char* name, Vector size) {
+    BaseElement* e = BaseElement::create();
+    e->setName(LString::createWithAscii(name));
+    e->setSize(size);
+    return e;
+}
+
+// A timeline of the given length that moves nothing visible.
+Timeline* still(float length) {
+    Timeline* t = Timeline::createWithMaxKeyFramesOnTrack(2);
+    t->addKeyFrame(KeyFrame::makeScale(0, 1, 1));
+    t->addKeyFrame(KeyFrame::makeScale(length, 1, 1));
+    return t;
+}
+
+// The revive character: a root with the slot for the inner copy and its
+// two looping animations.
+BaseElement* makeReviveTree() {
+    BaseElement* root = new BaseElement;
+    root->init();
+    root->setSize(Vector{200, 200});
+    root->addChild(named(GameTrees::REVIVE_CHARACTER_SLOT, Vector{100, 100}));
+    root->addTimelinewithID(still(1.0f), GameTrees::REVIVE_CHARACTER_1);
+    root->addTimelinewithID(still(1.0f), GameTrees::REVIVE_CHARACTER_2);
+    return root;
+}
+
+// The result tree: the named places of texts and buttons, and the four
+// animations.
+BaseElement* makeResultTree() {
+    BaseElement* root = new BaseElement;
+    root->init();
+    root->setSize(Vector{640, 960});
+    struct Place {
+        const char* name;
+        float x, y, w, h;
+    };
+    for (const Place& p : {Place{GameTrees::RESULT_SCORE_TEXT, 220, 200, 200, 40},
+                           Place{GameTrees::RESULT_SCORE_BOX, 220, 250, 200, 60},
+                           Place{GameTrees::RESULT_BEST_TEXT, 220, 330, 200, 40},
+                           Place{GameTrees::RESULT_BEST_BOX, 220, 380, 200, 50},
+                           Place{GameTrees::RESULT_HOME, 150, 700, 120, 120},
+                           Place{GameTrees::RESULT_REPLAY, 370, 700, 120, 120}}) {
+        BaseElement* e = named(p.name, Vector{p.w, p.h});
+        e->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        e->setPos(Vector{p.x, p.y});
+        root->addChild(e);
+    }
+    root->addTimelinewithID(still(1.0f), GameTrees::RESULT_CHAR_FALLING);
+    root->addTimelinewithID(still(2.0f), GameTrees::RESULT_CHAR_IDLE);
+    root->addTimelinewithID(still(1.0f), GameTrees::RESULT_SCREEN);
+    root->addTimelinewithID(still(1.0f), GameTrees::RESULT_NEW_RECORD);
+    return root;
 }
 
 }  // namespace
@@ -134,7 +212,7 @@ void ScreenWorldTest::SetUp() {
     setUpScreen(640, 960);
     res = lftest::FakeResourceMgr::make();
     for (int r : {RES_PROCESSING, RES_BUTTONS, RES_POPUP, RES_HUD, RES_PAUSE, RES_SETTINGS_BGRS, RES_SCREEN,
-                  RES_RESULT, RES_COIN})
+                  RES_RESULT, RES_COIN, RES_REVIVE})
         res->objects[r] = makeAtlas(r);
     for (int f : {FONT_BIG, FONT_SMALL, FONT_SMALL_DARK, FONT_BIG_DARK}) {
         lftest::FakeFont* font = lftest::newFakeFont();
@@ -147,6 +225,21 @@ void ScreenWorldTest::SetUp() {
     res->strings[STR_CLOUD_LOADED] = "loaded";
     res->strings[STR_CLOUD_FAILED] = "failed";
     res->strings[STR_NO_VIDEO] = "no video";
+    res->strings[STR_SCORE] = "score";
+    res->strings[STR_BEST] = "best";
+    res->strings[STR_NEW_RECORD] = "new record";
+    res->strings[STR_NEW_BEST] = "old best";
+    res->strings[STR_REVIVE] = "revive";
+    res->objects[GameTrees::REVIVE_CHARACTER] = makeReviveTree();
+    res->objects[GameTrees::RESULT] = makeResultTree();
+
+    dataHome_ = lftest::makeTempDir("screens-data");
+    setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
+    LNative::PreferencesStore::instance().reset();
+    GameInfo::setCurrentBox(nullptr);
+    prefs = LTPreferences::alloc();
+    prefs->init();
+
     sound = new RecordingSoundMgr;
     if (!sound->init()) {
         // No audio device: the recorder still records.
@@ -162,11 +255,17 @@ void ScreenWorldTest::TearDown() {
     LAutoReleasePool::instance()->performAutorelease();
     for (auto& [id, obj] : res->objects)
         if (dynamic_cast<Texture2D*>(obj)) obj->release();
+    res->objects[GameTrees::REVIVE_CHARACTER]->release();
+    res->objects[GameTrees::RESULT]->release();
+    res->objects.clear();
     for (lftest::FakeFont* f : fonts) f->release();
     fonts.clear();
     res->release();
     if (sound) sound->release();
     sound = nullptr;
+    prefs->release();
+    LNative::PreferencesStore::instance().reset();
+    CloudAccessor::resetForTesting();
     LAutoReleasePool::instance()->performAutorelease();
     GLTest::TearDown();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "classes/LTPreferences.h"
 #include "lframework/visual/text/FakeFont.h"
 #include "lframework/visual/text/FakeResources.h"
 #include "media/SoundMgr.h"
@@ -59,6 +60,8 @@ protected:
     RecordingSoundMgr* sound = nullptr;
     std::vector<lftest::FakeFont*> fonts;
     BaseElement* root_ = nullptr;
+    LTPreferences* prefs = nullptr;
+    std::string dataHome_;
 };
 
 }  // namespace screentest

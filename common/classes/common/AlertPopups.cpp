@@ -1,0 +1,107 @@
+#include "classes/common/AlertPopups.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "classes/common/Factory.h"
+#include "classes/common/GameQuads.h"
+#include "classes/common/LTPopup.h"
+#include "native/AlertPresenter.h"
+#include "visual/widgets/LButton.h"
+#include "visual_res/images/Image.h"
+
+using namespace GameQuads;
+
+namespace {
+
+LString* bodyOf(AlertPresenter* a) {
+    std::string text;
+    if (a->title()) text += a->title()->asUtf8();
+    if (a->message() && a->message()->length() > 0) text += (text.empty() ? "" : "\n") + a->message()->asUtf8();
+    if (a->kind() == AlertPresenter::KIND_TEXT_INPUT)
+        text += "\n" + (a->text() && a->text()->length() > 0 ? a->text()->asUtf8()
+                                                             : (a->hint() ? a->hint()->asUtf8() : std::string()));
+    return LString::createWithUtf8(text.c_str());
+}
+
+LTPopup* makePopup(AlertPresenter* a) {
+    LTPopup* p = LAlloc<LTPopup>();
+    if (!p->initWithTopMiddleBottomHeight(POPUP_TOP, POPUP_MIDDLE, POPUP_BOTTOM, Factory::cloudPopupHeight())) {
+        p->release();
+        return nullptr;
+    }
+    BaseElement* box = Factory::createTextInContainer(getQuadSize(POPUP_TEXT), bodyOf(a), FONT_BIG, FONT_SMALL,
+                                                      ANCHOR_CENTER);
+    const float left = (p->width - getQuadSize(POPUP_TOP).x) / 2;
+    const Vector at = getRelativeQuadOffset(POPUP_TOP, POPUP_TEXT);
+    box->setPos(Vector{left + at.x, at.y});
+    p->addChild(box);
+    // The buttons side by side above the panel's bottom edge, the last
+    // (the confirming one) on the right.
+    LArray<LString>* captions = a->buttons();
+    const int n = captions ? captions->count() : 0;
+    const float lift = getQuadSize(POPUP_BOTTOM).y + getRelativeQuadOffset(POPUP_BOTTOM, POPUP_OK_PLACE).y;
+    for (int i = 0; i < n; ++i) {
+        LButton* b = Factory::createCaptionButton(captions->objectAtIndex(i), i);
+        if (!b) continue;
+        b->setAnchors(ANCHOR_HCENTER | ANCHOR_TOP, ANCHOR_HCENTER | ANCHOR_BOTTOM);
+        const float slot = p->width / float(n);
+        b->setPos(Vector{slot * (float(i) + 0.5f) - p->width / 2, float(int(-lift))});
+        if (n > 1) b->setScale(std::min(1.0f, (slot - 10) / b->width));
+        // The alert is retained by AlertPopups while its popup lives.
+        b->addPressHandler([a, i](LButton*) {
+            Factory::playTapSound();
+            a->pressButton(i);
+        });
+        p->addChild(b);
+    }
+    p->backButtonMode = Popup::BACK_SWALLOWED;
+    return p;
+}
+
+}  // namespace
+
+AlertPopups& AlertPopups::instance() {
+    static AlertPopups popups;
+    return popups;
+}
+
+LTPopup* AlertPopups::popupFor(AlertPresenter* alert) const {
+    auto it = popups_.find(alert);
+    return it == popups_.end() ? nullptr : it->second;
+}
+
+void AlertPopups::update(BaseElement* host) {
+    // Alerts that left the list close their popups.
+    for (auto it = popups_.begin(); it != popups_.end();) {
+        bool shown = false;
+        for (int i = 0; i < AlertPresenter::shownCount(); ++i) shown = shown || AlertPresenter::shownAlertAt(i) == it->first;
+        if (shown) {
+            ++it;
+            continue;
+        }
+        it->second->hidePopup();
+        it->second->release();
+        it->first->release();
+        it = popups_.erase(it);
+    }
+    const int count = AlertPresenter::shownCount();
+    if (count == 0 || !host) return;
+    AlertPresenter* newest = AlertPresenter::shownAlertAt(count - 1);
+    if (!newest || popups_.count(newest)) return;
+    LTPopup* p = makePopup(newest);
+    if (!p) return;
+    newest->retain();
+    popups_[newest] = p;  // keeps the reference of alloc
+    host->addChild(p);
+    p->showPopup();
+}
+
+void AlertPopups::reset() {
+    for (auto& [alert, popup] : popups_) {
+        popup->release();
+        alert->release();
+    }
+    popups_.clear();
+}

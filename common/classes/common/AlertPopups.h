@@ -1,0 +1,26 @@
+#pragma once
+// Draws the system alerts (AlertPresenter's list) with the game's popup:
+// the newest alert on the screen gets a popup with its title, its message
+// and one caption button per alert button; a pressed button answers the
+// alert, and an alert answered another way (the keyboard) closes its
+// popup. Call update once per frame with the element the popups go on.
+
+#include <map>
+
+class AlertPresenter;
+class BaseElement;
+class LTPopup;
+
+class AlertPopups {
+public:
+    static AlertPopups& instance();
+
+    void update(BaseElement* host);
+    // The popup drawn for the alert, or null.
+    LTPopup* popupFor(AlertPresenter* alert) const;
+    // Forgets every popup (they close with their host).
+    void reset();
+
+private:
+    std::map<AlertPresenter*, LTPopup*> popups_;  // both retained
+};

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "classes/LTResourceMgr.h"
 #include "classes/common/GameQuads.h"
 #include "classes/common/LTPopup.h"
 #include "core/resources/ResourceMgr.h"
 #include "gfx/ScreenSizeMgr.h"
-#include "helpers/math/LRandom.h"
 #include "media/SoundMgr.h"
 #include "visual/text/RichText.h"
 #include "visual/text/Text.h"
@@ -96,7 +96,7 @@ LString* string(int stringId) {
 }
 
 void playTapSound() {
-    if (SoundMgr* sound = SoundMgr::current()) sound->play(LRandom::uniformInt(0, 1) ? SND_TAP_2 : SND_TAP_1, 0, 1.0f);
+    if (SoundMgr* sound = SoundMgr::current()) sound->play(LTResourceMgr::getRandomTapSound(), 0, 1.0f);
 }
 
 void placeAt(BaseElement* element, int base, int place, BaseElement* parent) { placeIn(element, base, place, parent); }

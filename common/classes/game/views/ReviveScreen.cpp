@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "classes/LTResourceMgr.h"
 #include "classes/common/Factory.h"
 #include "classes/common/GameQuads.h"
 #include "classes/common/LTPopup.h"
@@ -11,6 +12,7 @@
 #include "gfx/ScreenSizeMgr.h"
 #include "media/SoundMgr.h"
 #include "native/Device.h"
+#include "visual/particles/ParticleSystem.h"
 #include "visual/primitives/LayoutBox.h"
 #include "visual/text/Text.h"
 #include "visual/widgets/LButton.h"
@@ -68,6 +70,13 @@ ReviveScreen* ReviveScreen::initWithParentDelegate(View* parent, ReviveScreenDel
     setPos(Vector{-o.x, -o.y});
     setSize(ScreenSizeMgr::FULL_SCREEN);
     if (!Factory::createAndPlaceBackground(REVIVE_BGR, this)) return nullptr;
+
+    // Sparkles falling over the whole screen.
+    LF::ParticleSystem::LParticleSystem* fall = LF::ParticleSystem::LParticleSystem::create();
+    fall->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
+    fall->setPos(Vector{0, ScreenSizeMgr::FULL_SCREEN.y});
+    fall->simulate(LTResourceMgr::getFxParams(PFX_FALL), 0, nullptr, nullptr, true);
+    addChild(fall);
 
     timeLeft = kCountdown;
     counting = true;

@@ -6,6 +6,15 @@
 //       (rewritten only when their text changes).
 //   assetc strings <assets-dir> <bundle-dir>
 //       checks the strings file and copies it into the bundle.
+//   assetc atlas <assets-dir> <stem> <bundle-dir> [<depfile>]
+//       both raw files of the atlas; the depfile lists the sources read.
+//   assetc sheet <assets-dir> <stem> <out-dir>
+//       <stem>.png and <stem>_hd.png: contact sheets of both entries.
+//   assetc tree <assets-dir> <file.pb> <bundle-dir>
+//       the element tree from assets/trees/<stem>.xml.
+//   assetc data <assets-dir> <bundle-dir>
+//       the particle presets (checked JSON), maps/config.xml (checked XML)
+//       and the binary resources copied from their sources.
 //   assetc list <assets-dir>
 //       prints the atlas stems, one a line.
 //
@@ -15,6 +24,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +33,11 @@
 #include "Catalogue.h"
 #include "Manifest.h"
 #include "Pack.h"
+#include "Atlas.h"
+#include "Tree.h"
+
+#include <nlohmann/json.hpp>
+#include <tinyxml.h>
 
 using namespace assetc;
 
@@ -54,8 +69,43 @@ CatalogueInput loadAll(const std::string& assets, const Manifest& m) {
     return in;
 }
 
+void writeDepfile(const std::string& depfile, const std::string& target, const std::set<std::string>& deps) {
+    std::string text = target + ":";
+    for (const std::string& d : deps) text += " \\\n  " + d;
+    writeFileAtomic(depfile, text + "\n");
+}
+
+const Resource& atlasByStem(const Manifest& m, const std::string& stem) {
+    const Resource* r = m.byStem(stem);
+    if (!r) throw BuildError(m.path + ":0: no atlas has the stem '" + stem + "'");
+    return *r;
+}
+
+// Checks a particle preset: JSON with a name and a list of layers.
+void checkPreset(const std::string& path, const std::string& text) {
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded()) fail(path, 1, "not JSON");
+    if (!j.is_object() || !j.contains("layers") || !j["layers"].is_array() || j["layers"].empty())
+        fail(path, 1, "a preset is an object with a non-empty \"layers\" array");
+    for (const auto& layer : j["layers"])
+        if (!layer.is_object()) fail(path, 1, "every layer is an object");
+}
+
+void checkXml(const std::string& path, const std::string& text) {
+    TiXmlDocument doc;
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (doc.Error()) fail(path, doc.ErrorRow(), std::string("XML error: ") + doc.ErrorDesc());
+}
+
 int usage() {
-    std::fprintf(stderr, "usage: assetc catalogue <assets-dir> <out-dir>\n       assetc list <assets-dir>\n");
+    std::fprintf(stderr,
+                 "usage: assetc catalogue <assets-dir> <out-dir>\n"
+                 "       assetc atlas <assets-dir> <stem> <bundle-dir> [<depfile>]\n"
+                 "       assetc sheet <assets-dir> <stem> <out-dir>\n"
+                 "       assetc tree <assets-dir> <file.pb> <bundle-dir>\n"
+                 "       assetc data <assets-dir> <bundle-dir>\n"
+                 "       assetc strings <assets-dir> <bundle-dir>\n"
+                 "       assetc list <assets-dir>\n");
     return 2;
 }
 
@@ -78,6 +128,69 @@ int main(int argc, char** argv) {
             makeDirs(out);
             writeFileAtomic(out + "/Resources.h", catalogueHeader(in), true);
             writeFileAtomic(out + "/Resources.cpp", catalogueSource(in), true);
+            return 0;
+        }
+        if (cmd == "atlas" && (argc == 5 || argc == 6)) {
+            const Resource& r = atlasByStem(m, argv[3]);
+            ArtFile art = readArt(assets + "/art/" + r.file + ".xml", r);
+            AtlasLayout layout = layoutAtlas(r, art);
+            std::set<std::string> deps{m.path, art.path};
+            Picture sd = renderAtlas(assets, art, layout.sd, r.w, r.h, deps);
+            Picture hd = renderAtlas(assets, art, layout.hd, r.hdW, r.hdH, deps);
+            std::string bundle = argv[4];
+            writeFileAtomic(bundle + "/" + r.atlasFile(false), encodeRaw(sd));
+            writeFileAtomic(bundle + "/" + r.atlasFile(true), encodeRaw(hd));
+            if (argc == 6) writeDepfile(argv[5], bundle + "/" + r.atlasFile(false), deps);
+            return 0;
+        }
+        if (cmd == "sheet" && argc == 5) {
+            const Resource& r = atlasByStem(m, argv[3]);
+            ArtFile art = readArt(assets + "/art/" + r.file + ".xml", r);
+            AtlasLayout layout = layoutAtlas(r, art);
+            std::set<std::string> deps;
+            std::string out = argv[4];
+            makeDirs(out);
+            writeContactSheet(out + "/" + r.file + ".png", renderAtlas(assets, art, layout.sd, r.w, r.h, deps), art,
+                              layout.sd);
+            writeContactSheet(out + "/" + r.file + "_hd.png",
+                              renderAtlas(assets, art, layout.hd, r.hdW, r.hdH, deps), art, layout.hd);
+            return 0;
+        }
+        if (cmd == "tree" && argc == 5) {
+            const std::string file = argv[3];
+            for (const Resource& r : m.resources) {
+                if (r.kind != Kind::Tree || r.file != file) continue;
+                std::string stem = file.substr(0, file.rfind('.'));
+                std::string bytes = compileTree(assets + "/trees/" + stem + ".xml", m, r, assets);
+                writeFileAtomic(std::string(argv[4]) + "/" + file, bytes);
+                return 0;
+            }
+            throw BuildError(m.path + ":0: no element tree has the file '" + file + "'");
+        }
+        if (cmd == "data" && argc == 4) {
+            const std::string bundle = argv[3];
+            // Everything is read and checked before the first file is written.
+            std::vector<std::pair<std::string, std::string>> files;
+            for (const Preset& p : m.presets) {
+                std::string src = assets + "/particles/" + p.name + ".zps";
+                std::string text = readFile(src);
+                checkPreset(src, text);
+                files.emplace_back("particles/" + p.name + ".zps", text);
+            }
+            std::string config = assets + "/maps/config.xml";
+            std::string text = readFile(config);
+            checkXml(config, text);
+            files.emplace_back("maps/config.xml", text);
+            for (const Resource& r : m.resources) {
+                if (r.kind != Kind::Binary) continue;
+                if (r.source.empty()) fail(m.path, r.line, "a binary resource needs a source");
+                std::string bytes = readFile(r.source);
+                if (bytes.empty()) fail(m.path, r.line, "the source " + r.source + " is empty");
+                files.emplace_back(r.file, bytes);
+            }
+            makeDirs(bundle + "/particles");
+            makeDirs(bundle + "/maps");
+            for (const auto& f : files) writeFileAtomic(bundle + "/" + f.first, f.second);
             return 0;
         }
         if (cmd == "strings" && argc == 4) {

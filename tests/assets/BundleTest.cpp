@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "classes/LTResourceMgr.h"
+#include "gfx/Texture2D.h"
+#include "gfx/image/PictureDecoder.h"
+#include "media/OALSound.h"
+#include "media/linux/ALState.h"
+#include "ios/LString.h"
+#include "res_gen/Resources.h"
+#include "support/TestDirs.h"
+#include "visual/BaseElement.h"
+#include "visual/particles/ParticlePresets.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bundleFile(const std::string& name) { return std::string(LF_BUILT_BUNDLE_DIR) + "/" + name; }
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool isSound(int id) {
+    int t = RES_DATA[id].entries[0].type;
+    return t == RES_TYPE_SOUND || t == RES_TYPE_SOUND_2 || t == RES_TYPE_SOUND_3;
+}
+
+// Sounds load through the sound layer's loader (decoded into OpenAL
+// buffers; the tests run OpenAL Soft's null output).
+struct SoundLoaderInstall {
+    SoundLoaderInstall() {
+        device = alcOpenDevice(nullptr);
+        context = device ? alcCreateContext(device, nullptr) : nullptr;
+        lf_audio::setActive(context, device);
+        ResourceMgr::setSoundLoader(&OALSound::loadFromBundle);
+    }
+    ~SoundLoaderInstall() {
+        ResourceMgr::setSoundLoader(nullptr);
+        lf_audio::setActive(nullptr, nullptr);
+        if (context) alcDestroyContext(context);
+        if (device) alcCloseDevice(device);
+    }
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+};
+
+LTResourceMgr* managerAt(Resolution r) {
+    LTResourceMgr* m = LTResourceMgr::create();
+    m->setResolution(r);
+    m->setFallBackRes(r == 5 ? std::vector<Resolution>{3, 2, 1} : std::vector<Resolution>{1});
+    m->setNormalScale(r, r == 5 ? 2.0f : 1.0f);
+    return m;
+}
+
+const int* const kPacks[] = {PACK_STARTUP,     PACK_COMMON,      PACK_MENU,      PACK_GAME,       PACK_GAME_BOX_01,
+                             PACK_GAME_BOX_02, PACK_GAME_BOX_03, PACK_BIG_FONTS, PACK_SMALL_FONTS};
+
+class BundleAtResolution : public ::testing::TestWithParam<Resolution> {};
+
+// Every pack (and the font face, which no pack holds) loads completely
+// through the resource manager, sounds and music included, with every
+// resource present afterwards.
+TEST_P(BundleAtResolution, EveryPackLoads) {
+    const Resolution r = GetParam();
+    SoundLoaderInstall sounds;
+    ASSERT_NE(sounds.context, nullptr);
+    LTResourceMgr* m = managerAt(r);
+    std::vector<std::vector<int>> packs;
+    for (const int* pack : kPacks) {
+        std::vector<int> ids;
+        for (const int* id = pack; *id != -1; ++id) ids.push_back(*id);
+        packs.push_back(ids);
+    }
+    packs.push_back({RES_TTF_NOTO_JAPANESE});
+    for (const std::vector<int>& ids : packs) {
+        m->initLoading();
+        for (int id : ids)
+            m->addResourceToLoadQueue(id);
+        m->loadImmediately(false);
+        EXPECT_FLOAT_EQ(m->getPercentLoaded(), 100.0f) << "pack starting with " << ids[0] << " at " << r;
+        for (int id : ids) EXPECT_TRUE(m->hasResource(id)) << "resource " << id << " at resolution " << r;
+    }
+    // The atlases have the table's size (padded to even texels) and quad
+    // count, and the entry of the chosen resolution was read.
+    for (int id = 0; id < RES_COUNT; ++id) {
+        if (RES_DATA[id].entries[0].type != RES_TYPE_ATLAS) continue;
+        auto* t = dynamic_cast<Texture2D*>(m->getResource(id));
+        ASSERT_NE(t, nullptr) << id;
+        const ResEntry& e = RES_DATA[id].entries[r == 5 ? 1 : 0];
+        const auto* info = static_cast<const ImageInfo*>(e.info);
+        EXPECT_EQ(t->width, (int(info->untrimmedWidth) + 1) & ~1) << id;
+        EXPECT_EQ(t->height, (int(info->untrimmedHeight) + 1) & ~1) << id;
+        EXPECT_EQ(t->quadsCapacity, info->quadCount) << id;
+    }
+    // Strings: the named achievement titles and the reminder text.
+    EXPECT_EQ(m->getString(STR_STRINGS_ACHIEV_TITLE_NOVICE_FLOATER)->asUtf8(), "Novice Floater");
+    EXPECT_EQ(m->getString(STR_STRINGS_ACHIEV_TITLE_MOUNTAIN_OF_CANDIES)->asUtf8(), "Mountain of Candies");
+    for (int i = 0; i < 76; ++i) {
+        LString* s = m->getString(53 * 65536 + i);
+        ASSERT_NE(s, nullptr) << "string " << i;
+        EXPECT_GT(s->length(), 0) << "string " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, BundleAtResolution, ::testing::Values(2, 5));
+
+// Each raw file holds exactly the table's pixel size, every texel is
+// premultiplied (no colour above its alpha), and every quad draws
+// something.
+TEST(BundleAtlases, RawFilesArePremultipliedAndNoQuadIsEmpty) {
+    initResourceCatalogue();
+    for (int id = 0; id < RES_COUNT; ++id) {
+        if (RES_DATA[id].entries[0].type != RES_TYPE_ATLAS) continue;
+        for (int k = 0; k < 2; ++k) {
+            const ResEntry& e = RES_DATA[id].entries[k];
+            const auto* info = static_cast<const ImageInfo*>(e.info);
+            std::string bytes = slurp(bundleFile(e.path->asUtf8()));
+            LImage::RawHeader header;
+            ASSERT_EQ(LImage::parseRawHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), header),
+                      LImage::LoadStatus::Ok)
+                << e.path->asUtf8();
+            EXPECT_EQ(header.width, int(info->untrimmedWidth)) << e.path->asUtf8();
+            EXPECT_EQ(header.height, int(info->untrimmedHeight)) << e.path->asUtf8();
+            EXPECT_EQ(header.formatCode, 0);
+            LImage::Picture p;
+            ASSERT_EQ(LImage::decodeRaw(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr, p),
+                      LImage::LoadStatus::Ok);
+            const int w = p.width;
+            long bad = 0;
+            for (int y = 0; y < header.height; ++y)
+                for (int x = 0; x < header.width; ++x) {
+                    const unsigned char* t = p.pixels.get() + (size_t(y) * w + x) * 4;
+                    bad += t[0] > t[3] || t[1] > t[3] || t[2] > t[3];
+                }
+            EXPECT_EQ(bad, 0) << e.path->asUtf8() << ": texels with a colour above their alpha";
+            for (int q = 0; q < info->quadCount; ++q) {
+                const float* rc = info->quads + 4 * q;
+                bool drawn = false;
+                for (int y = int(rc[1]); y < int(rc[1] + rc[3]) && !drawn; ++y)
+                    for (int x = int(rc[0]); x < int(rc[0] + rc[2]) && !drawn; ++x)
+                        drawn = p.pixels[(size_t(y) * w + x) * 4 + 3] != 0;
+                EXPECT_TRUE(drawn) << e.path->asUtf8() << " quad " << q << " is empty";
+            }
+        }
+    }
+}
+
+struct TreeSpec {
+    int id;
+    std::vector<int> timelines;
+    std::vector<LString*> names;
+};
+
+// Every element tree: its timelines at the catalogue's indices (a flash
+// animation plays one id on all its parts) and every listed name.
+TEST(BundleTrees, TimelinesAndNamesOfEveryTree) {
+    initResourceCatalogue();
+    const TreeSpec trees[] = {
+        {RES_FX_BUBBLE,
+         {FX_BUBBLE_BUBBLE_IDLE, FX_BUBBLE_BUBBLE_POP, FX_BUBBLE_BUBBLE_POP_2, FX_BUBBLE_BUBBLE_POP_3,
+          FX_BUBBLE_BUBBLE_COLLISION},
+         {FX_BUBBLE_bubble, FX_BUBBLE_bubble_blink1, FX_BUBBLE_drop7, FX_BUBBLE_spot, FX_BUBBLE_little_drop6}},
+        {RES_FX_NIBBLO,
+         {FX_NIBBLO_NIBBLO_IDLE, FX_NIBBLO_NIBBLO_FALL_DOWN, FX_NIBBLO_NIBBLO_CHEW, FX_NIBBLO_NIBBLO_SPIDER_COLLISION,
+          FX_NIBBLO_NIBBLO_EMPTY_BUBBLE},
+         {FX_NIBBLO_leg_left, FX_NIBBLO_tongue, FX_NIBBLO_eyes_closed}},
+        {RES_FX_SPIDER,
+         {FX_SPIDER_SPIDER_IDLE, FX_SPIDER_SPIDER_CHEW, FX_SPIDER_SPIDER_LICK, FX_SPIDER_SPIDER_FALLING,
+          FX_SPIDER_SPIDER_NIBBLO_COLLISION},
+         {FX_SPIDER_cheek_right, FX_SPIDER_spider_leg_01_copy_3, FX_SPIDER_spider_fist_01_copy_6, FX_SPIDER_mouth_closed}},
+        {RES_FX_PROMO_ARROW,
+         {FX_PROMO_ARROW_DISAPPEAR, FX_PROMO_ARROW_APPEAR, FX_PROMO_ARROW_ATTENTION},
+         {FX_PROMO_ARROW_promo, FX_PROMO_ARROW_arrow}},
+        {RES_FX_RESULT_SCREEN,
+         {FX_RESULT_SCREEN_CHAR_FALLING, FX_RESULT_SCREEN_CHAR_IDLE, FX_RESULT_SCREEN_RESULT_SCREEN,
+          FX_RESULT_SCREEN_NEW_RECORD},
+         {FX_RESULT_SCREEN_obj_bubble_21, FX_RESULT_SCREEN_obj_bubble_01, FX_RESULT_SCREEN__txt_score_text,
+          FX_RESULT_SCREEN_char_falling}},
+        {RES_FX_REVIVE_NIBBLO,
+         {FX_REVIVE_NIBBLO_NIBBLO_1, FX_REVIVE_NIBBLO_NIBBLO_2},
+         {FX_REVIVE_NIBBLO__nibblo, FX_REVIVE_NIBBLO_eyes_closed}},
+        {RES_FX_BOX_LOCKED, {FX_BOX_LOCKED_LOCK_OPENS}, {FX_BOX_LOCKED_padlock}},
+        {RES_FX_BOX_PRESSED, {FX_BOX_PRESSED_LEVEL_PRESSED}, {FX_BOX_PRESSED__level}},
+        {RES_FX_FEVER_TIME, {FX_FEVER_TIME_FEVER_TIME},
+         {FX_FEVER_TIME_sfx_dark, FX_FEVER_TIME_obj_sun, FX_FEVER_TIME_ui_die_left, FX_FEVER_TIME__txt_fever_time}},
+        {RES_FX_SUPER_EAT_CANDY, {FX_SUPER_EAT_CANDY_FX_SUPER_CANDY}, {FX_SUPER_EAT_CANDY_glow, FX_SUPER_EAT_CANDY_circle}},
+        {RES_FX_TUTORIAL, {FX_TUTORIAL_TAP},
+         {FX_TUTORIAL_shadow, FX_TUTORIAL_wave_2, FX_TUTORIAL_body, FX_TUTORIAL_point, FX_TUTORIAL_finger_01}},
+    };
+    LTResourceMgr* m = managerAt(2);
+    // The trees' pictures come from the atlases of their packs.
+    for (const int* pack : {PACK_COMMON, PACK_MENU, PACK_GAME}) {
+        m->initLoading();
+        for (const int* id = pack; *id != -1; ++id)
+            if (!isSound(*id)) m->addResourceToLoadQueue(*id);
+        m->loadImmediately(false);
+    }
+    for (const TreeSpec& t : trees) {
+        auto* root = dynamic_cast<BaseElement*>(m->getResource(t.id));
+        ASSERT_NE(root, nullptr) << t.id;
+        ASSERT_GT(root->childrenCount(), 0) << t.id;
+        for (int timeline : t.timelines) {
+            bool found = root->getTimeline(timeline) != nullptr;
+            for (int c = 0; c < root->childrenCount() && !found; ++c)
+                found = root->getChild(c) && root->getChild(c)->getTimeline(timeline);
+            EXPECT_TRUE(found) << "tree " << t.id << " timeline " << timeline;
+        }
+        for (LString* name : t.names) {
+            ASSERT_NE(name, nullptr);
+            EXPECT_NE(root->getChildWithName(name), nullptr) << "tree " << t.id << " element " << name->asUtf8();
+        }
+    }
+}
+
+TEST(BundlePresets, EveryPresetReadsWithLayers) {
+    for (PFx fx : {PFX_BGR, PFX_BUBBLE_POP, PFX_FALL, PFX_NIBBLO_FALL}) {
+        const LF::ParticleSystem::SystemParams& p = LTResourceMgr::getFxParams(fx);
+        EXPECT_FALSE(p.layers.empty()) << fx;
+        for (const auto& layer : p.layers) {
+            // Particles show quads of the particle atlas.
+            EXPECT_GE(layer.particleParams.imageId.value, 0);
+            EXPECT_LT(layer.particleParams.imageId.value, 5);
+        }
+    }
+    EXPECT_EQ(LTResourceMgr::getFxParams(PFX_NIBBLO_FALL).name, "nibblo_fall");
+}
+
+// ---- the asset compiler ----
+
+struct ToolRun {
+    int status;
+    std::string output;
+};
+
+ToolRun runAssetc(const std::string& args) {
+    std::string cmd = std::string(LF_ASSETC_PATH) + " " + args + " 2>&1";
+    ToolRun r{-1, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+// A second run of the compiler writes the same bytes as the build.
+TEST(AssetCompiler, TwoRunsGiveIdenticalFiles) {
+    std::string out = lftest::makeTempDir("bundle2");
+    const std::string src = LF_ASSETS_SOURCE_DIR;
+    ASSERT_EQ(runAssetc("catalogue " + src + " " + out).status, 0);
+    ASSERT_EQ(runAssetc("data " + src + " " + out).status, 0);
+    ASSERT_EQ(runAssetc("strings " + src + " " + out).status, 0);
+    for (const char* stem : {"candies", "buttons", "coin", "back_walls", "promobanner", "gameplay"})
+        ASSERT_EQ(runAssetc(std::string("atlas ") + src + " " + stem + " " + out).status, 0) << stem;
+    for (const char* tree : {"bubble.pb", "result_screen.pb"})
+        ASSERT_EQ(runAssetc(std::string("tree ") + src + " " + tree + " " + out).status, 0) << tree;
+    int compared = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+        if (!entry.is_regular_file()) continue;
+        std::string rel = fs::relative(entry.path(), out).string();
+        if (rel.rfind("res_gen/", 0) == 0) continue;
+        EXPECT_EQ(slurp(entry.path().string()), slurp(bundleFile(rel))) << rel;
+        ++compared;
+    }
+    EXPECT_GE(compared, 20);
+}
+
+// A copy of the sources with one file changed.
+std::string brokenSources(const std::string& file, const std::string& from, const std::string& to) {
+    std::string dir = lftest::makeTempDir("assets");
+    fs::copy(LF_ASSETS_SOURCE_DIR, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::string text = slurp(dir + "/" + file);
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    lftest::writeFile(dir + "/" + file, text);
+    return dir;
+}
+
+// Bad sources stop the compiler with the file and line, and leave no
+// output behind.
+TEST(AssetCompiler, BadSourcesNameFileAndLineAndWriteNothing) {
+    struct Case {
+        const char* command;
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* expected;  // in the message
+    } cases[] = {
+        {"atlas %s candies %s", "art/candies.xml", "name=\"candy_3_2\" w=\"42\"", "name=\"candy_3_2\" w=\"420\"",
+         "art/candies.xml:4: atlas candies: quad 1 'candy_3_2'"},
+        {"atlas %s candies %s", "art/candies.xml", "body=#e94e77;", "", "candy.svg:"},
+        {"atlas %s candies %s", "art/candies.xml", "template=\"candy\"", "template=\"nosuch\"", "art/candies.xml:3:"},
+        {"atlas %s coin %s", "art/coin.xml", "<quad", "<quad", ""},  // unchanged: succeeds
+        {"catalogue %s %s", "art/candies.xml", "</atlas>", "", "art/candies.xml:"},
+        {"catalogue %s %s", "strings/strings.xml", "<en>Novice Floater</en>", "<en>Novice Floater?</en>",
+         "strings.xml:24: character '?'"},
+        {"catalogue %s %s", "manifest.xml", "id=\"5\"", "id=\"6\"", "manifest.xml:"},
+        {"tree %s bubble.pb %s", "trees/bubble.xml", "name=\"spot\"", "name=\"spots\"", "no element is named 'spot'"},
+        {"tree %s bubble.pb %s", "trees/bubble.xml", "quadToDraw=\"bubble_spot\"", "quadToDraw=\"nosuch\"",
+         "trees/bubble.xml:"},
+        {"data %s %s", "particles/fall_fx.zps", "{", "[", "fall_fx.zps:1:"},
+    };
+    for (const Case& c : cases) {
+        std::string src = brokenSources(c.file, c.from, c.to);
+        std::string out = lftest::makeTempDir("out");
+        char args[2048];
+        std::snprintf(args, sizeof args, c.command, src.c_str(), out.c_str());
+        ToolRun r = runAssetc(args);
+        if (!*c.expected) {
+            EXPECT_EQ(r.status, 0) << args << "\n" << r.output;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos) << args << "\n" << r.output;
+        // Nothing written (apart from folders).
+        for (const auto& entry : fs::recursive_directory_iterator(out))
+            EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+// Atlas pictures: every quad's SVG template filled with its parameters,
+// rendered with librsvg at the entry's pixel size, placed at its packed
+// rectangle, and written premultiplied RGBA in the raw texture container.
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Manifest.h"
+#include "Pack.h"
+
+namespace assetc {
+
+// Premultiplied RGBA texels, rows top first.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// The SVG text of a quad: the template with ${name} replaced by the quad's
+// parameters and by its size (${w}, ${h}). A placeholder without a value
+// is an error naming the template's line and the quad's.
+std::string fillTemplate(const std::string& templatePath, const std::string& text, const Quad& quad,
+                         const std::string& artPath);
+
+// Renders every quad of the atlas into a picture of W x H texels at the
+// given rectangles. templatesUsed receives the template files read.
+Picture renderAtlas(const std::string& assetsDir, const ArtFile& art, const std::vector<Rect>& rects, int W, int H,
+                    std::set<std::string>& templatesUsed);
+
+// The raw container: magic 0xBD 0x07, width, height (16-bit), format 0
+// (RGBA 8888), unpacked and packed sizes (32-bit, little-endian), then one
+// zlib stream of the texels.
+std::string encodeRaw(const Picture& p);
+
+// A PNG contact sheet: the atlas over a checkerboard with every quad
+// outlined and labelled with its index and name.
+void writeContactSheet(const std::string& path, const Picture& p, const ArtFile& art,
+                       const std::vector<Rect>& rects);
+
+}  // namespace assetc

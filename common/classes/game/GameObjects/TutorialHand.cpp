@@ -1,0 +1,34 @@
+#include "classes/game/GameObjects/TutorialHand.h"
+
+#include "res_gen/Resources.h"
+#include "visual_res/images/FlashAnimation.h"
+
+namespace {
+constexpr int kResTutorial = 55;
+}
+
+TutorialHand* TutorialHand::create() {
+    TutorialHand* h = LAlloc<TutorialHand>();
+    if (!h->init()) {
+        h->release();
+        return nullptr;
+    }
+    return LAutorelease(h);
+}
+
+LObject* TutorialHand::init() {
+    if (!BaseElement::init()) return nullptr;
+    animation_ = FlashAnimation::createWithRes(kResTutorial, true);
+    if (animation_) {
+        animation_->setAnchors(ANCHOR_CENTER);
+        addChild(animation_);
+    }
+    return this;
+}
+
+void TutorialHand::onTap() {
+    if (!animation_) return;
+    animation_->stopAllTimelines();
+    animation_->setTimelineLoopType(FX_TUTORIAL_TAP, TIMELINE_REPLAY);
+    animation_->playTimeline(FX_TUTORIAL_TAP);
+}

@@ -1,0 +1,18 @@
+#include "classes/game/GameObjects/WYVBaseElement.h"
+
+WYVBaseElement* WYVBaseElement::create() {
+    WYVBaseElement* e = LAlloc<WYVBaseElement>();
+    if (!e->init()) {
+        e->release();
+        return nullptr;
+    }
+    return LAutorelease(e);
+}
+
+int WYVBaseElement::childrenCount() {
+    if (!children) return 0;
+    int n = 0;
+    for (int i = 0; i <= children->lastIndex(); ++i)
+        if (children->objectAtIndex(i)) ++n;
+    return n;
+}

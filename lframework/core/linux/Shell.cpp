@@ -105,23 +105,7 @@ bool Shell::orientationAccepts(int orientation, int width, int height) {
     }
 }
 
-float Shell::clampStep(double dt) {
-    if (!(dt > 0.0)) return 0.0f;
-    if (dt < 0.1) return float(dt);
-    return 0.1f;
-}
-
-int FixedStepper::advance(double dt) {
-    pending_ += double(Shell::clampStep(dt));
-    // The tolerance keeps a sum of exact 1/60 frames from falling a hair
-    // short of the step it completes.
-    int steps = std::min(int(pending_ / kStep + 1e-6), kMaxStepsPerFrame);
-    pending_ -= double(steps) * kStep;
-    // Whole steps beyond the limit are dropped; the fraction of a step stays.
-    if (pending_ >= kStep) pending_ = std::fmod(pending_, kStep);
-    if (pending_ < 0.0) pending_ = 0.0;
-    return steps;
-}
+float Shell::clampStep(double dt) { return FixedStepper::clampStep(dt); }
 
 bool Shell::start() {
     if (started_) return window_ != nullptr;
@@ -262,7 +246,7 @@ void Shell::renderFrame() {
     int steps = stepper_.advance(dt);
     if (ApplicationFacade* f = facade()) {
         if (steps == 0) f->update(0.0f);
-        for (int i = 0; i < steps; ++i) f->update(float(FixedStepper::kStep));
+        for (int i = 0; i < steps; ++i) f->update(float(LF::FixedStepper::kStep));
         f->draw();
     }
     if (!options_.screenshotPath.empty()) captureFrame();

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/FixedStepper.h"
+
 union SDL_Event;
 struct SDL_Window;
 
@@ -41,27 +43,6 @@ struct ShellOptions {
     // LF_FRAMES, LF_FIXED_STEP, LF_SCREENSHOT, LF_WINDOW_SIZE ("WxH").
     // Malformed values are ignored.
     static ShellOptions fromEnvironment();
-};
-
-// The game's clock: the time of each drawn frame accumulates and the game
-// advances in steps of exactly 1/60 s, so that its rules (some of which
-// count frames) run at the same pace on every display. A frame's time is
-// clamped to 0.1 s first, so a frame runs at most kMaxStepsPerFrame steps
-// and a stall does not make the game race afterwards.
-class FixedStepper {
-public:
-    static constexpr double kStep = 1.0 / 60.0;
-    static constexpr int kMaxStepsPerFrame = 6;
-
-    // Adds one frame's time (clamped as Shell::clampStep does) and returns
-    // the number of steps to run now.
-    int advance(double dt);
-    void reset() { pending_ = 0.0; }
-    // Time accumulated and not yet stepped.
-    double pending() const { return pending_; }
-
-private:
-    double pending_ = 0.0;
 };
 
 class Shell {
@@ -163,7 +144,7 @@ private:
     double previousTime_ = 0.0;
     int framesDrawn_ = 0;
     double framePeriod_ = 1.0 / 60.0;
-    FixedStepper stepper_;
+    LF::FixedStepper stepper_;
 
     std::map<TouchKey, int> touches_;
     int nextTouchId_ = 0;

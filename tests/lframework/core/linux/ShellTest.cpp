@@ -373,7 +373,7 @@ TEST(ShellStep, FixedStepsFollowTheDisplayClock) {
         int wantSteps;
     } cases[] = {{60.0, 60, 60}, {144.0, 144, 60}, {30.0, 30, 60}, {120.0, 1, 0}, {75.0, 75, 60}, {59.94, 600, 600}};
     for (const auto& c : cases) {
-        LF::Linux::FixedStepper stepper;
+        LF::FixedStepper stepper;
         int steps = 0, most = 0;
         for (int i = 0; i < c.frames; ++i) {
             int n = stepper.advance(1.0 / c.hz);
@@ -382,15 +382,15 @@ TEST(ShellStep, FixedStepsFollowTheDisplayClock) {
         }
         EXPECT_EQ(steps, c.wantSteps) << c.hz << " Hz";
         EXPECT_LE(most, int(std::ceil(60.0 / c.hz)) + 1) << c.hz << " Hz";
-        EXPECT_LT(stepper.pending(), LF::Linux::FixedStepper::kStep) << c.hz << " Hz";
+        EXPECT_LT(stepper.pending(), LF::FixedStepper::kStep) << c.hz << " Hz";
     }
 }
 
 TEST(ShellStep, AStallRunsAFewStepsAndDropsTheRest) {
-    LF::Linux::FixedStepper stepper;
+    LF::FixedStepper stepper;
     EXPECT_EQ(stepper.advance(0.01), 0);
     // A stall of seconds counts as 0.1 s: six steps, and 0.01 s still waits.
-    EXPECT_EQ(stepper.advance(5.0), LF::Linux::FixedStepper::kMaxStepsPerFrame);
+    EXPECT_EQ(stepper.advance(5.0), LF::FixedStepper::kMaxStepsPerFrame);
     EXPECT_NEAR(stepper.pending(), 0.01, 1e-6);
     // Nothing more of the stall is left to catch up with.
     EXPECT_EQ(stepper.advance(1.0 / 60.0), 1);

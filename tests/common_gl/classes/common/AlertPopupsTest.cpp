@@ -59,6 +59,8 @@ TEST_F(AlertPopupsTest, ButtonsOfThePopupAnswerTheAlert) {
         AlertPopups::instance().update(root());
         LTPopup* p = AlertPopups::instance().popupFor(a);
         ASSERT_NE(p, nullptr);
+        // Held here so that its parent can still be read once it has closed.
+        p->retain();
         EXPECT_EQ(p->parent, root());
         std::vector<LButton*> buttons = buttonsOf(p);
         ASSERT_EQ(buttons.size(), c.twoButtons ? 2u : 1u);
@@ -76,6 +78,7 @@ TEST_F(AlertPopupsTest, ButtonsOfThePopupAnswerTheAlert) {
         root()->update(0.4f);
         root()->update(0.0f);
         EXPECT_EQ(p->parent, nullptr) << "the popup closed";
+        p->release();
     }
 }
 
@@ -86,12 +89,14 @@ TEST_F(AlertPopupsTest, AlertAnsweredFromTheKeyboardClosesItsPopup) {
     AlertPopups::instance().update(root());
     LTPopup* p = AlertPopups::instance().popupFor(a);
     ASSERT_NE(p, nullptr);
+    p->retain();  // read again after it has closed
     ASSERT_TRUE(a->pressButton(0));  // what the shell does for Return or Escape
     AlertPresenter::deliverPendingAnswers();
     AlertPopups::instance().update(root());
     root()->update(0.4f);
     root()->update(0.0f);
     EXPECT_EQ(p->parent, nullptr);
+    p->release();
     // A second alert gets its own popup.
     AlertPresenter* b = alert();
     b->showPopupWithTitle(LString::createWithAscii("Again"), nullptr, &answers);

@@ -2,6 +2,8 @@
 // The framework's own XML tree: names, texts and attribute values are
 // LStrings; children are kept in document order.
 
+#include <string>
+
 #include "ios/LData.h"
 #include "ios/LDictionary.h"
 #include "ios/LObject.h"
@@ -43,6 +45,11 @@ public:
     // Limits applied before any parsing: documents come from downloads too.
     static constexpr size_t kMaxInputBytes = 16u * 1024u * 1024u;
     static constexpr int kMaxDepth = 256;
+    // Attributes of one element and nodes (elements, comments, declarations
+    // and other markup) of one document: the parser's own duplicate check
+    // is linear per attribute, and every node costs memory.
+    static constexpr int kMaxAttributes = 64;
+    static constexpr int kMaxNodes = 200000;
 
     const char* className() const override { return "XMLDocument"; }
     static XMLDocument* create();
@@ -50,7 +57,8 @@ public:
     void dealloc() override;
 
     // Parses the bytes as UTF-8 XML. Returns false (root null) for null data,
-    // input over the size cap, nesting deeper than the depth cap, or
+    // input over the size cap, text that is not UTF-8 (or holds NUL), nesting,
+    // attributes or nodes over their caps (each with a line on stderr), or
     // malformed XML.
     virtual bool parseData(LData* data);
     bool parseBytes(const char* bytes, size_t length);
@@ -61,6 +69,17 @@ public:
     // as soon as `limit` is exceeded (then returns limit + 1).
     static int scanDepth(const char* text, size_t length, int limit);
 
+    struct ScanResult {
+        int maxDepth = 0;
+        int maxAttributes = 0;
+        int nodes = 0;
+    };
+    // Measures the markup as the parser will split it; when `blank` (a copy
+    // of the text) is given, declarations and processing instructions are
+    // overwritten with spaces in it.
+    static ScanResult scan(const char* text, size_t length, std::string* blank);
+
 private:
+    static constexpr size_t kPadding = 8;
     XMLNode* root_;
 };

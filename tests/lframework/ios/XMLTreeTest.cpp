@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "ios/LData.h"
@@ -94,6 +95,122 @@ TEST_F(XMLTree, DeepNestingIsRefusedWithoutCrashing) {
     EXPECT_FALSE(ok);
     // Self-closing children, comments and CDATA do not inflate the depth.
     EXPECT_EQ(XMLDocument::scanDepth("<a><b/><!-- <x><y> --><![CDATA[<z>]]></a>", 41, 10), 2);
+}
+
+// Markup the parser reads differently from a naive scan (a declaration that
+// ends at its first '>', a bracketed subset, an unknown construct with a
+// quote) must not hide nesting from the depth cap.
+TEST_F(XMLTree, DepthCapHoldsBehindDeclarationsAndUnknownMarkup) {
+    const int levels = 40000;
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) open += "<a>";
+    for (int i = 0; i < levels; ++i) close += "</a>";
+    // Whatever a processing instruction or a bracketed declaration holds is
+    // skipped as a whole, so some of these are documents without the nesting.
+    struct Case {
+        const char* before;
+        const char* after;
+        bool accepted;
+    } cases[] = {
+        {"<?x?>", "", false},
+        {"<?x>", "?>", false},
+        {"<!DOCTYPE a>", "", false},
+        {"<!DOCTYPE d [>", "]>", false},
+        {"<!x>", "", false},
+        {"<1 \">", "\"", false},
+        {"<r><?x>", "?></r>", true},
+        {"<r><!DOCTYPE d [>", "]></r>", true},
+        {"<r><1 \">", "\"></r>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        bool ok = !c.accepted;
+        XMLDocument* doc = parse(c.before + open + close + c.after, &ok);
+        EXPECT_EQ(ok, c.accepted);
+        if (c.accepted) {
+            ASSERT_NE(doc->root(), nullptr);
+            EXPECT_EQ(doc->root()->children()->count(), 0);
+        }
+    }
+}
+
+TEST_F(XMLTree, DeclarationsAndInstructionsAreSkipped) {
+    bool ok = false;
+    XMLDocument* doc =
+        parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE r [ <!ENTITY e \"x\"> ]>"
+              "<r a=\"1\"><?pi <b>?><b t='<?no?>'/><!x></r>",
+              &ok);
+    ASSERT_TRUE(ok);
+    XMLNode* r = doc->root();
+    ASSERT_EQ(r->children()->count(), 1);
+    XMLNode* b = r->children()->objectAtIndex(0);
+    EXPECT_EQ(b->stringAttr(S(U"t"), nullptr)->asUtf8(), "<?no?>");
+}
+
+TEST_F(XMLTree, AttributeAndNodeCapsRefuseQuickly) {
+    using Clock = std::chrono::steady_clock;
+    auto attributes = [](int n) {
+        std::string s = "<a";
+        for (int i = 0; i < n; ++i) s += " k" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        return s + "/>";
+    };
+    bool ok = false;
+    XMLDocument* doc = parse(attributes(XMLDocument::kMaxAttributes), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(doc->root()->attributes()->count(), XMLDocument::kMaxAttributes);
+    EXPECT_EQ(doc->root()->stringAttr(S(U"k0"), nullptr)->asUtf8(), "0");
+    parse(attributes(XMLDocument::kMaxAttributes + 1), &ok);
+    EXPECT_FALSE(ok);
+
+    auto start = Clock::now();
+    parse(attributes(100000), &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+
+    auto empties = [](int n) {
+        std::string s = "<r>";
+        for (int i = 0; i < n; ++i) s += "<e/>";
+        return s + "</r>";
+    };
+    doc = parse(empties(XMLDocument::kMaxNodes - 1), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(doc->root()->children()->count(), XMLDocument::kMaxNodes - 1);
+    LAutoReleasePool::instance()->clearPool(true);
+    start = Clock::now();
+    std::string flood;
+    while (flood.size() + 4 <= XMLDocument::kMaxInputBytes) flood += "<e/>";
+    parse("<r>" + flood.substr(0, flood.size() - 8) + "</r>", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    std::string comments = "<r>";
+    for (int i = 0; i < XMLDocument::kMaxNodes; ++i) comments += "<!---->";
+    parse(comments + "</r>", &ok);
+    EXPECT_FALSE(ok) << "comments count as nodes";
+}
+
+TEST_F(XMLTree, RefusesTextThatIsNotUtf8) {
+    const std::string longText(200, 'x');
+    struct Case {
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        {"<a>" + longText + "\xF0", false},
+        {"<a>" + longText + "</a>\xE2\x82", false},
+        {"<a/>\xF4\x8F\xBF", false},
+        {"<a t=\"\xC3\"/>", false},
+        {std::string("<a/>\0<b>", 8), false},
+        {"<a>\xC0\xBC</a>", false},
+        {"<a>\xED\xA0\x80</a>", false},
+        {"<a>\xE2\x82\xAC</a>", true},
+        {"<a>\xF0\x9F\x98\x80</a>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool ok = !c.accepted;
+        XMLDocument* doc = parse(c.text, &ok);
+        EXPECT_EQ(ok, c.accepted);
+        EXPECT_EQ(doc->root() != nullptr, c.accepted);
+    }
 }
 
 TEST_F(XMLTree, TypedAttributes) {

@@ -31,6 +31,9 @@ public:
     // Write the store out; false when it could not be written.
     static bool _savePreferences();
     static bool _savePreferencesSync();
+    // Why the previous run's last write failed, or null when it did not
+    // (autoreleased).
+    static LString* _previousSaveFailure();
 
     // The ad session number, seeded from the launch count when 0.
     static int _getCurrentAdSession();

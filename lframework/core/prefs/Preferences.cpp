@@ -2,6 +2,7 @@
 
 #include "buildconfig/LBuildIdentifiers.h"
 #include "core/prefs/NativePreferences.h"
+#include "native/AlertPresenter.h"
 
 namespace {
 LString* makeKey(const char* text) {
@@ -38,8 +39,27 @@ LObject* Preferences::init() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     clearCache();
     myInstance = this;
+    // Read before this launch's own save, which clears the failure note.
+    LString* failure = NativePreferences::_previousSaveFailure();
     setIntForKey(getIntForKey(PREFS_LAUNCHES_COUNT) + 1, PREFS_LAUNCHES_COUNT, true);
+    if (failure) {
+        LSafeRelease(previousSaveFailure_);
+        previousSaveFailure_ = failure;
+        previousSaveFailure_->retain();
+        AlertPresenter* alert = new AlertPresenter;
+        alert->showPopupWithTitle(
+            LString::createWithUtf8("Progress not saved"),
+            LString::createWithUtf8("The game could not save your progress the last time it ran, so the most "
+                                    "recent changes may be missing. Check that the disk has free space."),
+            nullptr);
+        alert->autorelease();
+    }
     return this;
+}
+
+LString* Preferences::previousSaveFailure() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return previousSaveFailure_;
 }
 
 void Preferences::dealloc() {
@@ -47,6 +67,8 @@ void Preferences::dealloc() {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         if (myInstance == this) myInstance = nullptr;
         clearCache();
+        LSafeRelease(previousSaveFailure_);
+        previousSaveFailure_ = nullptr;
     }
     LObject::dealloc();
 }

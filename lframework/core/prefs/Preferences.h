@@ -86,6 +86,9 @@ public:
     int cachedCount();
     // Whether the last write of the store succeeded.
     bool lastSaveSucceeded();
+    // Why the previous run's last write failed, or null (autoreleased). When
+    // it did, init tells the player with an alert.
+    LString* previousSaveFailure();
 
     Preferences() = default;
 
@@ -105,4 +108,5 @@ private:
     Cache cache_;
     std::recursive_mutex mutex_;
     bool lastSaveOk_ = true;
+    LString* previousSaveFailure_ = nullptr;  // retained
 };

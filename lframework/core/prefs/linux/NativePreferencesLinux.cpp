@@ -108,6 +108,11 @@ bool NativePreferences::_savePreferences() { return PreferencesStore::instance()
 
 bool NativePreferences::_savePreferencesSync() { return PreferencesStore::instance().synchronize(); }
 
+LString* NativePreferences::_previousSaveFailure() {
+    const std::string why = PreferencesStore::instance().previousSaveFailure();
+    return why.empty() ? nullptr : LString::createWithUtf8(why.data(), static_cast<int>(why.size()));
+}
+
 int NativePreferences::_getCurrentAdSession() {
     int session = storedInt(kAdSession);
     if (session == 0) {

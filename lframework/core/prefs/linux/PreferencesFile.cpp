@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -18,6 +20,10 @@ namespace LNative {
 namespace {
 
 const char kMagic[] = "NIBBLO-PREFERENCES 1\n";
+
+// The note a failed save leaves for the next launch ("<file>.save-failed"):
+// one line of text.
+constexpr size_t kMaxFailureNote = 512;
 
 std::mutex g_hookMutex;
 std::function<void(const std::string&)> g_beforeRename;
@@ -346,7 +352,17 @@ PreferencesFile::LoadResult PreferencesFile::load() {
     values_.clear();
     problem_.clear();
     movedAside_.clear();
+    previousSaveFailure_.clear();
     refuseSave_ = false;
+
+    std::vector<uint8_t> note;
+    if (FileManager::readBytes(path_ + ".save-failed", note, kMaxFailureNote)) {
+        previousSaveFailure_.assign(note.begin(), note.end());
+        while (!previousSaveFailure_.empty() &&
+               (previousSaveFailure_.back() == '\n' || previousSaveFailure_.back() == '\r'))
+            previousSaveFailure_.pop_back();
+        if (previousSaveFailure_.empty()) previousSaveFailure_ = "unknown reason";
+    }
 
     int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -410,29 +426,110 @@ PreferencesFile::LoadResult PreferencesFile::load() {
     return LoadResult::MovedAside;
 }
 
+namespace {
+
+// Holds an exclusive lock on "<file>.lock" while a save runs, so that two
+// processes sharing the data folder write one after the other.
+class SaveLock {
+public:
+    explicit SaveLock(const std::string& path) {
+        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+        }
+    }
+    ~SaveLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Temporary files left by a writer that died before its rename. Only called
+// under the save lock, so none of them belongs to a live writer.
+void removeLeftoverTemporaries(const std::string& folder, const std::string& fileName) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const std::string prefix = fileName + ".tmp";
+    while (struct dirent* e = ::readdir(dir)) {
+        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0)
+            ::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+std::string nameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
 bool PreferencesFile::save() {
     if (refuseSave_) return false;
-    std::string folder = folderOf(path_);
-    if (!FileManager::makeFolders(folder, 0700)) return false;
-    std::string bytes = encodePreferences(values_);
-    std::string tmp = path_ + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    std::string reason;
+    const bool ok = writeFile(reason);
+    const std::string note = path_ + ".save-failed";
+    if (ok) {
+        ::unlink(note.c_str());
+    } else {
+        // Best effort: the disk may be what failed.
+        std::string line = reason.substr(0, kMaxFailureNote - 1) + "\n";
+        int fd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            (void)writeAll(fd, line);
+            ::close(fd);
+        }
+    }
+    return ok;
+}
+
+bool PreferencesFile::writeFile(std::string& reason) {
+    const std::string folder = folderOf(path_);
+    if (!FileManager::makeFolders(folder, 0700)) {
+        reason = "cannot create the folder " + folder;
+        return false;
+    }
+    SaveLock lock(path_);
+    if (!lock.held()) {
+        reason = std::string("cannot lock ") + path_ + ".lock: " + std::strerror(errno);
+        return false;
+    }
+    removeLeftoverTemporaries(folder, nameOf(path_));
+    const std::string bytes = encodePreferences(values_);
+    // A name of its own per save: another process saving at the same time
+    // never writes into this file.
+    std::string tmp = path_ + ".tmp-XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        reason = "cannot create a temporary file: " + std::string(std::strerror(errno));
+        return false;
+    }
     bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const int writeErrno = errno;
     if (::close(fd) != 0) ok = false;
     if (!ok) {
         ::unlink(tmp.c_str());
+        reason = "cannot write " + tmp + ": " + std::strerror(writeErrno);
         return false;
     }
     {
         std::function<void(const std::string&)> hook;
         {
-            std::lock_guard<std::mutex> lock(g_hookMutex);
+            std::lock_guard<std::mutex> hookLock(g_hookMutex);
             hook = g_beforeRename;
         }
         if (hook) hook(tmp);
     }
     if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+        reason = "cannot replace " + path_ + ": " + std::strerror(errno);
         ::unlink(tmp.c_str());
         return false;
     }
@@ -520,6 +617,12 @@ std::string PreferencesStore::problem() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     ensureLoaded();
     return file_->problem();
+}
+
+std::string PreferencesStore::previousSaveFailure() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ensureLoaded();
+    return file_->previousSaveFailure();
 }
 
 std::string PreferencesStore::filePath() {

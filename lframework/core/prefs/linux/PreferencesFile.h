@@ -70,9 +70,12 @@ public:
 
     // Reads the file (replacing the values in memory).
     LoadResult load();
-    // Writes every value: temporary file beside it, fsync, rename over the
-    // file, fsync of the folder (created 0700 when missing). False on any
-    // failure; the previous file is then left as it was.
+    // Writes every value: under an exclusive lock on "<file>.lock", a
+    // temporary file of its own beside it, fsync, rename over the file,
+    // fsync of the folder (created 0700 when missing). False on any failure;
+    // the previous file is then left as it was, and a note of the failure
+    // ("<file>.save-failed") is left for the next load to report. A
+    // successful save removes the note.
     bool save();
 
     PrefMap& values() { return values_; }
@@ -81,15 +84,20 @@ public:
     // What the last load found wrong, and where a damaged file was moved.
     const std::string& problem() const { return problem_; }
     const std::string& movedAsidePath() const { return movedAside_; }
+    // Why the last save before this load failed; empty when it did not.
+    const std::string& previousSaveFailure() const { return previousSaveFailure_; }
 
     // Called after the temporary file is written and synced and before it
     // is renamed over the file (crash tests).
     static void setBeforeRenameHook(std::function<void(const std::string& tempPath)> hook);
 
 private:
+    bool writeFile(std::string& reason);
+
     std::string path_;
     PrefMap values_;
     std::string problem_;
+    std::string previousSaveFailure_;
     std::string movedAside_;
     bool refuseSave_ = false;
 };
@@ -114,6 +122,8 @@ public:
     // The load result of the current file (reads it when not read yet).
     PreferencesFile::LoadResult loadResult();
     std::string problem();
+    // Why the previous run's last save failed (empty when it did not).
+    std::string previousSaveFailure();
     std::string filePath();
 
     // Forgets everything in memory; the next call reads the file again from

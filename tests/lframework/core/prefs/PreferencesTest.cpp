@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <limits>
@@ -9,13 +10,21 @@
 #include "PrefsTestSupport.h"
 #include "core/prefs/NativePreferences.h"
 #include "core/prefs/Preferences.h"
+#include "native/AlertPresenter.h"
 
 using prefstest::ProbeResult;
 using prefstest::runProbe;
 
 namespace {
 
-class PreferencesTest : public prefstest::PrefsFixture {};
+class PreferencesTest : public prefstest::PrefsFixture {
+protected:
+    bool hasTemporaryFile() const {
+        for (auto& e : std::filesystem::directory_iterator(dataHome_ + "/nibblo"))
+            if (e.path().filename().string().rfind("preferences.tmp", 0) == 0) return true;
+        return false;
+    }
+};
 
 const char kNonAscii[] = "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\x88";
 
@@ -106,7 +115,7 @@ TEST_F(PreferencesTest, ProcessKilledBeforeRenameLeavesPreviousFileIntact) {
     EXPECT_FALSE(killed.exited);
     EXPECT_EQ(killed.signal, SIGKILL);
     EXPECT_TRUE(killed.lines.empty());  // died inside init's save, before printing
-    EXPECT_TRUE(std::filesystem::exists(prefsPath() + ".tmp"));  // the write had got that far
+    EXPECT_TRUE(hasTemporaryFile());  // the write had got that far
     EXPECT_EQ(lftest::readFile(prefsPath()), previous);
 
     ProbeResult next = runProbe({"launch", "get-int", "LEVEL", "load-result"});
@@ -239,6 +248,78 @@ TEST_F(PreferencesTest, ConcurrentSettersAndSavesLoseNothing) {
             std::string key = "T" + std::to_string(t) + "_" + std::to_string(i);
             ASSERT_EQ(q->getIntForKey(S(key.c_str())), t * 1000 + i) << key;
         }
+}
+
+// Two copies of the game saving at once, killed at any moment: every save
+// that is not killed succeeds, and the file left behind is always a whole
+// save of one of them.
+TEST_F(PreferencesTest, TwoProcessesSavingAtOnceWhileKilledLeaveAWholeFile) {
+    launch();
+    quit();
+    {
+        ProbeResult a, b;
+        std::thread ta([&] { a = runProbe({"launch", "save-loop", "A", "150"}); });
+        std::thread tb([&] { b = runProbe({"launch", "save-loop", "B", "150"}); });
+        ta.join();
+        tb.join();
+        ASSERT_TRUE(a.exited && b.exited);
+        ASSERT_EQ(a.lines.size(), 2u);
+        ASSERT_EQ(b.lines.size(), 2u);
+        EXPECT_EQ(a.lines[1], "0") << "saves of the first process failed";
+        EXPECT_EQ(b.lines[1], "0") << "saves of the second process failed";
+        ProbeResult after = runProbe({"launch", "get-int", "A", "get-int", "B", "load-result"});
+        ASSERT_EQ(after.lines.size(), 4u);
+        EXPECT_EQ(after.lines[3], std::to_string(int(LNative::PreferencesFile::LoadResult::Loaded)));
+        // The last save to finish was a process's final one.
+        EXPECT_TRUE(after.lines[1] == "150" || after.lines[2] == "150");
+    }
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const int a = prefstest::startProbe({"launch", "save-loop", "A", "1000000"});
+        const int b = prefstest::startProbe({"launch", "save-loop", "B", "1000000"});
+        ASSERT_GT(a, 0);
+        ASSERT_GT(b, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + (round * 7) % 40));
+        ::kill(a, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 3));
+        ::kill(b, SIGKILL);
+        EXPECT_EQ(prefstest::finishProbe(a).signal, SIGKILL);
+        EXPECT_EQ(prefstest::finishProbe(b).signal, SIGKILL);
+        ProbeResult check = runProbe({"load-result"});
+        ASSERT_EQ(check.lines.size(), 1u);
+        ASSERT_EQ(check.lines[0], std::to_string(int(LNative::PreferencesFile::LoadResult::Loaded)));
+    }
+    // Temporary files of killed writers are cleared by the next save.
+    launch()->savePreferences();
+    EXPECT_FALSE(hasTemporaryFile());
+}
+
+TEST_F(PreferencesTest, FailedSaveIsToldToTheNextLaunch) {
+    Preferences* p = launch();
+    p->setIntForKey(3, S("LEVEL"), true);
+    ASSERT_TRUE(p->lastSaveSucceeded());
+    ASSERT_EQ(p->previousSaveFailure(), nullptr);
+    // A folder where the lock file belongs makes every save fail.
+    const std::string lock = prefsPath() + ".lock";
+    std::filesystem::remove(lock);
+    std::filesystem::create_directory(lock);
+    p->setIntForKey(4, S("LEVEL"), true);
+    EXPECT_FALSE(p->lastSaveSucceeded());
+    quit();
+    std::filesystem::remove(lock);
+
+    const int alertsBefore = AlertPresenter::shownCount();
+    p = launch();
+    ASSERT_NE(p->previousSaveFailure(), nullptr);
+    EXPECT_NE(p->previousSaveFailure()->asUtf8().find("lock"), std::string::npos);
+    EXPECT_EQ(AlertPresenter::shownCount(), alertsBefore + 1);
+    EXPECT_EQ(p->getIntForKey(S("LEVEL")), 3);  // the last whole save
+    AlertPresenter::hideAllAlerts();
+
+    // Told once: this launch saved successfully.
+    ProbeResult next = runProbe({"launch", "save-failure"});
+    ASSERT_EQ(next.lines.size(), 2u);
+    EXPECT_EQ(next.lines[1], "none");
 }
 
 TEST(PreferencesIds, OutsideIdentifiersJoinTheBuildPrefixes) {

@@ -22,6 +22,10 @@ struct ProbeResult {
 
 // Runs the probe program with the arguments in the current environment.
 ProbeResult runProbe(const std::vector<std::string>& args);
+// Starts the probe with its output dropped and returns its process id (-1
+// when it could not start); finishProbe waits for it.
+int startProbe(const std::vector<std::string>& args);
+ProbeResult finishProbe(int pid);
 
 // Points XDG_DATA_HOME at a new empty folder and makes the in-process store
 // forget what it read, as a new process would.

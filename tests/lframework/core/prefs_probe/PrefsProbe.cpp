@@ -13,6 +13,10 @@
 //                                after the temporary file is written and
 //                                before it is renamed
 //   load-result                  what reading the file found
+//   save-loop KEY N              sets KEY to 1, 2, ... N, saving each time;
+//                                prints how many saves failed
+//   save-failure                 why the previous run's last save failed
+//                                ("none" when it did not)
 
 #include <csignal>
 #include <cstdio>
@@ -87,6 +91,21 @@ int main(int argc, char** argv) {
                 ::kill(::getpid(), SIGKILL);
                 ::pause();
             });
+        } else if (cmd == "save-loop") {
+            if (!prefs || !need(2)) return fail("save-loop needs launch, a key and a count");
+            LString* key = str(argv[i + 1]);
+            const int n = std::atoi(argv[i + 2]);
+            i += 2;
+            int failures = 0;
+            for (int v = 1; v <= n; ++v) {
+                prefs->setIntForKey(v, key, true);
+                if (!prefs->lastSaveSucceeded()) ++failures;
+            }
+            std::printf("%d\n", failures);
+        } else if (cmd == "save-failure") {
+            if (!prefs) return fail("save-failure needs launch");
+            LString* why = prefs->previousSaveFailure();
+            std::printf("%s\n", why ? why->asUtf8().c_str() : "none");
         } else if (cmd == "load-result") {
             std::printf("%d\n", static_cast<int>(LNative::PreferencesStore::instance().loadResult()));
         } else {

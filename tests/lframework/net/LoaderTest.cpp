@@ -254,6 +254,85 @@ TEST_F(LoaderTest, FailuresReachTheDelegateAsNullBytesAndAreLogged) {
     }
 }
 
+// A listening socket on 127.0.0.2, a host other than the local host by
+// name: records whether anything connected to it.
+class OtherHostListener {
+public:
+    OtherHostListener() {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.0.2", &a.sin_addr);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 8) != 0) return;
+        socklen_t len = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~OtherHostListener() { close(fd_); }
+    int port() const { return port_; }
+    bool anyoneConnected() {
+        int c = accept(fd_, nullptr, nullptr);
+        if (c < 0) return false;
+        close(c);
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(LoaderTest, RedirectsNeverLowerTheSchemeExceptToTheLocalHost) {
+    OtherHostListener other;
+    ASSERT_GT(other.port(), 0);
+    const std::string plainElsewhere = "http://127.0.0.2:" + std::to_string(other.port()) + "/hello";
+    struct Case {
+        std::string name;
+        std::string url;
+        bool ok;
+    } cases[] = {
+        {"https to http on another host", server_->https("/redirect?to=" + plainElsewhere), false},
+        {"https to http on the local host", server_->https("/redirect?to=" + server_->http("/hello")), true},
+        {"http to https", server_->http("/redirect?to=" + server_->https("/hello")), true},
+        {"https to https", server_->https("/redirect?to=/hello"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::testing::internal::CaptureStderr();
+        Recorder r = fetch(c.url, true, [](Loader* l) { l->timeout = 3.0f; });
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r.ok, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(r.body, "hello from the test server");
+        }
+        EXPECT_FALSE(other.anyoneConnected()) << "the plain http host was contacted";
+    }
+}
+
+TEST_F(LoaderTest, CredentialsStayWithTheHostTheyWereSentTo) {
+    // The same server under another host name.
+    const std::string elsewhere = "http://localhost:" + std::to_string(server_->httpPort()) + "/auth";
+    struct Case {
+        std::string url;
+        const char* expected;
+    } cases[] = {
+        {server_->https("/redirect?to=/auth"), "Basic dXNlcjpwdw=="},
+        {server_->https("/redirect?to=" + elsewhere), "<none>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        Recorder r;
+        Loader* loader = Loader::create();
+        loader->delegate = &r;
+        loader->async = true;
+        loader->loadAuth(S(c.url), S("user"), S("pw"));
+        ASSERT_TRUE(nettest::drainUntil([&] { return r.secondCalls > 0; }));
+        loader->delegate = nullptr;
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.body, c.expected);
+    }
+}
+
 TEST_F(LoaderTest, AnswerAtTheSizeCapIsAccepted) {
     Recorder r = fetch(server_->http("/big?n=1000&stream=1"), false, [](Loader* l) { l->maxAnswerBytes = 1000; });
     EXPECT_TRUE(r.ok);

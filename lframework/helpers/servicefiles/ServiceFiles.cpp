@@ -7,44 +7,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "native/BoundedJson.h"
 #include "native/FileManager.h"
 #include "native/Paths.h"
 
 namespace LServices {
 
-bool jsonDepthWithin(const std::string& text, int maxDepth) {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
+bool jsonDepthWithin(const std::string& text, int maxDepth) { return LNative::jsonNestingWithin(text, maxDepth); }
 
 bool parseJsonBounded(const std::string& text, nlohmann::json& out) {
-    out = nullptr;
-    if (!jsonDepthWithin(text, kMaxJsonDepth)) return false;
-    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) return false;
-    out = std::move(parsed);
-    return true;
+    return LNative::parseBoundedJson(text, out, kMaxJsonDepth);
 }
 
 ReadStatus readJsonFile(const std::string& path, uint64_t maxBytes, nlohmann::json& out) {

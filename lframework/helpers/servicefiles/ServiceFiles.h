@@ -15,7 +15,7 @@
 namespace LServices {
 
 // Largest nesting of arrays and objects accepted in a file read back.
-inline constexpr int kMaxJsonDepth = 32;
+inline constexpr int kMaxJsonDepth = 32;  // LNative::kMaxJsonNesting
 
 enum class ReadStatus {
     ok,         // parsed

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "native/DateTime.h"
+#include "native/BoundedJson.h"
 #include "native/FileManager.h"
 #include "native/Paths.h"
 
@@ -66,8 +67,8 @@ std::vector<LocalNotification::Scheduled> load(const std::string& path) {
     if (!FileManager::isFileExists(path)) return list;
     std::vector<uint8_t> bytes;
     bool read = FileManager::readBytes(path, bytes, kMaxStoreBytes);
-    json doc = read ? json::parse(bytes.begin(), bytes.end(), nullptr, false) : json();
-    if (!read || doc.is_discarded() || !doc.is_object() || !doc.contains("notifications") ||
+    json doc;
+    if (!read || !parseBoundedJson(bytes.data(), bytes.size(), doc) || !doc.is_object() || !doc.contains("notifications") ||
         !doc["notifications"].is_array()) {
         std::string aside = path + ".corrupt";
         std::rename(path.c_str(), aside.c_str());

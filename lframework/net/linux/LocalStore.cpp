@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "native/BoundedJson.h"
 #include "native/FileManager.h"
 #include "native/MainQueue.h"
 #include "native/Paths.h"
@@ -67,8 +68,7 @@ std::string stringField(const json& o, const char* key, bool* present = nullptr)
 bool readJsonFile(const std::string& path, json& out) {
     std::vector<uint8_t> bytes;
     if (!LNative::FileManager::readBytes(path, bytes, LocalStore::kMaxFileBytes)) return false;
-    out = json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    return !out.is_discarded() && out.is_object();
+    return LNative::parseBoundedJson(bytes.data(), bytes.size(), out) && out.is_object();
 }
 
 bool loadCatalogue(Catalogue& out) {

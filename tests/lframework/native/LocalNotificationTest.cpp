@@ -110,6 +110,12 @@ TEST_F(LocalNotificationTest, UnreadableStoreIsMovedAsideNotLost) {
     EXPECT_EQ(list[0].text, "");
     EXPECT_EQ(list[1].id, 4);
     EXPECT_EQ(list[1].text, "ok");
+
+    // A store nested far deeper than any real one counts as unreadable.
+    const std::string deep = R"({"notifications": [)" + std::string(100000, '[') + std::string(100000, ']') + "]}";
+    lftest::writeFile(path, deep);
+    EXPECT_TRUE(LocalNotification::scheduled().empty());
+    EXPECT_EQ(lftest::readFile(path + ".corrupt"), deep);
 }
 
 }  // namespace

@@ -270,6 +270,46 @@ TEST_F(InAppPurchaseTest, DamagedPurchaseRecordIsKeptAndThePurchaseFails) {
     EXPECT_EQ(lftest::readFile(LStore::LocalStore::purchasesFile()), "{not json");
 }
 
+// Files nested far deeper than any real one are refused like damaged ones:
+// the purchase or restore fails with its message, nothing crashes and the
+// file is left as it was.
+TEST_F(InAppPurchaseTest, DeeplyNestedStoreFilesAreRefused) {
+    auto nested = [](int levels) { return std::string(size_t(levels), '[') + std::string(size_t(levels), ']'); };
+    const std::string deep = nested(100000);
+    const std::string deepPurchases = R"({"purchases": )" + deep + "}";
+    struct Case {
+        const char* name;
+        std::string products;
+        std::string purchases;  // empty: no purchases file
+        std::vector<std::string> afterPurchase;
+        std::vector<std::string> afterRestore;
+    } cases[] = {
+        {"purchases", R"({"products": [{"id": "a"}]})", deepPurchases,
+         {"failed a|Cannot record the purchase"}, {"restoreFailed Cannot read the recorded purchases"}},
+        {"products", R"({"products": [{"id": "a"}], "x": )" + deep + "}", "",
+         {"failed a|Cannot read the product list"}, {"restoreFailed Cannot read the product list"}},
+        {"within the cap", R"({"products": [{"id": "a"}], "x": )" + nested(30) + "}", "",
+         {"provide a"}, {"provide a", "restoreFinished"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LNative::FileManager::remove(LStore::LocalStore::purchasesFile());
+        if (!c.purchases.empty()) lftest::writeFile(LStore::LocalStore::purchasesFile(), c.purchases);
+        useProducts(c.products);
+        Recorder r;
+        InAppPurchase* p = front(&r);
+        p->purchase(S("a"));
+        LNative::MainQueue::drain();
+        EXPECT_EQ(r.events, c.afterPurchase);
+        r.events.clear();
+        p->restorePurchases();
+        LNative::MainQueue::drain();
+        EXPECT_EQ(r.events, c.afterRestore);
+        if (!c.purchases.empty()) EXPECT_EQ(lftest::readFile(LStore::LocalStore::purchasesFile()), c.purchases);
+        p->delegate = nullptr;
+    }
+}
+
 TEST_F(InAppPurchaseTest, RestoreGivesEveryRecordedProductThenTheResult) {
     const std::string products = R"("products": [{"id": "a"}, {"id": "e"}])";
     struct Case {

@@ -63,6 +63,9 @@ void applyRule(PinState& s, int list, BaseElement* e) {
 }  // namespace
 
 void ScreenSizeMgr::updateLogicResolution(int w, int h) {
+    // The sizes that pinning reads are written under the mutex: elements are
+    // attached on the loader thread too.
+    std::lock_guard<std::mutex> lock(screenSizeManagerMutex);
     SCREEN = Vector{float(w), float(h)};
     PORTRAIT_SCREEN = SCREEN;
 }
@@ -74,23 +77,27 @@ void ScreenSizeMgr::updateAspectRatio(AspectMode mode) {
 }
 
 void ScreenSizeMgr::calculateScreenVariables() {
+    std::lock_guard<std::mutex> lock(screenSizeManagerMutex);
     const Vector s = SCREEN;
     const Vector p = PHYSICAL_SCREEN;
-    ASPECT_RATIO = Vector{p.x / s.x, p.y / s.y};
-    REVERSE_ASPECT_RATIO = Vector{s.x / p.x, s.y / p.y};
+    Vector ratio{p.x / s.x, p.y / s.y};
+    Vector reverse{s.x / p.x, s.y / p.y};
     if (CURRENT_ASPECT_MODE == AspectModeFill) {
-        const float r = std::max(ASPECT_RATIO.x, ASPECT_RATIO.y);
-        ASPECT_RATIO = Vector{r, r};
-        const float rr = std::min(REVERSE_ASPECT_RATIO.x, REVERSE_ASPECT_RATIO.y);
-        REVERSE_ASPECT_RATIO = Vector{rr, rr};
+        const float r = std::max(ratio.x, ratio.y);
+        ratio = Vector{r, r};
+        const float rr = std::min(reverse.x, reverse.y);
+        reverse = Vector{rr, rr};
     } else if (CURRENT_ASPECT_MODE == AspectModeFit) {
-        const float r = std::min(ASPECT_RATIO.x, ASPECT_RATIO.y);
-        ASPECT_RATIO = Vector{r, r};
-        const float rr = std::max(REVERSE_ASPECT_RATIO.x, REVERSE_ASPECT_RATIO.y);
-        REVERSE_ASPECT_RATIO = Vector{rr, rr};
+        const float r = std::min(ratio.x, ratio.y);
+        ratio = Vector{r, r};
+        const float rr = std::max(reverse.x, reverse.y);
+        reverse = Vector{rr, rr};
     }
-    SCREEN_OFFSET = Vector{(p.x / ASPECT_RATIO.x - s.x) / 2, (p.y / ASPECT_RATIO.y - s.y) / 2};
-    FULL_SCREEN = Vector{s.x + 2 * SCREEN_OFFSET.x, s.y + 2 * SCREEN_OFFSET.y};
+    const Vector offset{(p.x / ratio.x - s.x) / 2, (p.y / ratio.y - s.y) / 2};
+    ASPECT_RATIO = ratio;
+    REVERSE_ASPECT_RATIO = reverse;
+    SCREEN_OFFSET = offset;
+    FULL_SCREEN = Vector{s.x + 2 * offset.x, s.y + 2 * offset.y};
 }
 
 void ScreenSizeMgr::surfaceChanged(int w, int h) {
@@ -182,13 +189,11 @@ bool ScreenSizeMgr::hasHomePosition(BaseElement* e) {
 }
 
 void ScreenSizeMgr::reset() {
-    {
-        std::lock_guard<std::mutex> lock(screenSizeManagerMutex);
-        PinState& s = pins();
-        for (auto& list : s.lists) list.clear();
-        s.home.clear();
-        s.listeners.clear();
-    }
+    std::lock_guard<std::mutex> lock(screenSizeManagerMutex);
+    PinState& s = pins();
+    for (auto& list : s.lists) list.clear();
+    s.home.clear();
+    s.listeners.clear();
     CURRENT_ASPECT_MODE = AspectModeFit;
     SCREEN = PORTRAIT_SCREEN = ORIGINAL_PHYSICAL_SCREEN = COLLAPSE = PHYSICAL_SCREEN = Vector{0, 0};
     ASPECT_RATIO = REVERSE_ASPECT_RATIO = SCREEN_OFFSET = FULL_SCREEN = Vector{0, 0};

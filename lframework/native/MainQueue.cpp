@@ -6,13 +6,15 @@
 
 namespace LNative {
 namespace {
+// Neither is ever destroyed: a worker still running while the process
+// exits may post its answer after static objects are gone.
 std::mutex& queueMutex() {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 std::deque<std::function<void()>>& queue() {
-    static std::deque<std::function<void()>> q;
-    return q;
+    static auto* q = new std::deque<std::function<void()>>;
+    return *q;
 }
 }  // namespace
 

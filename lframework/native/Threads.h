@@ -2,6 +2,12 @@
 // Worker threads. A task runs on a new detached thread; the caller gets no
 // handle and never joins it. Every task keeps an LThread scope for its
 // whole run, so that objects it autoreleases are released when it ends.
+//
+// At shutdown the workers are told to stop (stopRequested) and waited for
+// with a time limit, so that none of them is still using the process's
+// shared state while it is torn down: the shell does this when the program
+// ends, and the process does it once more as its static objects are
+// destroyed.
 
 #include <functional>
 
@@ -16,6 +22,18 @@ public:
     // false (the task does not run); nothing is thrown.
     static bool launchTask(Task task, void* argument);
     static bool launchTask(std::function<void()> task);
+
+    // True once shutdown began: long work (a download) should give up.
+    static bool stopRequested();
+    // Number of tasks started and not yet finished.
+    static int runningTasks();
+    // Asks every worker to stop and waits until none runs or the time is
+    // up; true when none runs. Later tasks are still started (and told to
+    // stop at once).
+    static bool shutdown(double timeoutSeconds);
+    // Lets workers run normally again after a shutdown (a shell that ended
+    // in a process that goes on, as in tests).
+    static void resume();
 
     // Scope of a thread's framework state: when it ends it drains the
     // thread's autorelease list (each pending object released once).

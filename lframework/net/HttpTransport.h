@@ -38,6 +38,12 @@ struct HttpAnswer {
     std::string failingUrl;
 };
 
+// Sets up the HTTP stack once per process (its libraries register their
+// own clean-up at exit). Called on the thread that starts a request before
+// a worker runs it, so that this set-up never happens on a worker that the
+// end of the program could overtake. performHttpRequest calls it too.
+void prepareHttp();
+
 // Runs the exchange on the calling thread. Only http and https addresses
 // are fetched (redirects included); certificates and host names are always
 // verified. Never throws.

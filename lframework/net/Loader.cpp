@@ -152,6 +152,7 @@ void Loader::sendRequest(LNet::HttpRequest& request) {
         return;
     }
 
+    LNet::prepareHttp();
     auto pending = std::make_shared<PendingRequest>(this);
     auto work = [pending, request = std::move(request)]() mutable {
         LNative::Threads::LThread scope;

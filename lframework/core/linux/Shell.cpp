@@ -23,6 +23,7 @@
 #include "native/AlertPresenter.h"
 #include "native/Device.h"
 #include "native/MainQueue.h"
+#include "native/Threads.h"
 
 namespace LF::Linux {
 
@@ -42,6 +43,10 @@ Surface gSurface;
 
 // The left mouse button is one more finger with a key no touch device uses.
 constexpr std::pair<int64_t, int64_t> kMouseKey{INT64_MIN, 0};
+
+// How long the end of the program waits for worker threads (downloads are
+// told to give up, which takes them well under a second).
+constexpr double kWorkerWaitSeconds = 3.0;
 
 ApplicationFacade* facade() { return ApplicationFacade::activeFacade_.get(); }
 
@@ -311,9 +316,14 @@ void Shell::finish() {
         if (active_) resignActive();
         if (inForeground_) enterBackground();
         if (ApplicationFacade* f = facade()) f->onApplicationWillTerminate();
+        // Downloads and other workers are told to stop and waited for, so
+        // that none of them posts into an application being taken down.
+        if (!LNative::Threads::shutdown(kWorkerWaitSeconds))
+            std::fprintf(stderr, "%d worker threads still running at exit\n", LNative::Threads::runningTasks());
         Application::destroyInstance();
         // Whatever the application released on its way out.
         LAutoReleasePool::instance()->performAutorelease();
+        LNative::Threads::resume();
     }
     // The window and its context stay for the process (see Shell.h); the
     // window is only hidden.

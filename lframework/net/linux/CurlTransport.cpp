@@ -8,6 +8,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "native/Threads.h"
 #include "net/HttpTransport.h"
 
 namespace LNet {
@@ -33,6 +34,11 @@ size_t writeBody(char* ptr, size_t size, size_t nmemb, void* userdata) {
     }
     sink->out->insert(sink->out->end(), ptr, ptr + n);
     return size * nmemb;
+}
+
+// Ends a transfer once the program is shutting down.
+int abortAtShutdown(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return LNative::Threads::stopRequested() ? 1 : 0;
 }
 
 long timeoutMs(double seconds) {
@@ -86,10 +92,16 @@ constexpr int kMaxRedirects = 10;
 
 }  // namespace
 
+void prepareHttp() { globalInitOnce(); }
+
 HttpAnswer performHttpRequest(const HttpRequest& request) {
     HttpAnswer answer;
     answer.failingUrl = request.url;
     UrlParts origin;
+    if (LNative::Threads::stopRequested()) {
+        answer.error = "The program is shutting down";
+        return answer;
+    }
     if (!isFetchableUrl(request.url) || !splitUrl(request.url, origin)) {
         answer.error = "Unsupported URL";
         return answer;
@@ -130,6 +142,8 @@ HttpAnswer performHttpRequest(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ms);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxAnswerBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortAtShutdown);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -6,9 +6,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -22,6 +26,8 @@
 #include "native/Paths.h"
 #include "net/Loader.h"
 #include "support/TestDirs.h"
+
+extern char** environ;
 
 namespace {
 
@@ -330,6 +336,70 @@ TEST_F(LoaderTest, CredentialsStayWithTheHostTheyWereSentTo) {
         loader->delegate = nullptr;
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(r.body, c.expected);
+    }
+}
+
+// Runs the exit probe; its exit status and everything it wrote to stderr.
+struct ProbeRun {
+    int status = -1;
+    std::string errors;
+    double seconds = 0;
+};
+ProbeRun runExitProbe(const std::string& address, int delayMs) {
+    ProbeRun run;
+    int fds[2];
+    if (pipe(fds) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string delay = std::to_string(delayMs);
+    std::string program = LF_EXIT_PROBE;
+    std::string target = address;
+    char* argv[] = {program.data(), target.data(), delay.data(), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, LF_EXIT_PROBE, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char buf[4096];
+    for (ssize_t n; rc == 0 && (n = read(fds[0], buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        run.errors.append(buf, size_t(n));
+    }
+    close(fds[0]);
+    if (rc != 0) return run;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+// The program ends while its download is still running or just finishing:
+// the worker is told to stop and waited for, nothing it touches is gone
+// (a sanitizer would report it on stderr and fail the exit status), and a
+// slow answer does not hold the exit up.
+TEST_F(LoaderTest, ExitWithADownloadInFlightIsClean) {
+    const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort()) + "/hello";
+    struct Case {
+        std::string url;
+        int delayMs;
+    } cases[] = {
+        {server_->http("/slow?s=20"), 0},  {server_->http("/slow?s=20"), 50},
+        {server_->http("/big?n=16000000&stream=1"), 5},
+        {refused, 0}, {refused, 1}, {refused, 2}, {refused, 5}, {server_->http("/hello"), 1},
+    };
+    for (const Case& c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(c.url + " after " + std::to_string(c.delayMs) + " ms");
+            ProbeRun run = runExitProbe(c.url, c.delayMs);
+            EXPECT_EQ(run.status, 0) << run.errors;
+            EXPECT_EQ(run.errors.find("Sanitizer"), std::string::npos) << run.errors;
+            EXPECT_LT(run.seconds, 5.0);
+        }
     }
 }
 

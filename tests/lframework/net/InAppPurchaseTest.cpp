@@ -305,7 +305,9 @@ TEST_F(InAppPurchaseTest, DeeplyNestedStoreFilesAreRefused) {
         p->restorePurchases();
         LNative::MainQueue::drain();
         EXPECT_EQ(r.events, c.afterRestore);
-        if (!c.purchases.empty()) EXPECT_EQ(lftest::readFile(LStore::LocalStore::purchasesFile()), c.purchases);
+        if (!c.purchases.empty()) {
+            EXPECT_EQ(lftest::readFile(LStore::LocalStore::purchasesFile()), c.purchases);
+        }
         p->delegate = nullptr;
     }
 }

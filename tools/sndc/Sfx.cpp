@@ -138,7 +138,7 @@ public:
             } else if (k == "amp") {
                 if (!envelope(w, 1, false, layer->amp, true, nullptr)) return false;
             } else if (k == "lowpass" || k == "highpass" || k == "bandpass") {
-                FilterSpec f;
+                FilterStage f;
                 f.kind = k == "lowpass" ? FilterKind::LowPass : k == "highpass" ? FilterKind::HighPass
                                                                                 : FilterKind::BandPass;
                 if (!envelope(w, 1, true, f.cutoff, false, &f.q)) return false;
@@ -336,8 +336,8 @@ void renderLayer(const Layer& l, size_t layerIndex, uint32_t seed, std::vector<f
                     phase -= std::floor(phase);
                 }
                 for (size_t f = 0; f < l.filters.size(); ++f) {
-                    const FilterSpec& spec = l.filters[f];
-                    v = filters[f].run(v, spec.kind, spec.cutoff.at(t), spec.q, rate);
+                    const FilterStage& stage = l.filters[f];
+                    v = filters[f].run(v, stage.kind, stage.cutoff.at(t), stage.q, rate);
                 }
                 v *= amp;
                 if (l.drive > 0) v = std::tanh(l.drive * v) / std::tanh(l.drive);

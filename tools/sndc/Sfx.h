@@ -49,7 +49,7 @@ struct Envelope {
 enum class Wave { Sine, Triangle, Square, Saw, Noise, Pink };
 enum class FilterKind { LowPass, HighPass, BandPass };
 
-struct FilterSpec {
+struct FilterStage {
     FilterKind kind = FilterKind::LowPass;
     Envelope cutoff;
     double q = 0.7071;
@@ -61,7 +61,7 @@ struct Layer {
     double gain = 1;
     Envelope pitch;  // Hz; empty: 440
     Envelope amp;    // empty: 1
-    std::vector<FilterSpec> filters;
+    std::vector<FilterStage> filters;
     double vibratoRate = 0, vibratoDepth = 0;
     double fmRatio = 0;
     Envelope fmIndex;

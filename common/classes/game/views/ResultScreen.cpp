@@ -174,14 +174,14 @@ void ResultScreen::addAndUpdateRecordLabel() {
 
 void ResultScreen::createButtons() {
     const float oy = ScreenSizeMgr::SCREEN_OFFSET.y;
-    struct Spec {
+    struct ButtonPlace {
         const char* place;
         int icon;
         int id;
         LButton** out;
     };
-    for (const Spec& s : {Spec{GameTrees::RESULT_HOME, ICON_HOME, HOME, &homeButton},
-                          Spec{GameTrees::RESULT_REPLAY, ICON_REPLAY, REPLAY, &replayButton}}) {
+    for (const ButtonPlace& s : {ButtonPlace{GameTrees::RESULT_HOME, ICON_HOME, HOME, &homeButton},
+                                 ButtonPlace{GameTrees::RESULT_REPLAY, ICON_REPLAY, REPLAY, &replayButton}}) {
         BaseElement* place = named(s.place);
         LButton* b = Factory::createMediumIconButtonWithIconOffset(s.icon, s.id, s.icon);
         if (!place || !b) continue;

@@ -14,8 +14,14 @@ public:
     // An alert with the title, the text and the single button "OK", shown
     // inside the game window; nobody is told the answer.
     static void showPopup(LString* title, LString* text);
-    // Does nothing: the game never quits itself.
+    // Asks the platform shell to end the program as if its window were
+    // closed (resign, background, terminate: preferences are saved). The
+    // shell sees the request before its next frame. Any thread.
     static void exit();
+    // Whether exit was asked for; clearRequestedExit forgets it (tests, and
+    // a shell that starts again in the same process).
+    static bool isExitRequested();
+    static void clearRequestedExit();
     // "lk:app:<id>" opens the store page of that id and gives true.
     // Otherwise an http or https address is handed to the desktop's opener;
     // every other scheme, and any address with a control character, is

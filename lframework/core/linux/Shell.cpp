@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 #include "buildconfig/LBuildConfig.h"
@@ -21,6 +22,8 @@
 #include "ios/LObject.h"
 #include "ios/LString.h"
 #include "native/AlertPresenter.h"
+#include "native/ApplicationFunctionality.h"
+#include "native/FileManager.h"
 #include "native/Device.h"
 #include "native/MainQueue.h"
 #include "native/Threads.h"
@@ -88,7 +91,73 @@ ShellOptions ShellOptions::fromEnvironment() {
             o.windowHeight = int(h);
         }
     }
+    if (const char* script = std::getenv("LF_INPUT_SCRIPT"); script && *script) o.inputScriptPath = script;
     return o;
+}
+
+bool parseInputScript(const std::string& text, std::vector<ScriptedInput>* out, std::string* error) {
+    // A script is outside data: bounded in size and in entries.
+    constexpr size_t kMaxBytes = 1u << 20;
+    if (!out) return false;
+    out->clear();
+    auto refuse = [&](const std::string& why) {
+        out->clear();
+        if (error) *error = why;
+        return false;
+    };
+    if (text.size() > kMaxBytes) return refuse("input script over 1 MiB");
+    std::istringstream lines(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(lines, line)) {
+        ++lineNo;
+        std::istringstream in(line);
+        std::string frameText, action;
+        if (!(in >> frameText) || frameText[0] == '#') continue;
+        auto bad = [&](const std::string& why) { return refuse("line " + std::to_string(lineNo) + ": " + why); };
+        long frame = 0;
+        if (!parseInt(frameText.c_str(), 0, INT_MAX - 1, frame)) return bad("the frame must be a whole number");
+        if (!(in >> action)) return bad("no action");
+        ScriptedInput e;
+        e.frame = int(frame);
+        auto position = [&]() {
+            std::string xs, ys, rest;
+            if (!(in >> xs >> ys) || (in >> rest)) return false;
+            char* end = nullptr;
+            e.x = std::strtof(xs.c_str(), &end);
+            if (*end || !(e.x >= 0.0f && e.x <= 1.0f)) return false;
+            e.y = std::strtof(ys.c_str(), &end);
+            return !*end && e.y >= 0.0f && e.y <= 1.0f;
+        };
+        std::string rest;
+        if (action == "down" || action == "move" || action == "up" || action == "tap") {
+            if (!position()) return bad("expected X Y, fractions from 0 to 1");
+            e.kind = action == "down" ? ScriptedInput::DOWN
+                     : action == "move" ? ScriptedInput::MOVE
+                                        : action == "up" ? ScriptedInput::UP : ScriptedInput::DOWN;
+            out->push_back(e);
+            if (action == "tap") {
+                e.kind = ScriptedInput::UP;
+                e.frame += 1;
+                out->push_back(e);
+            }
+        } else if (action == "back" || action == "quit") {
+            if (in >> rest) return bad("\"" + action + "\" takes nothing");
+            e.kind = action == "back" ? ScriptedInput::BACK : ScriptedInput::QUIT;
+            out->push_back(e);
+        } else if (action == "shot") {
+            if (!(in >> e.path) || (in >> rest)) return bad("expected one path");
+            e.kind = ScriptedInput::SHOT;
+            out->push_back(e);
+        } else {
+            return bad("unknown action \"" + action + "\"");
+        }
+        if (out->size() > 100000) return refuse("more than 100000 scripted inputs");
+    }
+    std::stable_sort(out->begin(), out->end(),
+                     [](const ScriptedInput& a, const ScriptedInput& b) { return a.frame < b.frame; });
+    if (error) error->clear();
+    return true;
 }
 
 Shell::Shell(ShellOptions options, Clock clock) : options_(std::move(options)), clock_(std::move(clock)) {
@@ -112,10 +181,21 @@ bool Shell::orientationAccepts(int orientation, int width, int height) {
 
 float Shell::clampStep(double dt) { return FixedStepper::clampStep(dt); }
 
-bool Shell::start() {
+bool Shell::start(bool launch) {
     if (started_) return window_ != nullptr;
     started_ = true;
     gCurrentShell = this;
+    LNative::ApplicationFunctionality::clearRequestedExit();
+    if (!options_.inputScriptPath.empty()) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!LNative::FileManager::readBytes(options_.inputScriptPath, bytes, 1u << 20) ||
+            !parseInputScript(std::string(bytes.begin(), bytes.end()), &script_, &error)) {
+            std::fprintf(stderr, "The input script %s cannot be used: %s\n", options_.inputScriptPath.c_str(),
+                         error.empty() ? "it cannot be read" : error.c_str());
+            return false;
+        }
+    }
 
     // Fingers and the mouse stay apart: no synthetic events either way.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -184,6 +264,7 @@ bool Shell::start() {
     active_ = true;
     inForeground_ = true;
     firstFrame_ = true;
+    if (!launch) return true;
     if (ApplicationFacade* f = facade()) f->onApplicationDidFinishLaunching(float(dw), float(dh));
     // The first frame is drawn before launching is over.
     renderFrame();
@@ -255,6 +336,11 @@ void Shell::renderFrame() {
         f->draw();
     }
     if (!options_.screenshotPath.empty()) captureFrame();
+    if (!pendingShots_.empty()) {
+        captureFrame();
+        for (const std::string& path : pendingShots_) shotsOk_ = writeShot(path) && shotsOk_;
+        pendingShots_.clear();
+    }
     SDL_GL_SwapWindow(window_);
     firstFrame_ = false;
     ++framesDrawn_;
@@ -266,6 +352,41 @@ void Shell::captureFrame() {
     if (GLFrame::readPixelsTopDown(w, h, lastFrame_)) {
         lastFrameWidth_ = w;
         lastFrameHeight_ = h;
+    }
+}
+
+bool Shell::writeShot(const std::string& path) {
+    if (lastFrame_.empty() || writePngFile(path, lastFrame_.data(), lastFrameWidth_, lastFrameHeight_)) return true;
+    std::fprintf(stderr, "The screenshot could not be written to %s\n", path.c_str());
+    return false;
+}
+
+void Shell::playScript() {
+    while (scriptPos_ < script_.size() && script_[scriptPos_].frame <= framesDrawn_) {
+        const ScriptedInput& e = script_[scriptPos_++];
+        int dw = 0, dh = 0;
+        drawableSize(dw, dh);
+        float x = e.x * float(dw), y = e.y * float(dh);
+        switch (e.kind) {
+            case ScriptedInput::DOWN:
+                touchBegan(kMouseKey, x, y);
+                break;
+            case ScriptedInput::MOVE:
+                touchMoved(kMouseKey, x, y);
+                break;
+            case ScriptedInput::UP:
+                touchEnded(kMouseKey, x, y, false);
+                break;
+            case ScriptedInput::BACK:
+                if (ApplicationFacade* f = facade()) f->onHardwareBackButtonPressed();
+                break;
+            case ScriptedInput::SHOT:
+                pendingShots_.push_back(e.path);
+                break;
+            case ScriptedInput::QUIT:
+                quitRequested_ = true;
+                break;
+        }
     }
 }
 
@@ -292,6 +413,9 @@ int Shell::run() {
         if (options_.frameLimit >= 0 && framesDrawn_ >= options_.frameLimit) break;
         double frameStart = monotonicSeconds();
         if (!pumpEvents()) break;
+        if (active_) playScript();
+        // The game asked to end (its exit popup).
+        if (quitRequested_ || LNative::ApplicationFunctionality::isExitRequested()) break;
         if (active_) {
             renderFrame();
             if (options_.fixedStep < 0.0) waitForDisplay(frameStart);
@@ -306,7 +430,7 @@ int Shell::run() {
         if (!shotOk) std::fprintf(stderr, "The screenshot could not be written to %s\n", options_.screenshotPath.c_str());
     }
     finish();
-    return shotOk ? 0 : 1;
+    return shotOk && shotsOk_ ? 0 : 1;
 }
 
 void Shell::finish() {

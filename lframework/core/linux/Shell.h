@@ -39,11 +39,35 @@ struct ShellOptions {
     // Window size in screen coordinates; 0: a portrait 2:3 default.
     int windowWidth = 0;
     int windowHeight = 0;
+    // A file of scripted inputs (see InputScript); empty: none.
+    std::string inputScriptPath;
 
-    // LF_FRAMES, LF_FIXED_STEP, LF_SCREENSHOT, LF_WINDOW_SIZE ("WxH").
-    // Malformed values are ignored.
+    // LF_FRAMES, LF_FIXED_STEP, LF_SCREENSHOT, LF_WINDOW_SIZE ("WxH"),
+    // LF_INPUT_SCRIPT. Malformed values are ignored.
     static ShellOptions fromEnvironment();
 };
+
+// Inputs played into the program at given frames, as if a person gave
+// them: one per line, "FRAME ACTION [ARGS]", where FRAME counts the frames
+// drawn before the input arrives (0: before the first frame after launch)
+// and positions are fractions (0 to 1) of the drawable's width and height:
+//
+//   FRAME down X Y | move X Y | up X Y    the left mouse button
+//   FRAME tap X Y                          down now, up one frame later
+//   FRAME back                             the Escape key
+//   FRAME shot PATH                        the frame drawn next as a PNG
+//   FRAME quit                             the window's close button
+//
+// Blank lines and lines starting with '#' are ignored; a malformed line
+// refuses the script with its line number.
+struct ScriptedInput {
+    enum Kind { DOWN, MOVE, UP, BACK, SHOT, QUIT };
+    int frame = 0;
+    Kind kind = DOWN;
+    float x = 0, y = 0;
+    std::string path;
+};
+bool parseInputScript(const std::string& text, std::vector<ScriptedInput>* out, std::string* error);
 
 class Shell {
 public:
@@ -67,7 +91,10 @@ public:
 
     // Opens SDL, the window and the context, reports launching with the
     // drawable size and draws the first frame, then reports becoming active.
-    bool start();
+    // Without launch only the window and the context are made, for a driver
+    // (the test harness's player) that reports launching and frames to the
+    // facade itself; finish still ends the program as usual.
+    bool start(bool launch = true);
     // Handles every pending event. False once a quit was requested.
     bool pumpEvents();
     // One frame: time step, surface check, the game's fixed steps (one
@@ -125,6 +152,9 @@ private:
     // text. True when the event went to an alert.
     bool answerAlert(const SDL_Event& event);
     void waitForDisplay(double frameStart);
+    // Delivers the scripted inputs due before the next frame.
+    void playScript();
+    bool writeShot(const std::string& path);
 
     ShellOptions options_;
     Clock clock_;
@@ -148,6 +178,11 @@ private:
 
     std::map<TouchKey, int> touches_;
     int nextTouchId_ = 0;
+
+    std::vector<ScriptedInput> script_;
+    size_t scriptPos_ = 0;
+    std::vector<std::string> pendingShots_;
+    bool shotsOk_ = true;
 
     std::vector<uint8_t> lastFrame_;
     int lastFrameWidth_ = 0;

@@ -1,6 +1,7 @@
 // Application services on Linux: URLs through xdg-open, the store page as a
 // web address, alerts inside the game window, XDG folders.
 
+#include <atomic>
 #include <string>
 
 #include "buildconfig/LBuildIdentifiers.h"
@@ -19,6 +20,8 @@
 
 namespace LNative {
 namespace {
+
+std::atomic<bool> exitRequested{false};
 
 LString* make(const std::string& s) { return LString::createWithUtf8(s.data(), static_cast<int>(s.size())); }
 
@@ -39,7 +42,11 @@ void ApplicationFunctionality::showPopup(LString* title, LString* text) {
     p->autorelease();
 }
 
-void ApplicationFunctionality::exit() {}
+void ApplicationFunctionality::exit() { exitRequested.store(true); }
+
+bool ApplicationFunctionality::isExitRequested() { return exitRequested.load(); }
+
+void ApplicationFunctionality::clearRequestedExit() { exitRequested.store(false); }
 
 bool ApplicationFunctionality::openURL(LString* url) {
     if (!url) return false;

@@ -1,0 +1,336 @@
+#include "classes/LoadingViews.h"
+
+#include "analytics/AnalyticsEvents.h"
+#include "classes/LTResourceMgr.h"
+#include "classes/RootView.h"
+#include "classes/game/views/GameView.h"
+#include "classes/helpers/AnalyticsSupervisor.h"
+#include "classes/helpers/BoxManager.h"
+#include "classes/helpers/ConfigManager.h"
+#include "classes/helpers/GameInfo.h"
+#include "classes/helpers/PurchaseManager.h"
+#include "classes/helpers/WyvAchievementNotificationView.h"
+#include "classes/helpers/ad/AdsParameters.h"
+#include "core/Application.h"
+#include "gfx/ScreenSizeMgr.h"
+#include "gfx/Texture2D.h"
+#include "helpers/Banners/BannerSystemManager.h"
+#include "helpers/Banners/CurtainBannerSystem.h"
+#include "helpers/Banners/InterstitialBannerSystem.h"
+#include "helpers/Banners/MoreGamesBannerSystem.h"
+#include "helpers/achievements/AchievementNotification.h"
+#include "ios/XMLNode.h"
+#include "res_gen/Resources.h"
+#include "visual/fonts/FontGeneric.h"
+#include "visual/primitives/RectangleElement.h"
+#include "visual_res/images/Image.h"
+
+#if __has_include("classes/menu/MenuView.h")
+#include "classes/menu/MenuView.h"
+#define LT_HAVE_MENU 1
+#endif
+
+namespace {
+
+// Quads of the loading picture: 0 the reference corner the others are
+// placed from, 1 the background, 2 the bar, 3 the bar's frame.
+constexpr int kLoadingQuad(int n) { return RES_IMG_LOADING * 65536 + n; }
+
+ResourceMgr* resources() {
+    LF::Application* app = LF::Application::existingInstance();
+    return app ? app->getResourceMgr() : ResourceMgr::current();
+}
+
+int gLoadConfigCount = 0;
+
+// The back button does nothing on these screens, and nobody behind them
+// hears it.
+void swallowBackButton(BaseElement* e) {
+    e->setButtonHandler(BASE_BUTTON_BACK, [] { return true; });
+}
+
+void queueMenuResources() {
+#ifdef LT_HAVE_MENU
+    MenuView::enqueueRequiredResources();
+#endif
+}
+
+}  // namespace
+
+// ---- BaseLoadingView ----
+
+LObject* BaseLoadingView::init() {
+    if (!View::init()) return nullptr;
+    loaded_.store(false);
+
+    Image* background = Image::createWithQuad(kLoadingQuad(1));
+    if (background) {
+        background->setAnchors(18, 18);
+        addChild(background);
+
+        progressClip_ = ScissorElement::create();
+        Image* bar = Image::createWithQuad(kLoadingQuad(2));
+        if (progressClip_ && bar) {
+            setElementPositionWithRelativeQuadOffset(progressClip_, kLoadingQuad(0), kLoadingQuad(2));
+            setElementPositionWithRelativeQuadOffset(bar, kLoadingQuad(0), kLoadingQuad(2));
+            // The bar sits in the clip at the clip's own origin.
+            bar->x = 0.0f;
+            bar->y = 0.0f;
+            fullBarWidth_ = bar->width;
+            progressClip_->width = 0.0f;
+            progressClip_->height = bar->height;
+            progressClip_->addChild(bar);
+            background->addChild(progressClip_);
+        } else {
+            progressClip_ = nullptr;
+        }
+
+        if (Image* frame = Image::createWithQuad(kLoadingQuad(3))) {
+            setElementPositionWithRelativeQuadOffset(frame, kLoadingQuad(0), kLoadingQuad(3));
+            background->addChild(frame);
+        }
+    }
+    swallowBackButton(this);
+    return this;
+}
+
+void BaseLoadingView::update(float dt) {
+    View::update(dt);
+    updateProgress();
+}
+
+void BaseLoadingView::updateProgress() {
+    ResourceMgr* res = resources();
+    if (!progressClip_ || !res) return;
+    float percent = res->getPercentLoaded();
+    if (percent < 0.0f) percent = 0.0f;
+    if (percent > 100.0f) percent = 100.0f;
+    progressClip_->width = percent / 100.0f * fullBarWidth_;
+}
+
+float BaseLoadingView::progressWidth() const { return progressClip_ ? progressClip_->width : 0.0f; }
+
+void BaseLoadingView::allResourcesLoaded() { loaded_.store(true); }
+
+// ---- StartupView ----
+
+StartupView* StartupView::createWithParent(View* parent) {
+    StartupView* v = LAlloc<StartupView>();
+    if (!v->initWithParent(parent)) {
+        v->release();
+        return nullptr;
+    }
+    return LAutorelease(v);
+}
+
+LObject* StartupView::init() {
+    // The loading picture is needed for the very first frame: it is loaded
+    // on this thread before the screen is built.
+    if (ResourceMgr* res = resources()) {
+        res->initLoading();
+        res->loadPack(PACK_STARTUP);
+        res->loadImmediately(true);
+    }
+    if (!BaseLoadingView::init()) return nullptr;
+    activated_ = false;
+    configLoaded_ = false;
+    return this;
+}
+
+void StartupView::onActivated() {
+    BaseLoadingView::onActivated();
+    ResourceMgr* res = resources();
+    if (res) {
+        res->initLoading();
+        if (auto* game = dynamic_cast<LTResourceMgr*>(res)) game->loadFonts();
+        res->loadPack(PACK_COMMON);
+        queueMenuResources();
+        res->delegate = this;
+    }
+    setLoaded(false);
+    configLoaded_ = false;
+    activated_ = true;
+    if (RootView* root = dynamic_cast<RootView*>(getParentView())) root->setupSocialOnce();
+    if (res)
+        res->loadAsync();
+    else
+        setLoaded(true);
+}
+
+void StartupView::update(float dt) {
+    if (!activated_) return;
+    BaseLoadingView::update(dt);
+    if (isLoaded() && !configLoaded_) {
+        configLoaded_ = true;
+        loadConfig();
+        if (View* parent = getParentView()) parent->showView(RootView::VIEW_MENU);
+    }
+}
+
+int StartupView::loadConfigCount() { return gLoadConfigCount; }
+
+void StartupView::loadConfig() {
+    ++gLoadConfigCount;
+    RootView* root = RootView::current();
+
+    // 1. The configuration and its daily check.
+    ConfigManager* configManager = ConfigManager::create();
+    configManager->checkAndUpdateConfig();
+    if (root) root->setConfigManager(configManager);
+
+    // 2. The current configuration document (valid until the next drain).
+    XMLNode* config = ConfigManager::getConfig();
+
+    // 3. Boxes: the first listener of configuration changes.
+    BoxManager* boxManager = BoxManager::createWithConfigXml(config);
+    if (root) {
+        root->setBoxManager(boxManager);
+        boxManager->setMenuActiveCheck([] {
+            RootView* r = RootView::current();
+            return r && r->getMenuView() && r->activeViewId() == RootView::VIEW_MENU;
+        });
+    }
+    configManager->addDelegate(boxManager);
+    AnalyticsSupervisor::setBoxManager(boxManager);
+
+    // 4. The ad switches: the second listener.
+    AdsParameters::instance()->parse(config);
+    configManager->addDelegate(AdsParameters::instance());
+
+    // 5. The store: the third listener.
+    PurchaseManager* purchaseManager = PurchaseManager::createWithConfigXml(config);
+    purchaseManager->setBoxManager(boxManager);
+    purchaseManager->requestProducts();
+    if (root) root->setPurchaseManager(purchaseManager);
+    configManager->addDelegate(purchaseManager);
+
+    // 6. Revives per game. Without a usable "revive_count" the default of
+    // the game state stays.
+    if (config) {
+        if (XMLNode* revive = config->findChildWithTagNameRecursively(LString::createWithAscii("revive_count"), false)) {
+            LString* text = revive->text;
+            if (text && text->length() > 0) GameInfo::setMaxReviveCount(text->intValue());
+        }
+    }
+
+    // 7. The cross-promotion systems, by the ad switches.
+    BannerSystemManager* banners = BannerSystemManager::sharedInstance();
+    banners->delegate = root;
+    AdsParameters* ads = AdsParameters::instance();
+    banners->addBannerSystem(CurtainBannerSystem::createWithLocation(BANNER_LOCATION_MAIN_MENU));
+    banners->addBannerSystem(CurtainBannerSystem::createWithLocation(BANNER_LOCATION_PAUSE_MENU));
+    if (ads->isAdShouldShowed(AD_CROSS_RESULTCURTAIN))
+        banners->addBannerSystem(CurtainBannerSystem::createWithLocation(BANNER_LOCATION_BETWEEN_LEVELS));
+    if (ads->isAdShouldShowed(AD_CROSS_MOREGAMES))
+        banners->addBannerSystem(MoreGamesBannerSystem::createWithLocation(BANNER_LOCATION_MAIN_MENU));
+    if (ads->isAdShouldShowed(AD_CROSS_AFTERLOAD))
+        banners->addBannerSystem(InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_AFTER_LOAD));
+    if (ads->isAdShouldShowed(AD_CROSS_BWLEVELS))
+        banners->addBannerSystem(InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_BETWEEN_LEVELS));
+
+    // 8. Achievement notices drawn by the game.
+    static WyvAchievementsNotificationFabric fabric;
+    AchievementNotification::setup(&fabric);
+
+    // 9. From here on analytics events are sent.
+    AnalyticsEvents::setup();
+}
+
+// ---- LoadingView ----
+
+LoadingView* LoadingView::create(View* parent) {
+    LoadingView* v = LAlloc<LoadingView>();
+    if (!v->initWithParent(parent)) {
+        v->release();
+        return nullptr;
+    }
+    return LAutorelease(v);
+}
+
+LObject* LoadingView::init() { return BaseLoadingView::init(); }
+
+void LoadingView::initLoading(int nextViewId) {
+    nextViewId_ = nextViewId;
+    setLoaded(false);
+    if (progressClip_) progressClip_->width = 0.0f;
+    ResourceMgr* res = resources();
+    if (res) res->initLoading();
+    BannerSystemManager::sharedInstance()->fetchXml();
+    if (nextViewId == RootView::VIEW_MENU)
+        queueMenuResources();
+    else if (nextViewId == RootView::VIEW_GAME)
+        GameView::enqueueRequiredResources();
+    if (res) {
+        res->delegate = this;
+        res->loadAsync();
+    } else {
+        setLoaded(true);
+    }
+}
+
+void LoadingView::update(float dt) {
+    BaseLoadingView::update(dt);
+    View* parent = getParentView();
+    if (isLoaded() && parent && !parent->transitionInProgress()) {
+        setLoaded(false);
+        parent->showView(nextViewId_);
+    }
+}
+
+// ---- RestoreView ----
+
+RestoreView* RestoreView::create(View* parent) {
+    RestoreView* v = LAlloc<RestoreView>();
+    if (!v->initWithParent(parent)) {
+        v->release();
+        return nullptr;
+    }
+    return LAutorelease(v);
+}
+
+LObject* RestoreView::init() {
+    if (!View::init()) return nullptr;
+    if (RectangleElement* white = RectangleElement::create()) {
+        white->width = ScreenSizeMgr::FULL_SCREEN.x;
+        white->height = ScreenSizeMgr::FULL_SCREEN.y;
+        white->rectColor = RGBAColor{1.0f, 1.0f, 1.0f, 1.0f};
+        white->setAnchors(18, 18);
+        addChild(white);
+    }
+    swallowBackButton(this);
+    setName(LString::createWithAscii("restore"));
+    return this;
+}
+
+void RestoreView::initRestore() {
+    rebindingDone_ = false;
+    restoreFinished_ = false;
+    Texture2D::rebindTexture(RES_IMG_LOADING, true);
+    Texture2D::rebindStarted();
+    ResourceMgr* res = resources();
+    if (!res) return;
+    for (const int* pack : {PACK_BIG_FONTS, PACK_SMALL_FONTS}) {
+        for (const int* id = pack; *id != -1; ++id) {
+            auto* font = dynamic_cast<FontGeneric*>(res->getResource(*id));
+            if (!font) continue;
+            int pages = font->totalCharmaps();
+            for (int i = 0; i < pages; ++i)
+                if (Image* page = font->getCharmap(i))
+                    if (page->getTexture()) page->getTexture()->rebind();
+        }
+    }
+}
+
+void RestoreView::update(float dt) {
+    View::update(dt);
+    bool pending = Texture2D::rebindNext();
+    if (!pending && !rebindingDone_) {
+        rebindingDone_ = true;
+        restoreFinished_ = true;
+    }
+}
+
+void RestoreView::timelineFinished(Timeline* timeline) {
+    (void)timeline;
+    restoreFinished_ = true;
+}

@@ -1,0 +1,318 @@
+#include "classes/RootView.h"
+
+#include <string>
+
+#include "analytics/AnalyticsLogger.h"
+#include "classes/LoadingViews.h"
+#include "classes/common/AlertPopups.h"
+#include "classes/helpers/AnalyticsSupervisor.h"
+#include "classes/helpers/ConfigManager.h"
+#include "classes/helpers/GameInfo.h"
+#include "classes/helpers/LeaderboardManager.h"
+#include "classes/helpers/PurchaseManager.h"
+#include "classes/helpers/WYVCloudAccessor.h"
+#include "classes/helpers/WyvAchievementNotificationView.h"
+#include "classes/helpers/ad/AdSystemManager.h"
+#include "core/Application.h"
+#include "core/RootViewProxy.h"
+#include "core/resources/ResourceMgr.h"
+#include "helpers/cloud/CloudStorage.h"
+#include "ios/LDictionary.h"
+#include "ios/LTimer.h"
+#include "native/ApplicationFunctionality.h"
+#include "res_gen/Resources.h"
+#include "visual/ViewTransition.h"
+#include "visual/fonts/FontGeneric.h"
+
+#if __has_include("classes/menu/MenuView.h")
+#include "classes/menu/MenuView.h"
+#define LT_HAVE_MENU 1
+#endif
+
+namespace {
+
+constexpr float kCrossfadeSeconds = 0.2f;
+// Strings of the strings file: the browser-off alert's title and text.
+constexpr int kBrowserOffTitle = 70;
+constexpr int kBrowserOffText = 56;
+
+LString* gameString(int index) {
+    ResourceMgr* res = ResourceMgr::current();
+    return res ? res->getString(RES_STR_STRINGS * 65536 + index) : nullptr;
+}
+
+// Screen changes reach the test harness (and any other listener of the
+// framework's logger) as events, so a replayed session checks the road
+// the player took, not only its end.
+void reportScreen(int id) {
+    LF::Analytics::Logger::instance().logEvent("SCREEN_" + std::to_string(id), nullptr, LF::Analytics::Event::Type(0));
+}
+
+template <class T>
+void replaceRetained(T*& slot, T* value) {
+    // Retain first: the new object may be the old one, or be kept alive
+    // only by it.
+    if (value) value->retain();
+    T* old = slot;
+    slot = value;
+    if (old) old->release();
+}
+
+}  // namespace
+
+RootView* RootView::create() {
+    RootView* v = LAlloc<RootView>();
+    if (!v->init()) {
+        v->release();
+        return nullptr;
+    }
+    return LAutorelease(v);
+}
+
+RootView* RootView::current() {
+    LF::Application* app = LF::Application::existingInstance();
+    return app ? dynamic_cast<RootView*>(app->getRootView()) : nullptr;
+}
+
+LObject* RootView::init() {
+    if (!View::init()) return nullptr;
+    GameInfo::initGameInfo();
+
+    WYVCloudAccessor* accessor = WYVCloudAccessor::create();
+    CloudAccessor::setup(accessor, GameInfo::isFirstLaunch());
+
+    GameInfo::setPromoBannerOpenedOnPauseScreen(true);
+
+    viewParameters_ = nullptr;
+    restoring_ = false;
+    if (StartupView* startup = StartupView::createWithParent(this)) addViewWithID(startup, VIEW_STARTUP);
+
+    setTransition(LegacyImmediateTransition::create(this));
+    showView(VIEW_STARTUP);
+
+    setButtonHandler(BASE_BUTTON_BACK, [] { return true; });
+
+    AdSystemManager::instance();
+
+    // Achievement notices slide in over whatever screen is showing.
+    WyvAchievementNotificationView::setHostSource([]() -> BaseElement* {
+        RootView* root = RootView::current();
+        return root ? root->getScreenView() : nullptr;
+    });
+    return this;
+}
+
+void RootView::dealloc() {
+    BannerSystemManager* banners = BannerSystemManager::sharedInstance();
+    if (banners->delegate == this) banners->delegate = nullptr;
+    WyvAchievementNotificationView::setHostSource(nullptr);
+    AlertPopups::instance().reset();
+    if (viewParameters_) viewParameters_->release();
+    viewParameters_ = nullptr;
+    LSafeRelease(purchaseManager_);
+    purchaseManager_ = nullptr;
+    LSafeRelease(boxManager_);
+    boxManager_ = nullptr;
+    LSafeRelease(configManager_);
+    configManager_ = nullptr;
+    View::dealloc();
+}
+
+int RootView::activeViewId() const { return activeView_ ? getViewIndex(activeView_) : -1; }
+
+// ---- services ----
+
+void RootView::setPurchaseManager(PurchaseManager* manager) { replaceRetained(purchaseManager_, manager); }
+void RootView::setBoxManager(BoxManager* manager) { replaceRetained(boxManager_, manager); }
+void RootView::setConfigManager(ConfigManager* manager) { replaceRetained(configManager_, manager); }
+
+void RootView::updatePurchasesData() {
+    if (purchaseManager_ && purchaseManager_->productsCount() == 0) purchaseManager_->requestProducts();
+}
+
+// ---- screens ----
+
+void RootView::onShowView(int id) {
+    if (activeViewId() == VIEW_RESTORE) return;
+    if (id == VIEW_GAME) {
+        menuView_ = nullptr;
+        gameView_ = GameView::create(this, this, viewParameters_ ? viewParameters_ : LDictionary::create());
+        if (gameView_) {
+            addViewWithID(gameView_, VIEW_GAME);
+            if (pauseOnArrival_) gameView_->onButtonPressed(0);
+        }
+        pauseOnArrival_ = false;
+    } else if (id == VIEW_MENU) {
+        gameView_ = nullptr;
+        if (activeViewId() == VIEW_STARTUP) {
+            // The first menu of the process: the frame-rate meter's font
+            // and the loading screen for every later change.
+            LF::Application* app = LF::Application::existingInstance();
+            if (app && app->getRootViewProxy() && app->getResourceMgr())
+                if (auto* font = dynamic_cast<FontGeneric*>(app->getResourceMgr()->getResource(RES_FNT_BIG_FONT)))
+                    app->getRootViewProxy()->initFPSMeterWithFont(font);
+            if (!loadingView_) {
+                loadingView_ = LoadingView::create(this);
+                if (loadingView_) addViewWithID(loadingView_, VIEW_LOADING);
+            }
+        }
+#ifdef LT_HAVE_MENU
+        menuView_ = MenuView::create(this, viewParameters_ ? viewParameters_ : LDictionary::create());
+        if (menuView_) {
+            if (boxManager_) boxManager_->setDelegate(menuView_);
+            addViewWithID(menuView_, VIEW_MENU);
+        }
+#endif
+    }
+    if (id == VIEW_MENU || id == VIEW_GAME) {
+        if (viewParameters_) viewParameters_->release();
+        viewParameters_ = nullptr;
+    }
+    reportScreen(id);
+}
+
+void RootView::onChildDeactivated(int id) {
+    if (id == VIEW_LOADING) return;
+    View* child = getView(id);
+#ifdef LT_HAVE_MENU
+    if (id == VIEW_MENU && child && child == static_cast<View*>(menuView_)) {
+        if (boxManager_ && boxManager_->getDelegate() == static_cast<BoxManager::Delegate*>(menuView_))
+            boxManager_->setDelegate(nullptr);
+        menuView_ = nullptr;
+    }
+#endif
+    if (id == VIEW_GAME && child && child == static_cast<View*>(gameView_)) gameView_ = nullptr;
+    // Popups drawn on the screen that goes away go with it.
+    AlertPopups::instance().reset();
+    deleteView(id);
+    if (id == VIEW_STARTUP) {
+        setTransition(CrossfadeTransition::create(this, kCrossfadeSeconds));
+        if (GameInfo::isFirstLaunch()) AnalyticsSupervisor::instance()->log(&LAUNCH_FIRST_TIME);
+        LDictionary* params = LDictionary::create();
+        params->setObjectforKey(LString::createWithAscii(launchedFromLocalNotification() ? "local" : ""),
+                                LString::createWithAscii("push_id"));
+        AnalyticsSupervisor::instance()->log(&LAUNCH_SESSION_START, params);
+    }
+}
+
+void RootView::loadView(int viewId, const LDictionary* parameters) {
+    LDictionary* copy = LAlloc<LDictionary>();
+    if (!copy->initWithDictionary(const_cast<LDictionary*>(parameters))) {
+        copy->release();
+        copy = LAlloc<LDictionary>();
+        copy->initWithCapacity(0);
+    }
+    if (viewParameters_) viewParameters_->release();
+    viewParameters_ = copy;
+    if (!loadingView_) return;
+    loadingView_->initLoading(viewId);
+    showView(VIEW_LOADING);
+}
+
+void RootView::loadView(int viewId, LDictionary* parameters) {
+    loadView(viewId, static_cast<const LDictionary*>(parameters));
+}
+
+void RootView::restoreView() {
+    if (!restoring_) {
+        restoring_ = true;
+        restoreView_ = RestoreView::create(this);
+        if (restoreView_) addViewWithID(restoreView_, VIEW_RESTORE);
+    }
+    if (restoreView_) restoreView_->initRestore();
+}
+
+// ---- frame ----
+
+void RootView::update(float dt) {
+    LTimer::fireTimers();
+    if (restoring_) {
+        if (restoreView_) restoreView_->update(dt);
+        if (!restoreView_ || restoreView_->isRestoreFinished()) {
+            restoring_ = false;
+            restoreView_ = nullptr;
+            deleteView(VIEW_RESTORE);
+        }
+        return;
+    }
+    View::update(dt);
+    updateOverlays();
+}
+
+void RootView::updateOverlays() {
+    // System alerts are drawn as the game's popups on the current screen.
+    View* screen = getScreenView();
+    AlertPopups::instance().update(screen != this ? screen : nullptr);
+}
+
+void RootView::draw() {
+    if (restoring_) {
+        if (restoreView_) restoreView_->draw();
+        return;
+    }
+    View::draw();
+}
+
+void RootView::setEnabled(bool enabled) {
+    BaseElement::setEnabled(enabled);
+    if (enabled) {
+        GameInfo::incrementSessionCount();
+        updatePurchasesData();
+    }
+    switch (activeViewId()) {
+        case VIEW_MENU:
+#ifdef LT_HAVE_MENU
+            if (menuView_) menuView_->tryForceCrossPromo();
+#endif
+            break;
+        case VIEW_LOADING:
+            if (loadingView_ && loadingView_->getNextViewId() == VIEW_GAME) pauseOnArrival_ = true;
+            break;
+        case VIEW_GAME:
+            if (gameView_) {
+                if (!enabled) gameView_->setRootViewWasDisabled(true);
+                bool adJustClosed = gameView_->takeAdJustClosed();
+                if (gameView_->isPlaying() && !adJustClosed) gameView_->onButtonPressed(0);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- platform ----
+
+void RootView::openUrl(LString* url) {
+    if (!LNative::ApplicationFunctionality::openURL(url)) showBrowserOffNotification();
+}
+
+void RootView::showBrowserOffNotification() {
+    LString* title = gameString(kBrowserOffTitle);
+    LString* text = gameString(kBrowserOffText);
+    LNative::ApplicationFunctionality::showPopup(title ? title : LString::createWithAscii(""),
+                                                 text ? text : LString::createWithAscii(""));
+}
+
+void RootView::setupSocialOnce() {
+    SocialGamingNetwork::setDelegate(this);
+    SocialGamingNetwork::setup();
+}
+
+void RootView::setupManualSocial() {
+    SocialGamingNetwork::setDelegate(this);
+    SocialGamingNetwork::signInButtonPressed();
+}
+
+void RootView::scorerSignedIn() { LeaderboardManager::instance().sendLocalDataToGameServices(); }
+
+void RootView::triedToAuthenticate(bool success) {
+    if (success) LeaderboardManager::instance().sendLocalDataToGameServices();
+}
+
+void RootView::bannerSystemsLoaded() {
+#ifdef LT_HAVE_MENU
+    if (menuView_ && activeViewId() == VIEW_MENU) menuView_->recreateCrossPromo();
+#endif
+}
+
+bool RootView::launchedFromLocalNotification() { return false; }

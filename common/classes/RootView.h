@@ -1,0 +1,123 @@
+#pragma once
+// The root of the game's view tree. It owns the five screens by view id
+// (0 start-up, 1 menu, 2 game, 3 loading, 4 restore), the three long-lived
+// game services (configuration, boxes, store), the road between screens
+// through the loading screen (loadView), URL opening for the whole game,
+// the pause when the application loses focus during a game, the launch
+// analytics, and the per-frame work that is not a screen's: timers, the
+// alert popups and the host of the achievement notices.
+//
+// Main thread only.
+
+#include "classes/game/views/GameView.h"
+#include "classes/helpers/BoxManager.h"
+#include "core/View.h"
+#include "helpers/Banners/BannerSystemManager.h"
+#include "helpers/gamecenter/SocialGamingNetwork.h"
+
+class LDictionary;
+class LString;
+class ConfigManager;
+class PurchaseManager;
+class MenuView;
+class LoadingView;
+class RestoreView;
+
+class RootView : public View, public ScorerDelegate, public BannerSystemManager::Delegate, public GameViewRoot {
+public:
+    enum ViewId : int {
+        VIEW_STARTUP = 0,
+        VIEW_MENU = 1,
+        VIEW_GAME = 2,
+        VIEW_LOADING = 3,
+        VIEW_RESTORE = 4,
+    };
+
+    const char* className() const override { return "RootView"; }
+
+    // Autoreleased, initialised; null when init fails.
+    static RootView* create();
+    // The application's root view, or null (no application or another
+    // kind of root).
+    static RootView* current();
+
+    LObject* init() override;
+    void dealloc() override;
+
+    void draw() override;
+    void update(float dt) override;
+    void setEnabled(bool enabled) override;
+    void onShowView(int id) override;
+    void onChildDeactivated(int id) override;
+
+    // ---- services (null before the start-up screen made them) ----
+    PurchaseManager* getPurchaseManager() const { return purchaseManager_; }
+    BoxManager* getBoxManager() const { return boxManager_; }
+    ConfigManager* getConfigManager() const { return configManager_; }
+    // Retain the new manager, then release the old one (the same object
+    // may be set again).
+    void setPurchaseManager(PurchaseManager* manager);
+    void setBoxManager(BoxManager* manager);
+    void setConfigManager(ConfigManager* manager);
+
+    // ---- screens ----
+    // Changes screens through the loading screen: keeps a copy of the
+    // parameters for the target, starts loading its packs and shows the
+    // loading screen, which shows the target once they are in. Null
+    // parameters count as an empty dictionary.
+    void loadView(int viewId, const LDictionary* parameters);
+    void loadView(int viewId, LDictionary* parameters) override;
+    // Starts re-binding the textures after a lost graphics context.
+    void restoreView();
+    bool isRestoring() const { return restoring_; }
+
+    MenuView* getMenuView() const { return menuView_; }
+    GameView* getGameView() const { return gameView_; }
+    LoadingView* getLoadingView() const { return loadingView_; }
+    RestoreView* getRestoreView() const { return restoreView_; }
+    // The parameters kept for the next menu or game (null when none).
+    const LDictionary* getViewParameters() const { return viewParameters_; }
+    bool isPauseOnArrival() const { return pauseOnArrival_; }
+    // The id of the active child, or -1.
+    int activeViewId() const;
+
+    // ---- platform ----
+    // Opens the address; when the system cannot, tells the player that no
+    // browser is available.
+    void openUrl(LString* url);
+    static void showBrowserOffNotification();
+
+    // The game service: the start-up screen's one set-up, and a sign-in the
+    // player asked for.
+    void setupSocialOnce();
+    void setupManualSocial();
+    // Asks the store for its products again when none are known.
+    void updatePurchasesData();
+
+    // ---- ScorerDelegate ----
+    void scorerSignedIn() override;
+    void triedToAuthenticate(bool success) override;
+
+    // ---- BannerSystemManager::Delegate ----
+    void bannerSystemsLoaded() override;
+
+    // Whether this process was started from a reminder notification (the
+    // "push_id" of the session-start event); false on desktops, where a
+    // reminder never starts the game.
+    static bool launchedFromLocalNotification();
+
+private:
+    // The root's own frame work besides the screens.
+    void updateOverlays();
+
+    MenuView* menuView_ = nullptr;        // view 1 while it exists
+    GameView* gameView_ = nullptr;        // view 2 while it exists
+    LoadingView* loadingView_ = nullptr;  // view 3, kept for the process
+    RestoreView* restoreView_ = nullptr;  // view 4 while a restore runs
+    LDictionary* viewParameters_ = nullptr;  // retained
+    bool restoring_ = false;
+    PurchaseManager* purchaseManager_ = nullptr;  // retained
+    BoxManager* boxManager_ = nullptr;            // retained
+    ConfigManager* configManager_ = nullptr;      // retained
+    bool pauseOnArrival_ = false;
+};

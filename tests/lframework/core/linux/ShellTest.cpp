@@ -12,6 +12,7 @@
 
 #include "core/linux/Shell.h"
 #include "native/AlertPresenter.h"
+#include "native/ApplicationFunctionality.h"
 #include "native/Device.h"
 #include "PngCheck.h"
 #include "lframework/core/AppTestSupport.h"
@@ -444,3 +445,88 @@ TEST(ShellOptionsTest, ReadsTheEnvironmentAndIgnoresMalformedValues) {
 }
 
 }  // namespace
+
+// ---- scripted inputs and the game's exit request ----
+
+TEST(ShellInputScript, ParsesEveryActionAndRefusesMalformedLinesWithTheirNumber) {
+    std::vector<LF::Linux::ScriptedInput> out;
+    std::string error;
+    ASSERT_TRUE(LF::Linux::parseInputScript("# comment\n\n5 tap 0.5 0.25\n2 back\n9 shot /tmp/a.png\n12 quit\n"
+                                            "3 down 0 1\n3 move 1 0\n4 up 0.5 0.5\n",
+                                            &out, &error))
+        << error;
+    // Sorted by frame, a tap split into down and, a frame later, up.
+    std::vector<std::pair<int, int>> got;
+    for (const auto& e : out) got.push_back({e.frame, int(e.kind)});
+    using K = LF::Linux::ScriptedInput;
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{2, K::BACK}, {3, K::DOWN}, {3, K::MOVE}, {4, K::UP},
+                                                     {5, K::DOWN}, {6, K::UP}, {9, K::SHOT}, {12, K::QUIT}}));
+    EXPECT_EQ(out[6].path, "/tmp/a.png");
+    EXPECT_FLOAT_EQ(out[4].y, 0.25f);
+
+    const struct {
+        const char* text;
+        const char* reason;
+    } refused[] = {
+        {"1 tap 0.5\n", "line 1: expected X Y"},
+        {"1 tap 0.5 1.5\n", "line 1: expected X Y"},
+        {"\n-1 back\n", "line 2: the frame must be a whole number"},
+        {"x back\n", "line 1: the frame must be a whole number"},
+        {"1 jump\n", "line 1: unknown action \"jump\""},
+        {"1 back now\n", "line 1: \"back\" takes nothing"},
+        {"1 shot\n", "line 1: expected one path"},
+        {"1\n", "line 1: no action"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(LF::Linux::parseInputScript(c.text, &out, &error)) << c.text;
+        EXPECT_EQ(error.rfind(c.reason, 0), 0u) << c.text << " gave: " << error;
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+TEST(ShellInputScript, InputsArriveBeforeTheirFrameInDrawablePixelsAndQuitEndsTheRun) {
+    auto facade = std::make_shared<RecordingFacade>();
+    LF::ApplicationFacade::activeFacade_ = facade;
+    std::string script = lftest::makeTempDir("script") + "/inputs.txt";
+    lftest::writeFile(script, "1 tap 0.5 0.25\n3 back\n4 quit\n");
+    ShellOptions options;
+    options.windowWidth = 200;
+    options.windowHeight = 300;
+    options.fixedStep = 1.0 / 60.0;
+    options.frameLimit = 50;
+    options.inputScriptPath = script;
+    Shell shell(options);
+    EXPECT_EQ(shell.run(), 0);
+    std::vector<std::string> inputs;
+    for (const auto& l : facade->log)
+        if (l == "draw" || l == "back" || l.rfind("began", 0) == 0 || l.rfind("ended", 0) == 0) inputs.push_back(l);
+    // The launch draws frame 1; the quit before frame 5 ends the run.
+    EXPECT_EQ(inputs, (Log{"draw", "began 0 100 75", "draw", "ended 0 100 75", "draw", "back", "draw"}));
+    EXPECT_EQ(shell.framesDrawn(), 4);
+    LF::ApplicationFacade::activeFacade_.reset();
+}
+
+TEST(ShellExitRequest, TheGamesExitEndsTheRunLikeClosingTheWindow) {
+    auto facade = std::make_shared<RecordingFacade>();
+    LF::ApplicationFacade::activeFacade_ = facade;
+    ShellOptions options;
+    options.windowWidth = 200;
+    options.windowHeight = 300;
+    options.fixedStep = 1.0 / 60.0;
+    options.frameLimit = 1000;
+    Shell shell(options);
+    ASSERT_TRUE(shell.start());
+    shell.renderFrame();
+    LNative::ApplicationFunctionality::exit();
+    EXPECT_EQ(shell.run(), 0);
+    // No further frame; resign, background and terminate, as on closing.
+    EXPECT_EQ(shell.framesDrawn(), 2);
+    Log tail(facade->log.end() - 3, facade->log.end());
+    EXPECT_EQ(tail, (Log{"resign", "background", "terminate"}));
+    // A new shell starts without the old request.
+    Shell again(options);
+    ASSERT_TRUE(again.start());
+    EXPECT_FALSE(LNative::ApplicationFunctionality::isExitRequested());
+    again.finish();
+    LF::ApplicationFacade::activeFacade_.reset();
+}

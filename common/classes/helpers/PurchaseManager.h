@@ -105,6 +105,10 @@ public:
     bool isFallbackActive() const { return fallbackActive_; }
     bool isRestoring() const { return restoring_; }
     PurchaseMgrDelegate* getDelegate() const { return delegate_; }
+    // Forgets the screen when it is the one waiting (it is going away).
+    void forgetDelegate(PurchaseMgrDelegate* delegate) {
+        if (delegate_ == delegate) delegate_ = nullptr;
+    }
     LArray<LString>* getProductIds() const { return productIds_; }
     LArray<ProductData>* getFallbackProducts() const { return fallbackProducts_; }
     InAppPurchase* getStore() const { return store_; }

@@ -1,0 +1,237 @@
+#include "classes/menu/BoxViewElement.h"
+
+#include <algorithm>
+
+#include "classes/common/Factory.h"
+#include "classes/helpers/BoxManager.h"
+#include "classes/menu/MenuQuads.h"
+#include "gfx/ScreenSizeMgr.h"
+#include "res_gen/Resources.h"
+#include "visual/text/Text.h"
+#include "visual_res/images/FlashAnimation.h"
+#include "visual_res/images/Image.h"
+
+using namespace MenuQuads;
+
+namespace {
+
+void collectTimelines(BaseElement* e, int id, std::vector<Timeline*>& out) {
+    if (!e) return;
+    if (Timeline* t = e->getTimeline(id)) out.push_back(t);
+    for (int i = 0; i < e->childrenCount(); ++i) collectTimelines(e->getChild(i), id, out);
+}
+
+void setTitleColour(BaseElement* e) {
+    const RGBAColor c{kTitleR, kTitleG, kTitleB, 1.0f};
+    e->color = c;
+    if (BaseElement* t = e->getChildWithName(LString::createWithAscii("text"))) t->color = c;
+}
+
+}  // namespace
+
+BoxViewElement* BoxViewElement::createWithBox(Box* b, BoxManager* manager, BoxId id, BoxViewElementDelegate* d) {
+    BoxViewElement* e = LAlloc<BoxViewElement>();
+    if (!e->initWithBox(b, manager, id, d)) {
+        e->release();
+        return nullptr;
+    }
+    return LAutorelease(e);
+}
+
+BoxViewElement* BoxViewElement::createComingSoon() {
+    BoxViewElement* e = LAlloc<BoxViewElement>();
+    if (!e->initComingSoon()) {
+        e->release();
+        return nullptr;
+    }
+    return LAutorelease(e);
+}
+
+BoxViewElement* BoxViewElement::initWithBox(Box* b, BoxManager* manager, BoxId id, BoxViewElementDelegate* d) {
+    Button::initWithID(id);
+    if (!b) return nullptr;
+    box = b;
+    box->retain();
+    boxManager = manager;
+    boxId = id;
+    delegate = d;
+    unlockedShown = box->getBoxStatus() == BOX_STATUS_UNLOCKED;
+
+    pressAnimation = FlashAnimation::createWithRes(TREE_BOX_PRESSED, true);
+    picture = Image::createWithQuad(box->getMenuImageQuadId());
+    if (!pressAnimation || !picture) return nullptr;
+    collectTimelines(pressAnimation, FX_BOX_PRESSED_LEVEL_PRESSED, pressTimelines);
+    for (Timeline* t : pressTimelines) t->setDelegate(this);
+    pressAnimation->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+    BaseElement* part = pressAnimation->getChildWithName(FX_BOX_PRESSED__level);
+    if (!part) part = pressAnimation;
+    const Vector slot = getQuadSize(MENU_CARD);
+    // The picture (centred on the part) sits in the middle of the card; the
+    // part keeps its own height in the animation.
+    if (part != pressAnimation) pressAnimation->setPos(Vector{slot.x / 2 - (part->x + part->width / 2), 0});
+    else pressAnimation->setPos(Vector{(slot.x - pressAnimation->width) / 2, 0});
+    addChild(pressAnimation);
+
+    picture->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
+    part->addChild(picture);
+
+    if (!unlockedShown) {
+        padlock = FlashAnimation::createWithRes(TREE_BOX_LOCKED, true);
+        if (padlock) {
+            std::vector<Timeline*> opens;
+            collectTimelines(padlock, FX_BOX_LOCKED_LOCK_OPENS, opens);
+            for (Timeline* t : opens) t->setDelegate(this);
+            padlock->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+            BaseElement* lockPart = padlockPart();
+            Vector at = getRelativeQuadOffset(box->getMenuImageQuadId(), LEVELS_LOCK);
+            if (lockPart != padlock) {
+                at.x -= lockPart->x;
+                at.y -= lockPart->y;
+            }
+            padlock->setPos(at);
+            picture->addChild(padlock);
+            addUpdateTargetCoins();
+        }
+    }
+
+    BaseElement* title = Factory::createTextInContainer(getQuadSize(LEVELS_TITLE), box->getBoxName(), FONT_BIG_DARK,
+                                                        FONT_SMALL_DARK, ANCHOR_CENTER);
+    title->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+    title->setPos(getRelativeQuadOffset(box->getMenuImageQuadId(), LEVELS_TITLE));
+    title->setName(LString::createWithAscii("title"));
+    setTitleColour(title);
+    picture->addChild(title);
+
+    setSize(slot);
+    addPressHandler([this](Button*) { onPressed(); });
+    return this;
+}
+
+BoxViewElement* BoxViewElement::initComingSoon() {
+    Button::initWithID(-1);
+    boxId = static_cast<BoxId>(-1);
+    unlockedShown = true;
+    Image* card = Image::createWithQuad(MENU_SOON_CARD);
+    if (!card) return nullptr;
+    card->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+    card->setPos(Vector{getRelativeQuadOffset(MENU_BASE, MENU_SOON_CARD).x, 0});
+    addChild(card);
+
+    if (Text* t = Text::createWithFontandString(FONT_SMALL_DARK, Factory::string(STR_COMING_SOON))) {
+        t->setAlignment(ANCHOR_HCENTER);
+        t->color = RGBAColor{kTitleR, kTitleG, kTitleB, 1.0f};
+        t->multilineScaleToFitRect(getQuadSize(MENU_SOON_TEXT), 0.6f);
+        t->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
+        t->setPos(getRelativeQuadCenter(MENU_SOON_CARD, MENU_SOON_TEXT));
+        card->addChild(t);
+    }
+    float bottom = card->height;
+    if (Image* pic = Image::createWithQuad(MENU_SOON_PICTURE)) {
+        pic->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        pic->setPos(getRelativeQuadOffset(MENU_SOON_CARD, MENU_SOON_PICTURE));
+        card->addChild(pic);
+        bottom = std::max(bottom, pic->y + pic->height);
+    }
+    setSize(Vector{ScreenSizeMgr::SCREEN.x, bottom});
+    // Nothing to press.
+    setTouchMode(TOUCHABLE, false);
+    return this;
+}
+
+void BoxViewElement::dealloc() {
+    if (box) box->release();
+    box = nullptr;
+    Button::dealloc();
+}
+
+BaseElement* BoxViewElement::padlockPart() {
+    if (!padlock) return nullptr;
+    BaseElement* part = padlock->getChildWithName(FX_BOX_LOCKED_padlock);
+    return part ? part : padlock;
+}
+
+void BoxViewElement::addUpdateTargetCoins() {
+    BaseElement* part = padlockPart();
+    if (!part) return;
+    if (coinsLabel) {
+        part->removeChild(coinsLabel);
+        coinsLabel = nullptr;
+    }
+    const int target = boxManager ? boxManager->getTargetCoinsForUnlockBox(boxId) : 0;
+    shownTarget = target;
+    Image* coin = Image::createWithQuad(GameQuads::COIN);
+    Text* text = Text::createWithFontandString(FONT_BIG, LString::createFromInt(target));
+    if (!coin || !text) return;
+
+    const Vector coinSize = getQuadSize(LEVELS_PRICE_COIN);
+    if (coin->width > 0 && coin->height > 0) coin->setScale(Vector{coinSize.x / coin->width, coinSize.y / coin->height});
+    const Vector bar = getQuadSize(LEVELS_PRICE);
+    const float pad = getQuadSize(LEVELS_PRICE_PAD).x;
+    float scale = 1.0f;
+    if (text->width > 0) scale = (bar.x - pad - coinSize.x) / text->width;
+    if (text->height > 0 && bar.y < 0.8f * text->height * scale) scale *= bar.y / (0.8f * text->height * scale);
+    text->setScale(scale);
+    text->height *= 0.8f;
+
+    BaseElement* group = BaseElement::create();
+    group->setName(LString::createWithAscii("coins"));
+    group->setSize(Vector{text->width * scale + pad + coinSize.x, bar.y});
+    coin->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT | ANCHOR_VCENTER);
+    coin->setPos(Vector{coinSize.x / 2, 0});
+    text->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT | ANCHOR_VCENTER);
+    text->setPos(Vector{pad + coinSize.x + text->width * scale / 2, 0});
+    group->addChild(coin);
+    group->addChild(text);
+    group->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
+    group->setPos(getRelativeQuadCenter(LEVELS_LOCK, LEVELS_PRICE));
+    part->addChild(group);
+    coinsLabel = group;
+}
+
+void BoxViewElement::unlockBox() {
+    unlockedShown = true;
+    if (padlock) padlock->playTimeline(FX_BOX_LOCKED_LOCK_OPENS);
+}
+
+void BoxViewElement::refreshData() {
+    if (!box) return;
+    const BoxStatus s = box->getBoxStatus();
+    if (s == BOX_STATUS_LOCKED)
+        addUpdateTargetCoins();
+    else if (s == BOX_STATUS_UNLOCKED && !unlockedShown)
+        unlockBox();
+}
+
+void BoxViewElement::setState(int s) { state = s; }
+
+void BoxViewElement::onPressed() {
+    Factory::playTapSound();
+    if (!box || !delegate) return;
+    if (box->getBoxStatus() == BOX_STATUS_LOCKED) {
+        delegate->onBoxButtonPressed(boxId);
+        return;
+    }
+    if (pressing) return;
+    pressing = true;
+    delegate->onBoxButtonDown(boxId);
+    pressLeft = int(pressTimelines.size());
+    if (pressLeft == 0) {
+        // A press animation without the timeline ends at once.
+        pressing = false;
+        delegate->onBoxButtonPressed(boxId);
+        return;
+    }
+    pressAnimation->playTimeline(FX_BOX_PRESSED_LEVEL_PRESSED);
+}
+
+void BoxViewElement::timelineFinished(Timeline* timeline) {
+    if (std::find(pressTimelines.begin(), pressTimelines.end(), timeline) != pressTimelines.end() && pressLeft > 0) {
+        if (--pressLeft == 0 && delegate) {
+            pressing = false;
+            delegate->onBoxButtonPressed(boxId);
+            return;
+        }
+        if (pressLeft > 0) return;
+    }
+    pressing = false;
+}

@@ -1,0 +1,598 @@
+#include "classes/menu/MenuView.h"
+
+#include <algorithm>
+
+#include "classes/common/Factory.h"
+#include "classes/common/LTPopup.h"
+#include "classes/common/WyvProcessing.h"
+#include "classes/helpers/AnalyticsSupervisor.h"
+#include "classes/helpers/GameInfo.h"
+#include "classes/helpers/ad/AdSystemManager.h"
+#include "classes/menu/MenuQuads.h"
+#include "core/prefs/Preferences.h"
+#include "core/resources/ResourceMgr.h"
+#include "gfx/ScreenSizeMgr.h"
+#include "helpers/cloud/CloudStorage.h"
+#include "helpers/gamecenter/SocialGamingNetwork.h"
+#include "ios/LDictionary.h"
+#include "ios/LNumber.h"
+#include "media/SoundMgr.h"
+#include "native/Device.h"
+#include "res_gen/Resources.h"
+#include "visual/primitives/LayoutBox.h"
+#include "visual/text/Text.h"
+#include "visual/widgets/LButton.h"
+#include "visual/widgets/ScrollableContainer.h"
+#include "visual_res/images/Image.h"
+
+using namespace MenuQuads;
+
+namespace {
+
+bool isShowedCrossPromoInt = false;
+
+const LString* named(const char* s) { return LString::createWithAscii(s); }
+
+// Vertical distance between two card places: the column's gap.
+float columnGap() { return getRelativeQuadOffset(MENU_CARD, MENU_NEXT_CARD).y - getQuadSize(MENU_CARD).y; }
+
+void putInt(LDictionary* d, const char* key, int value) {
+    d->setObjectforKey(LNumber::numberWithInt(value), LString::createWithUtf8(key));
+}
+
+}  // namespace
+
+MenuView* MenuView::create(View* parentView, MenuViewRoot* r, const LDictionary* parameters) {
+    MenuView* v = LAlloc<MenuView>();
+    if (!v->init(parentView, r, parameters)) {
+        v->release();
+        return nullptr;
+    }
+    return LAutorelease(v);
+}
+
+MenuView* MenuView::init(View* parentView, MenuViewRoot* r, const LDictionary*) {
+    View::initWithParent(parentView);
+    root = r;
+    heldBox = BOX_ID_FIRST;
+    shownCoins = -1;
+
+    Factory::createAndPlaceBackground(MENU_BGR, this);
+    if (BaseElement* light = Factory::createAndPlaceBackground(MENU_BGR_LIGHT, this))
+        light->blendMode = BLEND_SRC_ALPHA_ONE;
+
+    initBoxSelect();
+    if (!scroller) return nullptr;
+    initTopView();
+
+    setButtonHandler(BASE_BUTTON_BACK, [this]() {
+        Factory::playTapSound();
+        if (curtainOpen()) {
+            // The curtain closes first (the promotion layer's business).
+            return true;
+        }
+        if (!getChildWithName(named("exitPopup"))) {
+            if (LTPopup* p = createExitPopup()) addChild(p);
+        }
+        return true;
+    });
+
+    recreateCurtainBanner();
+
+    settings = SettingsView::create(root, this);
+    if (settings) {
+        addChild(settings);
+        settings->hide();
+    }
+    return this;
+}
+
+void MenuView::dealloc() {
+    if (root)
+        if (BoxManager* bm = root->getBoxManager())
+            if (bm->getDelegate() == this) bm->setDelegate(nullptr);
+    if (auto* cloud = dynamic_cast<WYVCloudAccessor*>(CloudAccessor::sharedInstance()))
+        if (cloud->getDelegate() == this) cloud->setDelegate(nullptr);
+    if (root)
+        if (PurchaseManager* pm = root->getPurchaseManager())
+            pm->forgetDelegate(this);
+    LSafeRelease(coinPicture);
+    LSafeRelease(storeOverlay);
+    View::dealloc();
+}
+
+// ---------------------------------------------------------------- resources
+
+const int* MenuView::requiredPacks() { return PACK_MENU; }
+
+void MenuView::enqueueRequiredResources() {
+    if (ResourceMgr* res = ResourceMgr::current()) res->loadPack(requiredPacks());
+}
+
+void MenuView::freeRequiredResources() {
+    if (ResourceMgr* res = ResourceMgr::current()) res->freePack(requiredPacks());
+}
+
+// ---------------------------------------------------------------- building
+
+void MenuView::initBoxSelect() {
+    const Vector offset = ScreenSizeMgr::SCREEN_OFFSET;
+    Image* title = Image::createWithQuad(MENU_TITLE);
+    if (title) {
+        title->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        const Vector at = getRelativeQuadOffset(MENU_BASE, MENU_TITLE);
+        title->setPos(Vector{at.x, at.y - offset.y});
+    }
+
+    const float screenW = ScreenSizeMgr::SCREEN.x;
+    boxColumn = VBox::createWithOffsetAlignWidth(columnGap(), ANCHOR_HCENTER, screenW);
+    BaseElement* spacer = BaseElement::create();
+    spacer->setSize(Vector{screenW, getRelativeQuadOffsetEx(MENU_TOP_BAR, ANCHOR_HCENTER | ANCHOR_BOTTOM,
+                                                           LEVELS_PICTURE_LAST, ANCHOR_HCENTER | ANCHOR_TOP)
+                                        .y});
+    boxColumn->addChild(spacer);
+
+    BoxManager* bm = root ? root->getBoxManager() : nullptr;
+    if (bm) {
+        LArray<Box>* boxes = bm->getBoxes();
+        int index = 0;
+        for (int i = 0; boxes && i < boxes->count(); ++i) {
+            Box* box = boxes->safeObjectAtIndex(i);
+            if (!box) continue;
+            BoxViewElement* e = BoxViewElement::createWithBox(box, bm, static_cast<BoxId>(index), this);
+            ++index;
+            if (!e) continue;
+            boxElements[box->getBoxId()] = e;
+            boxColumn->addChild(e);
+        }
+    }
+    createMoreGamesList();
+    createComingSoon();
+
+    const Vector bar = getQuadOffset(MENU_TOP_BAR);
+    const float barBottom = bar.y + getQuadSize(MENU_TOP_BAR).y - getQuadOffset(MENU_BASE).y;
+    const float height = ScreenSizeMgr::FULL_SCREEN.y - barBottom;
+    scroller = ScrollableContainer::create(boxColumn->width, height, boxColumn);
+    if (!scroller) return;
+    scroller->setAnchors(ANCHOR_HCENTER | ANCHOR_TOP, ANCHOR_HCENTER | ANCHOR_TOP);
+    scroller->setPos(Vector{0, barBottom - offset.y});
+    const int children = boxColumn->childrenCount();
+    scroller->turnScrollPointsOnWithCapacity(children + 1);
+    for (int i = 0; i < children; ++i)
+        if (BaseElement* c = boxColumn->getChild(i)) scroller->addScrollPointAtXY(0, c->y);
+    if (moreGames) scroller->addScrollPointAtXY(0, moreGames->y - columnGap());
+    addChild(scroller);
+    if (title) addChild(title);
+}
+
+void MenuView::initTopView() {
+    struct TopButton {
+        int icon, id, place, iconPlace;
+    };
+    const Vector offset = ScreenSizeMgr::SCREEN_OFFSET;
+    for (const TopButton& t : {TopButton{ICON_SETTINGS, BUTTON_SETTINGS, MENU_SETTINGS_PLACE, MENU_SETTINGS_ICON},
+                               TopButton{ICON_LEADERBOARDS, BUTTON_LEADERBOARDS, MENU_LEADERBOARDS_PLACE,
+                                         MENU_LEADERBOARDS_ICON},
+                               TopButton{ICON_ACHIEVEMENTS, BUTTON_ACHIEVEMENTS, MENU_ACHIEVEMENTS_PLACE,
+                                         MENU_ACHIEVEMENTS_ICON}}) {
+        LButton* b = Factory::createAndPlaceSmallIconButtonWithIconOffset(t.icon, t.id, MENU_BASE, t.place,
+                                                                          t.iconPlace, this);
+        if (!b) continue;
+        b->setPos(Vector{b->x - offset.x, b->y - offset.y});
+        b->setDelegate(this);
+    }
+    addUpdateCoinsCount();
+}
+
+void MenuView::addUpdateCoinsCount() {
+    if (coinsGroup) {
+        removeChild(coinsGroup);
+        coinsGroup = nullptr;
+    }
+    if (!coinPicture) {
+        coinPicture = Image::createWithQuad(GameQuads::COIN);
+        if (!coinPicture) return;
+        coinPicture->retain();
+        const Vector size = getQuadSize(MENU_COINS_COIN);
+        if (coinPicture->width > 0 && coinPicture->height > 0)
+            coinPicture->setScale(Vector{size.x / coinPicture->width, size.y / coinPicture->height});
+        coinPicture->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT | ANCHOR_VCENTER);
+    }
+    if (coinPicture->parent) coinPicture->parent->removeChild(coinPicture);
+
+    const int coins = GameInfo::getTotalCoins();
+    const Vector bar = getQuadSize(MENU_COINS);
+    const float pad = getQuadSize(MENU_COINS_PAD).x;
+    const float coinW = getQuadSize(MENU_COINS_COIN).x;
+    BaseElement* group = BaseElement::create();
+    group->setName(named("coins"));
+    coinPicture->setPos(Vector{coinW / 2, 0});
+    group->addChild(coinPicture);
+    float textW = 0;
+    if (Text* text = Text::createWithFontandString(FONT_BIG, LString::createFromInt(coins))) {
+        float scale = 1.0f;
+        if (text->width > 0) scale = (bar.x - pad - coinW) / text->width;
+        if (text->height > 0 && bar.y < 0.8f * text->height * scale) scale *= bar.y / (0.8f * text->height * scale);
+        text->setScale(scale);
+        text->height *= 0.8f;
+        textW = text->width * scale;
+        text->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT | ANCHOR_VCENTER);
+        text->setPos(Vector{pad + coinW + textW / 2, 0});
+        text->setName(named("count"));
+        group->addChild(text);
+    }
+    group->setSize(Vector{textW + pad + coinW, bar.y});
+    group->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
+    const Vector c = getRelativeQuadCenter(MENU_BASE, MENU_COINS);
+    const Vector offset = ScreenSizeMgr::SCREEN_OFFSET;
+    group->setPos(Vector{c.x - offset.x, c.y - offset.y});
+    addChild(group);
+    coinsGroup = group;
+    shownCoins = coins;
+}
+
+void MenuView::createComingSoon() {
+    BoxViewElement* soon = BoxViewElement::createComingSoon();
+    if (!soon) return;
+    soon->setName(named("coming_soon"));
+    boxColumn->addChild(soon);
+}
+
+// ---------------------------------------------------------------- the promotion layer's places
+
+// The curtain of the promotion layer: made again for the main menu when
+// that layer offers one. Nothing here offers one yet.
+void MenuView::recreateCurtainBanner() {
+    if (curtain) {
+        removeChild(curtain);
+        curtain = nullptr;
+    }
+}
+
+// The more-games list of the promotion layer, before the coming-soon card.
+// Nothing here offers one yet.
+void MenuView::createMoreGamesList() {}
+
+bool MenuView::curtainOpen() const { return false; }
+
+void MenuView::forceMoreGamesBanner() {
+    if (!moreGames || curtainOpen()) return;
+    if (runningScheduledCommands) return;
+    scheduleCommand(0.1f, [this]() {
+        if (moreGames && scroller) scroller->moveToScrollPointmoveMultiplier(scroller->getTotalScrollPoints() - 1, 1.0f);
+    });
+}
+
+void MenuView::tryForceCrossPromo() { forceMoreGamesBanner(); }
+
+void MenuView::recreateCrossPromo() {
+    if (moreGames) {
+        boxColumn->updateChildrenPosition();
+    } else {
+        if (BaseElement* soon = boxColumn->getChildWithName(named("coming_soon"))) {
+            createMoreGamesList();
+            if (moreGames) {
+                // The card moves behind the new list.
+                soon->markedForRemoval = true;
+                createComingSoon();
+            }
+        }
+    }
+    if (Preferences* prefs = Preferences::myInstance)
+        if (prefs->getCurrentAdSession() == 1) forceMoreGamesBanner();
+    recreateCurtainBanner();
+}
+
+// ---------------------------------------------------------------- view hooks
+
+void MenuView::playMusic() {
+    if (SoundMgr* s = SoundMgr::current()) s->play(SND_MENU_MUSIC, -1, 1.0f);
+}
+
+void MenuView::showCloudNoticeIfNeeded() {
+    if (auto* cloud = dynamic_cast<WYVCloudAccessor*>(CloudAccessor::sharedInstance())) {
+        cloud->setDelegate(this);
+        cloud->showCloudNotificationPopupIfNessesary();
+    }
+}
+
+void MenuView::onActivated() {
+    playMusic();
+    showCloudNoticeIfNeeded();
+    forceMoreGamesBanner();
+    if (!isShowedCrossPromoInt) {
+        isShowedCrossPromoInt = true;
+        AdSystemManager::instance()->placeCrossPromoInterstitial(AD_LOCATION_AFTER_LOAD, this, nullptr, 0);
+    }
+}
+
+void MenuView::onDeactivated() {
+    if (SoundMgr* s = SoundMgr::current()) s->stop(SND_MENU_MUSIC, -1);
+    freeRequiredResources();
+    SocialGamingNetwork::setDelegate(nullptr);
+}
+
+void MenuView::onChildDeactivated(int id) {
+    deleteView(id);
+    onReturnFromChild();
+}
+
+void MenuView::onReturnFromChild() {
+    refreshData();
+    createMoreGamesList();
+    forceMoreGamesBanner();
+    showCloudNoticeIfNeeded();
+}
+
+void MenuView::update(float dt) {
+    View::update(dt);
+    if (moreGames && moreGames->markedForRemoval) moreGames = nullptr;
+}
+
+bool MenuView::crossPromoInterstitialOffered() { return isShowedCrossPromoInt; }
+
+void MenuView::resetForTesting() { isShowedCrossPromoInt = false; }
+
+void MenuView::refreshData() {
+    addUpdateCoinsCount();
+    for (int id = BOX_ID_FIRST; id <= BOX_ID_THIRD; ++id)
+        if (BoxViewElement* e = getBoxElement(static_cast<BoxId>(id))) e->refreshData();
+}
+
+BoxViewElement* MenuView::getBoxElement(BoxId id) const {
+    auto it = boxElements.find(id);
+    return it == boxElements.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------- buttons
+
+void MenuView::onButtonPressed(int id) {
+    if (boxHeld) return;
+    Factory::playTapSound();
+    switch (id) {
+        case BUTTON_LEADERBOARDS:
+            if (SocialGamingNetwork::isPlayerLoggedIn())
+                SocialGamingNetwork::showLeaderboardsView();
+            else if (root)
+                root->setupManualSocial();
+            break;
+        case BUTTON_ACHIEVEMENTS:
+            if (SocialGamingNetwork::isPlayerLoggedIn())
+                SocialGamingNetwork::showAchievementsView();
+            else if (root)
+                root->setupManualSocial();
+            break;
+        case BUTTON_SETTINGS:
+            if (settings) settings->show();
+            break;
+        default:
+            break;
+    }
+}
+
+void MenuView::onSettingsViewButtonPressed(int) {
+    if (settings) settings->hide();
+    onReturnFromChild();
+}
+
+void MenuView::popupClosePressed(Popup*) { Factory::playTapSound(); }
+
+// ---------------------------------------------------------------- boxes
+
+void MenuView::onBoxButtonDown(BoxId id) {
+    boxHeld = true;
+    heldBox = id;
+}
+
+void MenuView::onBoxButtonPressed(BoxId id) {
+    if (boxHeld && id != heldBox) return;
+    BoxManager* bm = root ? root->getBoxManager() : nullptr;
+    Box* box = bm ? bm->getBoxWithId(id) : nullptr;
+    if (!box) return;
+    if (box->getBoxStatus() == BOX_STATUS_UNLOCKED)
+        loadPack(id);
+    else
+        showPurchasePackDialog(id);
+}
+
+void MenuView::loadPack(BoxId id) {
+    BoxManager* bm = root ? root->getBoxManager() : nullptr;
+    Box* box = bm ? bm->getBoxWithId(id) : nullptr;
+    if (!box || !root) return;
+    GameInfo::setCurrentBox(box);
+    GameInfo::startGameWithReason(START_GAME_REASON_START);
+    // The game's music can start only once the menu's has stopped.
+    if (SoundMgr* s = SoundMgr::current()) s->stop(SND_MENU_MUSIC, -1);
+    LDictionary* params = LDictionary::dictionary();
+    putInt(params, "pack", id);
+    putInt(params, "level", 0);
+    root->loadView(2, params);
+}
+
+void MenuView::showPurchasePackDialog(BoxId id) {
+    Factory::playTapSound();
+    BoxManager* bm = root ? root->getBoxManager() : nullptr;
+    PurchaseManager* pm = root ? root->getPurchaseManager() : nullptr;
+    if (!bm) return;
+    // One offer at a time.
+    if (getChildWithName(named("purchasePopup"))) return;
+    const bool network = Device::connectedToNetwork();
+    const int target = bm->getTargetCoinsForUnlockBox(id);
+    const int coins = GameInfo::getTotalCoins();
+    const bool productsKnown = pm && !pm->isFallbackActive() && pm->productsCount() != 0;
+    const bool purchasing = pm && pm->isPurchasingAvailable();
+    if (coins >= target) {
+        if (LTPopup* p = createPurchasePopup(id)) addChild(p);
+        return;
+    }
+    if (!network)
+        boxPurchaseFailed(IAP_ERROR_NETWORK_DOWN);
+    else if (!purchasing)
+        boxPurchaseFailed(IAP_ERROR_NOT_AVAILABLE);
+    else if (!productsKnown)
+        boxPurchaseFailed(IAP_ERROR_NO_PRODUCTS);
+    else if (LTPopup* p = createPurchasePopup(id))
+        addChild(p);
+}
+
+float MenuView::purchasePopupHeight() const { return Factory::cloudPopupHeight(); }
+
+LTPopup* MenuView::createPurchasePopup(BoxId id) {
+    BoxManager* bm = root ? root->getBoxManager() : nullptr;
+    if (!bm) return nullptr;
+    LTPopup* p = Factory::createPopup(purchasePopupHeight());
+    if (!p) return nullptr;
+    p->setName(named("purchasePopup"));
+    p->setDelegate(this);
+    const int target = bm->getTargetCoinsForUnlockBox(id);
+    const bool buying = GameInfo::getTotalCoins() < target;
+    // Places in the popup art are relative to its top picture, centred at
+    // the top of the panel.
+    const float left = (p->width - getQuadSize(GameQuads::POPUP_TOP).x) / 2;
+    auto place = [p, left](BaseElement* e, int quadId) {
+        const Vector at = getRelativeQuadOffset(GameQuads::POPUP_TOP, quadId);
+        e->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        e->setPos(Vector{left + at.x, at.y});
+        p->addChild(e);
+    };
+    place(Factory::createTextInContainer(getQuadSize(POPUP_TEXT_WIDE),
+                                         Factory::string(buying ? STR_UNLOCK_NEED_COINS : STR_UNLOCK_WITH_COINS),
+                                         FONT_BIG, FONT_SMALL, ANCHOR_CENTER),
+          POPUP_TEXT_WIDE);
+
+    if (LButton* close = Factory::createAndPlaceClosePopupButton(BUTTON_CLOSE, p))
+        close->addPressHandler([p](LButton*) {
+            Factory::playTapSound();
+            p->hidePopup();
+        });
+    LButton* ok = Factory::createAndPlaceOkPopupButton(BUTTON_OK, p);
+    if (buying) {
+        PurchaseManager* pm = root->getPurchaseManager();
+        LString* price = pm ? pm->getPriceForBox(id) : LString::createWithAscii("");
+        place(Factory::createTextInContainer(getQuadSize(POPUP_PRICE_TEXT), price, FONT_BIG, FONT_SMALL,
+                                             ANCHOR_CENTER),
+              POPUP_PRICE_TEXT);
+        if (ok)
+            ok->addPressHandler([this, p, id](LButton*) {
+                Factory::playTapSound();
+                p->hidePopup();
+                PurchaseManager* pm = root ? root->getPurchaseManager() : nullptr;
+                if (!pm) return;
+                hideStoreOverlay();
+                storeOverlay = WyvProcessing::create(this);
+                storeOverlay->retain();
+                ProcessingSupervisor::show(storeOverlay, this);
+                pm->purchaseBoxWithDelegate(id, this);
+            });
+    } else {
+        if (Image* coin = Image::createWithQuad(GameQuads::COIN)) place(coin, POPUP_COIN);
+        place(Factory::createTextInContainer(getQuadSize(POPUP_COINS_TEXT), LString::createFromInt(target), FONT_BIG,
+                                             FONT_SMALL, ANCHOR_CENTER),
+              POPUP_COINS_TEXT);
+        if (ok)
+            ok->addPressHandler([this, p, id](LButton*) {
+                Factory::playTapSound();
+                p->hidePopup();
+                BoxManager* bm = root ? root->getBoxManager() : nullptr;
+                // The coins are checked again when spent: they may have
+                // changed while the popup was open.
+                if (bm && bm->unlockBoxForCoins(id) == BoxManager::UNLOCK_DONE) boxOpened(id, false);
+            });
+    }
+    return p;
+}
+
+void MenuView::hideStoreOverlay() {
+    if (!storeOverlay) return;
+    ProcessingSupervisor::hide(storeOverlay);
+    storeOverlay->release();
+    storeOverlay = nullptr;
+}
+
+void MenuView::showErrorPopup(int stringId) {
+    if (LTPopup* p = Factory::createErrorPopup(purchasePopupHeight(), Factory::string(stringId))) {
+        p->setName(named("errorPopup"));
+        addChild(p);
+    }
+}
+
+void MenuView::boxPurchased(BoxId box) {
+    hideStoreOverlay();
+    boxOpened(box, true);
+}
+
+void MenuView::boxPurchaseFailed(IapErrorCode code) {
+    hideStoreOverlay();
+    switch (code) {
+        case IAP_ERROR_NETWORK_DOWN:
+            showErrorPopup(STR_NO_NETWORK);
+            break;
+        case IAP_ERROR_NOT_AVAILABLE:
+            showErrorPopup(STR_PURCHASES_OFF);
+            break;
+        case IAP_ERROR_NO_PRODUCTS:
+            showErrorPopup(STR_STORE_NO_PRODUCTS);
+            break;
+        case IAP_ERROR_FAILED:
+            showErrorPopup(STR_PURCHASE_FAILED);
+            break;
+        default:
+            break;
+    }
+}
+
+void MenuView::boxOpened(BoxId id, bool purchased) {
+    if (BoxViewElement* e = getBoxElement(id)) e->unlockBox();
+    refreshData();
+    if (SoundMgr* s = SoundMgr::current()) s->play(SND_BOX_OPENED, 0, 1.0f);
+    BoxManager* bm = root ? root->getBoxManager() : nullptr;
+    PurchaseManager* pm = root ? root->getPurchaseManager() : nullptr;
+    int tariff = -1;
+    if (purchased && pm) {
+        const int tier = pm->getPriceTier();
+        tariff = (bm && bm->getLockedBoxesCount() == 0) ? tier + 1 : tier;
+    }
+    LDictionary* params = LDictionary::dictionary();
+    putInt(params, "box_id", id + 1);
+    params->setObjectforKey(LString::createWithAscii(purchased ? "realmoney" : "candies"),
+                            LString::createWithAscii("method"));
+    putInt(params, "tariff", tariff);
+    AnalyticsSupervisor::instance()->log(&BOX_NEW_UNLOCKED, params);
+}
+
+// ---------------------------------------------------------------- exit
+
+LTPopup* MenuView::createExitPopup() {
+    const float buttonH = getQuadSize(GameQuads::BTN_MEDIUM_UP).y;
+    const Vector textSize = getQuadSize(POPUP_TEXT_WIDE);
+    const float gap = getRelativeQuadOffset(GameQuads::POPUP_TOP, POPUP_TEXT_WIDE).y;
+    LTPopup* p = Factory::createPopup(2 * buttonH + textSize.y + 4 * gap);
+    if (!p) return nullptr;
+    p->setName(named("exitPopup"));
+    p->setDelegate(this);
+    VBox* column = VBox::createWithOffsetAlignWidth(gap, ANCHOR_HCENTER, textSize.x);
+    column->addChild(Factory::createTextInContainer(textSize, Factory::string(STR_QUIT_QUESTION), FONT_BIG,
+                                                    FONT_SMALL, ANCHOR_CENTER));
+    LButton* quit = Factory::createCaptionButton(Factory::string(STR_QUIT), BUTTON_QUIT);
+    LButton* stay = Factory::createCaptionButton(Factory::string(STR_STAY), BUTTON_STAY);
+    if (quit) {
+        quit->addPressHandler([this](LButton*) {
+            Factory::playTapSound();
+            if (Preferences* prefs = Preferences::myInstance) prefs->savePreferencesSync();
+            if (root) root->quitApplication();
+        });
+        column->addChild(quit);
+    }
+    if (stay) {
+        stay->addPressHandler([p](LButton*) {
+            Factory::playTapSound();
+            p->hidePopup();
+        });
+        column->addChild(stay);
+    }
+    column->setSize(Vector{textSize.x, column->getRunningPosition()});
+    column->setAnchors(ANCHOR_HCENTER | ANCHOR_TOP, ANCHOR_HCENTER | ANCHOR_TOP);
+    column->setPos(Vector{0, gap});
+    p->addChild(column);
+    return p;
+}

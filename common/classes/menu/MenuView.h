@@ -1,0 +1,163 @@
+#pragma once
+// The main menu (view 1 of the root view): the three boxes in a scrolling
+// column ending with the coming-soon card, the coin count, the top bar's
+// leaderboards, achievements and settings buttons, and the settings screen
+// as a hidden child. From it the player starts a box, unlocks a locked box
+// with coins or buys it in the store, and leaves the game through the exit
+// popup of the back button.
+//
+// The promotion curtain at the top and the more-games list in the column
+// come from the promotion layer: recreateCurtainBanner, createMoreGamesList,
+// forceMoreGamesBanner, recreateCrossPromo and tryForceCrossPromo are the
+// places where it plugs in.
+
+#include <map>
+
+#include "classes/helpers/BoxManager.h"
+#include "classes/helpers/PurchaseManager.h"
+#include "classes/helpers/WYVCloudAccessor.h"
+#include "classes/menu/BoxViewElement.h"
+#include "classes/menu/SettingsView.h"
+#include "core/View.h"
+#include "visual/widgets/Popup.h"
+#include "visual/widgets/Processing.h"
+
+class Image;
+class LDictionary;
+class LTPopup;
+class ScrollableContainer;
+class VBox;
+
+// What the menu and its settings screen need from the root view.
+class MenuViewRoot {
+public:
+    // Switches the root to the view (2: the game) with the parameters.
+    virtual void loadView(int viewId, LDictionary* parameters) = 0;
+    // The player asked to sign in to the game service.
+    virtual void setupManualSocial() = 0;
+    // Opens an address for the player.
+    virtual void openUrl(LString* url) = 0;
+    virtual BoxManager* getBoxManager() = 0;
+    virtual PurchaseManager* getPurchaseManager() = 0;
+    // Ends the program with status 0 (the menu has saved the preferences).
+    virtual void quitApplication() = 0;
+    virtual ~MenuViewRoot() = default;
+};
+
+class MenuView : public View,
+                 public PopupDelegate,
+                 public ButtonDelegate,
+                 public PurchaseMgrDelegate,
+                 public ProcessingDelegate,
+                 public BoxViewElementDelegate,
+                 public WYVCloudDelegate,
+                 public SettingsViewDelegate,
+                 public BoxManager::Delegate {
+public:
+    // Ids of the top-bar buttons.
+    enum TopButton : int { BUTTON_LEADERBOARDS = 0, BUTTON_ACHIEVEMENTS = 1, BUTTON_SETTINGS = 2 };
+    // Ids of the popup buttons.
+    enum PopupButton : int { BUTTON_QUIT = 4, BUTTON_STAY = 5, BUTTON_CLOSE = 7, BUTTON_OK = 8 };
+
+    const char* className() const override { return "MenuView"; }
+
+    // Autoreleased menu; the parameters are not used. Null when the menu's
+    // pictures are not loaded.
+    static MenuView* create(View* parentView, MenuViewRoot* root, const LDictionary* parameters);
+    virtual MenuView* init(View* parentView, MenuViewRoot* root, const LDictionary* parameters);
+    void dealloc() override;
+
+    // The packs the menu needs.
+    static const int* requiredPacks();
+    static void enqueueRequiredResources();
+    static void freeRequiredResources();
+
+    // Rebuilds the coin count and refreshes every card.
+    void refreshData();
+    // After a round of the banner feed: the more-games list and the curtain
+    // are made again.
+    void recreateCrossPromo();
+    // The application became active or inactive with the menu on screen.
+    void tryForceCrossPromo();
+
+    // ---- View ----
+    void onActivated() override;
+    void onDeactivated() override;
+    void onChildDeactivated(int id) override;
+    void update(float dt) override;
+
+    // ---- ButtonDelegate: the top bar ----
+    void onButtonPressed(int id) override;
+    // ---- BoxViewElementDelegate ----
+    void onBoxButtonPressed(BoxId id) override;
+    void onBoxButtonDown(BoxId id) override;
+    // ---- PurchaseMgrDelegate ----
+    void boxPurchased(BoxId box) override;
+    void boxPurchaseFailed(IapErrorCode code) override;
+    void finishedRestoringPurchasedItems() override {}
+    void failedRestoringPurchasedItems() override {}
+    // ---- PopupDelegate ----
+    void popupClosePressed(Popup* popup) override;
+    // ---- ProcessingDelegate ----
+    void handleUserProcessingInterrupt() override {}
+    // ---- WYVCloudDelegate, BoxManager::Delegate ----
+    void onProgressRestored() override { refreshData(); }
+    void onPricesUpdated() override { refreshData(); }
+    // ---- SettingsViewDelegate ----
+    void onSettingsViewButtonPressed(int id) override;
+
+    // The unlock offer of a locked box: the purchase popup, or the error
+    // popup of why the box cannot be bought now.
+    void showPurchasePackDialog(BoxId id);
+    // Starts the game of the box.
+    void loadPack(BoxId id);
+    // A box became unlocked (with coins, or purchased).
+    void boxOpened(BoxId id, bool purchased);
+
+    // ---- what the menu shows, for the root view and tests ----
+    BoxViewElement* getBoxElement(BoxId id) const;
+    BaseElement* getCoinsGroup() const { return coinsGroup; }
+    ScrollableContainer* getScroller() const { return scroller; }
+    VBox* getBoxColumn() const { return boxColumn; }
+    SettingsView* getSettings() const { return settings; }
+    Processing* getStoreOverlay() const { return storeOverlay; }
+    bool isBoxHeld() const { return boxHeld; }
+    // The count the coins group shows.
+    int getShownCoins() const { return shownCoins; }
+    // Whether the after-load promotion was offered in this process.
+    static bool crossPromoInterstitialOffered();
+    static void resetForTesting();
+
+private:
+    void initBoxSelect();
+    void initTopView();
+    void addUpdateCoinsCount();
+    LTPopup* createPurchasePopup(BoxId id);
+    LTPopup* createExitPopup();
+    float purchasePopupHeight() const;
+    void showErrorPopup(int stringId);
+    void hideStoreOverlay();
+    void onReturnFromChild();
+    void showCloudNoticeIfNeeded();
+    // ---- the promotion layer's places ----
+    void recreateCurtainBanner();
+    void createMoreGamesList();
+    void createComingSoon();
+    void forceMoreGamesBanner();
+    bool curtainOpen() const;
+    void playMusic();
+
+    std::map<BoxId, BoxViewElement*> boxElements;  // not retained (in the column)
+    BaseElement* curtain;                          // child, or null
+    BaseElement* coinsGroup;                       // child
+    VBox* boxColumn;                               // in the scroller
+    ScrollableContainer* scroller;                 // child
+    BaseElement* moreGames;                        // in the column, or null
+    SettingsView* settings;                        // child
+    Image* coinPicture;                            // retained
+    Processing* storeOverlay;                      // retained while shown
+    bool boxHeld;
+    BoxId heldBox;
+    int shownCoins;
+    MenuViewRoot* root;  // not retained
+};

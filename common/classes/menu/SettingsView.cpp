@@ -1,0 +1,164 @@
+#include "classes/menu/SettingsView.h"
+
+#include "classes/common/Factory.h"
+#include "classes/common/LTPopup.h"
+#include "classes/common/WyvProcessing.h"
+#include "classes/helpers/GameInfo.h"
+#include "classes/menu/MenuQuads.h"
+#include "classes/menu/MenuView.h"
+#include "core/prefs/Preferences.h"
+#include "gfx/ScreenSizeMgr.h"
+#include "helpers/cloud/CloudStorage.h"
+#include "media/SoundMgr.h"
+#include "native/ApplicationFunctionality.h"
+#include "native/Device.h"
+#include "visual/text/Text.h"
+#include "visual/widgets/LButton.h"
+#include "visual/widgets/ToggleButton.h"
+#include "visual_res/images/Image.h"
+
+using namespace MenuQuads;
+
+namespace {
+// A disabled button is drawn faded.
+constexpr float kDisabledAlpha = 0.5f;
+}  // namespace
+
+SettingsView* SettingsView::create(MenuViewRoot* r, SettingsViewDelegate* d) {
+    SettingsView* v = LAlloc<SettingsView>();
+    if (!v->init(r, d)) {
+        v->release();
+        return nullptr;
+    }
+    return LAutorelease(v);
+}
+
+SettingsView* SettingsView::init(MenuViewRoot* r, SettingsViewDelegate* d) {
+    WyvView::init();
+    root = r;
+    delegate = d;
+    Factory::createAndPlaceBackground(SETTINGS_BGR, this);
+
+    BaseElement* content = BaseElement::create();
+    content->setSize(ScreenSizeMgr::SCREEN);
+    content->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
+    addChild(content);
+
+    closeButton = Factory::createAndPlaceMediumIconButtonWithIconOffset(GameQuads::ICON_HOME, BUTTON_CLOSE,
+                                                                        SETTINGS_BASE, SETTINGS_CLOSE,
+                                                                        GameQuads::ICON_HOME, content);
+    musicToggle = Factory::createAndPlaceAudioButton(GameQuads::ICON_MUSIC_ON, GameQuads::ICON_MUSIC_OFF,
+                                                     BUTTON_MUSIC, SETTINGS_BASE, SETTINGS_MUSIC, content);
+    soundToggle = Factory::createAndPlaceAudioButton(GameQuads::ICON_EFFECTS_ON, GameQuads::ICON_EFFECTS_OFF,
+                                                     BUTTON_SOUND, SETTINGS_BASE, SETTINGS_SOUND, content);
+    restoreButton = Factory::createAndPlaceBoundedCaptionButton(Factory::string(STR_RESTORE), SETTINGS_RESTORE_TEXT,
+                                                                BUTTON_RESTORE, SETTINGS_BASE, SETTINGS_RESTORE,
+                                                                content);
+    cloudButton = Factory::createAndPlaceBoundedCaptionButton(Factory::string(STR_CLOUD_SAVE), SETTINGS_CLOUD_TEXT,
+                                                              BUTTON_CLOUD, SETTINGS_BASE, SETTINGS_CLOUD, content);
+    if (!closeButton || !musicToggle || !soundToggle || !restoreButton || !cloudButton) return nullptr;
+
+    closeButton->addPressHandler([this](LButton*) {
+        Factory::playTapSound();
+        if (delegate) delegate->onSettingsViewButtonPressed(BUTTON_CLOSE);
+    });
+    musicToggle->addPressHandler([](ToggleButton*) {
+        Factory::playTapSound();
+        if (SoundMgr* s = SoundMgr::current()) s->toggle(AUDIO_STATE_MUSIC);
+    });
+    soundToggle->addPressHandler([](ToggleButton*) {
+        Factory::playTapSound();
+        if (SoundMgr* s = SoundMgr::current()) s->toggle(AUDIO_STATE_EFFECTS);
+    });
+    restoreButton->addPressHandler([this](LButton*) { onRestorePressed(); });
+    cloudButton->addPressHandler([this](LButton*) { onCloudPressed(); });
+    // A switch that is off starts in its second (off) look.
+    if (SoundMgr* s = SoundMgr::current()) {
+        if (!s->isEnabled(AUDIO_STATE_MUSIC)) musicToggle->toggle();
+        if (!s->isEnabled(AUDIO_STATE_EFFECTS)) soundToggle->toggle();
+    }
+
+    setButtonHandler(BASE_BUTTON_BACK, [this]() {
+        if (!isEnabled()) return false;
+        Factory::playTapSound();
+        if (delegate) delegate->onSettingsViewButtonPressed(BUTTON_CLOSE);
+        return true;
+    });
+
+    LString* version = LString::format(Factory::string(STR_VERSION),
+                                       LNative::ApplicationFunctionality::getVersion(true)->asUtf8());
+    versionLabel = LAlloc<Text>();
+    if (versionLabel->initWithFontStringAlignandWidth(FONT_SMALL, version, ANCHOR_RIGHT,
+                                                      ScreenSizeMgr::SCREEN.x * 0.9f)) {
+        LAutorelease(versionLabel);
+        versionLabel->setScale(0.7f);
+        versionLabel->color = RGBAColor{230.0f / 255.0f, 158.0f / 255.0f, 30.0f / 255.0f, 1.0f};
+        versionLabel->setAnchors(ANCHOR_RIGHT | ANCHOR_BOTTOM, ANCHOR_RIGHT | ANCHOR_BOTTOM);
+        addChild(versionLabel);
+    } else {
+        versionLabel->release();
+        versionLabel = nullptr;
+    }
+    return this;
+}
+
+void SettingsView::dealloc() {
+    if (root)
+        if (PurchaseManager* pm = root->getPurchaseManager()) pm->forgetDelegate(this);
+    if (restoreOverlay) restoreOverlay->release();
+    restoreOverlay = nullptr;
+    WyvView::dealloc();
+}
+
+void SettingsView::show() {
+    setEnabled(true);
+    // The cloud can be turned on here only after the cloud copy changed.
+    Preferences* prefs = Preferences::myInstance;
+    const bool cloudOffered = prefs && prefs->getBooleanForKey(PREFS_CLOUD_NOTIFICATION);
+    cloudButton->setTouchMode(TOUCHABLE, cloudOffered);
+    cloudButton->color.a = cloudOffered ? 1.0f : kDisabledAlpha;
+}
+
+void SettingsView::hide() { setEnabled(false); }
+
+void SettingsView::onRestorePressed() {
+    Factory::playTapSound();
+    PurchaseManager* pm = root ? root->getPurchaseManager() : nullptr;
+    const float height = Factory::cloudPopupHeight();
+    if (!Device::connectedToNetwork()) {
+        if (LTPopup* p = Factory::createErrorPopup(height, Factory::string(STR_RESTORE_NO_NETWORK))) addChild(p);
+        return;
+    }
+    if (!pm || !pm->isPurchasingAvailable()) {
+        if (LTPopup* p = Factory::createErrorPopup(height, Factory::string(STR_STORE_NO_PRODUCTS))) addChild(p);
+        return;
+    }
+    hideRestoreOverlay();
+    restoreOverlay = WyvProcessing::create(this);
+    restoreOverlay->retain();
+    ProcessingSupervisor::show(restoreOverlay, this);
+    pm->restorePurchasesWithDelegate(this);
+}
+
+void SettingsView::onCloudPressed() {
+    Factory::playTapSound();
+    if (Preferences* prefs = Preferences::myInstance) {
+        prefs->setBooleanForKey(true, props[PROPS_SHOW_CLOUD_SUCCESS], true);
+        prefs->setBooleanForKey(true, PREFS_CLOUD_STORAGE_ON, false);
+    }
+    if (CloudAccessor* cloud = CloudAccessor::sharedInstance()) cloud->showCloudNotificationPopup();
+    if (delegate) delegate->onSettingsViewButtonPressed(BUTTON_CLOUD);
+}
+
+void SettingsView::hideRestoreOverlay() {
+    if (!restoreOverlay) return;
+    ProcessingSupervisor::hide(restoreOverlay);
+    restoreOverlay->release();
+    restoreOverlay = nullptr;
+}
+
+void SettingsView::finishedRestoringPurchasedItems() { hideRestoreOverlay(); }
+
+void SettingsView::failedRestoringPurchasedItems() { hideRestoreOverlay(); }
+
+void SettingsView::onChildDeactivated(int id) { deleteView(id); }

@@ -18,7 +18,8 @@ namespace {
 void collectTimelines(BaseElement* e, int id, std::vector<Timeline*>& out) {
     if (!e) return;
     if (Timeline* t = e->getTimeline(id)) out.push_back(t);
-    for (int i = 0; i < e->childrenCount(); ++i) collectTimelines(e->getChild(i), id, out);
+    LArray<BaseElement>* children = e->getChildren();
+    for (int i = 0; children && i <= children->lastIndex(); ++i) collectTimelines(children->safeObjectAtIndex(i), id, out);
 }
 
 void setTitleColour(BaseElement* e) {

@@ -156,10 +156,11 @@ void MenuView::initBoxSelect() {
     if (!scroller) return;
     scroller->setAnchors(ANCHOR_HCENTER | ANCHOR_TOP, ANCHOR_HCENTER | ANCHOR_TOP);
     scroller->setPos(Vector{0, barBottom - offset.y});
-    const int children = boxColumn->childrenCount();
-    scroller->turnScrollPointsOnWithCapacity(children + 1);
-    for (int i = 0; i < children; ++i)
-        if (BaseElement* c = boxColumn->getChild(i)) scroller->addScrollPointAtXY(0, c->y);
+    LArray<BaseElement>* children = boxColumn->getChildren();
+    const int last = children ? children->lastIndex() : -1;
+    scroller->turnScrollPointsOnWithCapacity(last + 2);
+    for (int i = 0; i <= last; ++i)
+        if (BaseElement* c = children->safeObjectAtIndex(i)) scroller->addScrollPointAtXY(0, c->y);
     if (moreGames) scroller->addScrollPointAtXY(0, moreGames->y - columnGap());
     addChild(scroller);
     if (title) addChild(title);

@@ -1,0 +1,149 @@
+// The menu over the bundle's menu art: the box column, opening a game,
+// holding a box while its press animation runs, the coin count, and the
+// back button with its exit popup.
+
+#include <gtest/gtest.h>
+
+#include "MenuWorld.h"
+#include "classes/helpers/GameInfo.h"
+#include "classes/menu/MenuQuads.h"
+#include "core/prefs/linux/PreferencesFile.h"
+#include "visual/primitives/LayoutBox.h"
+#include "visual/widgets/ScrollableContainer.h"
+
+namespace menutest {
+namespace {
+
+class MenuViewTest : public MenuWorldTest {};
+
+TEST_F(MenuViewTest, ColumnHoldsTheThreeBoxesThenTheComingSoonCard) {
+    ASSERT_NE(openMenu(), nullptr);
+    VBox* column = menu->getBoxColumn();
+    ASSERT_NE(column, nullptr);
+    // Spacer, three cards, coming-soon card, top to bottom.
+    ASSERT_EQ(column->childrenCount(), 5);
+    float lastY = -1;
+    for (int i = 0; i < 5; ++i) {
+        BaseElement* c = column->getChild(i);
+        ASSERT_NE(c, nullptr);
+        EXPECT_GT(c->y, lastY) << i;
+        lastY = c->y;
+    }
+    for (int id = 0; id < 3; ++id) {
+        BoxViewElement* card = menu->getBoxElement(BoxId(id));
+        ASSERT_NE(card, nullptr) << id;
+        EXPECT_EQ(column->getChild(id + 1), card);
+        EXPECT_EQ(card->buttonID, id);
+        // A fresh installation: only the first box is open, the others show
+        // the padlock with the price of the first unlock.
+        EXPECT_EQ(card->isShownUnlocked(), id == 0) << id;
+        EXPECT_EQ(card->getPadlock() != nullptr, id != 0) << id;
+        if (id != 0) {
+            EXPECT_EQ(card->getShownTarget(), 100);
+        }
+    }
+    EXPECT_EQ(column->getChild(4), findNamed(column, "coming_soon"));
+    // One scroll point per child of the column.
+    EXPECT_EQ(menu->getScroller()->getTotalScrollPoints(), 5);
+    EXPECT_FALSE(menu->getSettings()->isShown());
+    shot("menu_640x960");
+}
+
+TEST_F(MenuViewTest, UnlockedBoxOpensItsGameAfterThePressAnimationWithTheMenuMusicStopped) {
+    ASSERT_NE(openMenu(), nullptr);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(count(sound->played, MenuQuads::SND_MENU_MUSIC), 1);
+    BoxViewElement* card = menu->getBoxElement(BOX_ID_FIRST);
+    press(card);
+    // The animation runs first: the menu holds the box and asks for nothing.
+    EXPECT_TRUE(menu->isBoxHeld());
+    EXPECT_TRUE(card->isPressing());
+    EXPECT_TRUE(root->loads.empty());
+    // A second press while it runs is not a second request.
+    press(card);
+    run(2.0f);
+    ASSERT_EQ(root->loads.size(), 1u);
+    EXPECT_EQ(root->loads[0].view, 2);
+    EXPECT_EQ(root->loads[0].pack, 0);
+    EXPECT_EQ(root->loads[0].level, 0);
+    EXPECT_EQ(GameInfo::getCurrentBox(), boxes->getBoxWithId(0));
+    EXPECT_EQ(GameInfo::getStartGameReason(), START_GAME_REASON_START);
+    EXPECT_EQ(count(sound->stopped, MenuQuads::SND_MENU_MUSIC), 1);
+}
+
+TEST_F(MenuViewTest, WhileABoxIsHeldTheTopButtonsAndOtherBoxesDoNotReact) {
+    boxes->getBoxWithId(1)->changeBoxStatus(BOX_STATUS_UNLOCKED);
+    ASSERT_NE(openMenu(), nullptr);
+    press(menu->getBoxElement(BOX_ID_FIRST));
+    const int tapsBefore = taps();
+    menu->onButtonPressed(MenuView::BUTTON_SETTINGS);
+    menu->onButtonPressed(MenuView::BUTTON_ACHIEVEMENTS);
+    EXPECT_FALSE(menu->getSettings()->isShown());
+    EXPECT_EQ(root->signIns, 0);
+    EXPECT_EQ(taps(), tapsBefore);
+    // The other box's animation may end, but its game is not opened.
+    menu->onBoxButtonPressed(BOX_ID_SECOND);
+    EXPECT_TRUE(root->loads.empty());
+    run(2.0f);
+    ASSERT_EQ(root->loads.size(), 1u);
+    EXPECT_EQ(root->loads[0].pack, 0);
+}
+
+TEST_F(MenuViewTest, CoinCountFollowsTheGameStateOnRefresh) {
+    GameInfo::addTotalCoins(40);
+    ASSERT_NE(openMenu(), nullptr);
+    EXPECT_EQ(menu->getShownCoins(), 40);
+    BaseElement* group = menu->getCoinsGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_GT(group->width, 0);
+    GameInfo::addTotalCoins(1234);
+    menu->refreshData();
+    EXPECT_EQ(menu->getShownCoins(), 1274);
+    // The old group is replaced, not stacked.
+    int groups = 0;
+    for (int i = 0; i < menu->childrenCount(); ++i)
+        if (BaseElement* c = menu->getChild(i); c && c->name && c->name->asUtf8() == "coins") ++groups;
+    EXPECT_EQ(groups, 1);
+}
+
+TEST_F(MenuViewTest, BackButtonShowsOneExitPopupWhoseButtonsQuitOrStay) {
+    ASSERT_NE(openMenu(), nullptr);
+    EXPECT_TRUE(root->processButtonDown(BASE_BUTTON_BACK));
+    run(0.7f);
+    BaseElement* popup = findNamed(menu, "exitPopup");
+    ASSERT_NE(popup, nullptr);
+    shot("menu_exit_popup_640x960");
+    // Stay closes it.
+    press(findLButton(popup, MenuView::BUTTON_STAY));
+    run(0.7f);
+    EXPECT_EQ(findNamed(menu, "exitPopup"), nullptr);
+    EXPECT_EQ(root->quits, 0);
+    // Back again, then quit: the preferences are on disk and the root is
+    // asked to end the program.
+    GameInfo::addTotalCoins(77);
+    root->processButtonDown(BASE_BUTTON_BACK);
+    run(0.7f);
+    popup = findNamed(menu, "exitPopup");
+    ASSERT_NE(popup, nullptr);
+    press(findLButton(popup, MenuView::BUTTON_QUIT));
+    EXPECT_EQ(root->quits, 1);
+    prefs->release();
+    LNative::PreferencesStore::instance().reset();
+    prefs = LTPreferences::alloc();
+    prefs->init();
+    EXPECT_EQ(GameInfo::getTotalCoins(), 77);
+}
+
+TEST_F(MenuViewTest, BackButtonWithAPopupOpenClosesThePopupFirst) {
+    ASSERT_NE(openMenu(), nullptr);
+    root->processButtonDown(BASE_BUTTON_BACK);
+    run(0.7f);
+    ASSERT_NE(findNamed(menu, "exitPopup"), nullptr);
+    root->processButtonDown(BASE_BUTTON_BACK);
+    run(0.7f);
+    EXPECT_EQ(findNamed(menu, "exitPopup"), nullptr);
+    EXPECT_EQ(root->quits, 0);
+}
+
+}  // namespace
+}  // namespace menutest

@@ -25,6 +25,7 @@
 class Image;
 class LDictionary;
 class LTPopup;
+class RootView;
 class ScrollableContainer;
 class VBox;
 
@@ -64,6 +65,8 @@ public:
     // Autoreleased menu; the parameters are not used. Null when the menu's
     // pictures are not loaded.
     static MenuView* create(View* parentView, MenuViewRoot* root, const LDictionary* parameters);
+    // The menu of the game's root view.
+    static MenuView* create(RootView* root, const LDictionary* parameters);
     virtual MenuView* init(View* parentView, MenuViewRoot* root, const LDictionary* parameters);
     void dealloc() override;
 
@@ -159,5 +162,6 @@ private:
     bool boxHeld;
     BoxId heldBox;
     int shownCoins;
-    MenuViewRoot* root;  // not retained
+    MenuViewRoot* root;       // not retained
+    MenuViewRoot* ownedRoot;  // the root view's adapter, owned, or null
 };

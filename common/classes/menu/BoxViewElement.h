@@ -63,17 +63,17 @@ private:
     void addUpdateTargetCoins();
     BaseElement* padlockPart();
 
-    bool unlockedShown;
-    bool pressing;
-    Box* box;  // retained
-    BoxManager* boxManager;  // not retained (the root view owns it)
-    BoxId boxId;
-    BoxViewElementDelegate* delegate;  // not retained
-    FlashAnimation* padlock;           // child of the picture
-    BaseElement* coinsLabel;           // child of the padlock part
-    Image* picture;                    // child of the press animation's part
-    FlashAnimation* pressAnimation;    // child
+    bool unlockedShown = false;
+    bool pressing = false;
+    Box* box = nullptr;  // retained
+    BoxManager* boxManager = nullptr;  // not retained (the root view owns it)
+    BoxId boxId = BOX_ID_FIRST;
+    BoxViewElementDelegate* delegate = nullptr;  // not retained
+    FlashAnimation* padlock = nullptr;           // child of the picture
+    BaseElement* coinsLabel = nullptr;           // child of the padlock part
+    Image* picture = nullptr;                    // child of the press animation's part
+    FlashAnimation* pressAnimation = nullptr;    // child
     std::vector<Timeline*> pressTimelines;  // the press animation's, by part
-    int pressLeft;
-    int shownTarget;
+    int pressLeft = 0;
+    int shownTarget = 0;
 };

@@ -127,10 +127,11 @@ void MenuView::dealloc() {
             pm->forgetDelegate(this);
     LSafeRelease(coinPicture);
     LSafeRelease(storeOverlay);
+    // The settings screen still reaches the root while the children go; the
+    // object itself is gone after View::dealloc.
+    MenuViewRoot* adapter = ownedRoot;
     View::dealloc();
-    delete ownedRoot;
-    ownedRoot = nullptr;
-    root = nullptr;
+    delete adapter;
 }
 
 // ---------------------------------------------------------------- resources

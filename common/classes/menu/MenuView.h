@@ -151,17 +151,17 @@ private:
     void playMusic();
 
     std::map<BoxId, BoxViewElement*> boxElements;  // not retained (in the column)
-    BaseElement* curtain;                          // child, or null
-    BaseElement* coinsGroup;                       // child
-    VBox* boxColumn;                               // in the scroller
-    ScrollableContainer* scroller;                 // child
-    BaseElement* moreGames;                        // in the column, or null
-    SettingsView* settings;                        // child
-    Image* coinPicture;                            // retained
-    Processing* storeOverlay;                      // retained while shown
-    bool boxHeld;
-    BoxId heldBox;
-    int shownCoins;
-    MenuViewRoot* root;       // not retained
-    MenuViewRoot* ownedRoot;  // the root view's adapter, owned, or null
+    BaseElement* curtain = nullptr;                          // child, or null
+    BaseElement* coinsGroup = nullptr;                       // child
+    VBox* boxColumn = nullptr;                               // in the scroller
+    ScrollableContainer* scroller = nullptr;                 // child
+    BaseElement* moreGames = nullptr;                        // in the column, or null
+    SettingsView* settings = nullptr;                        // child
+    Image* coinPicture = nullptr;                            // retained
+    Processing* storeOverlay = nullptr;                      // retained while shown
+    bool boxHeld = false;
+    BoxId heldBox = BOX_ID_FIRST;
+    int shownCoins = 0;
+    MenuViewRoot* root = nullptr;       // not retained
+    MenuViewRoot* ownedRoot = nullptr;  // the root view's adapter, owned, or null
 };

@@ -58,13 +58,13 @@ private:
     void onCloudPressed();
     void hideRestoreOverlay();
 
-    MenuViewRoot* root;              // not retained
-    SettingsViewDelegate* delegate;  // not retained (the menu)
-    Processing* restoreOverlay;      // retained while shown
-    ToggleButton* musicToggle;
-    ToggleButton* soundToggle;
-    LButton* closeButton;
-    LButton* restoreButton;
-    LButton* cloudButton;
-    Text* versionLabel;
+    MenuViewRoot* root = nullptr;              // not retained
+    SettingsViewDelegate* delegate = nullptr;  // not retained (the menu)
+    Processing* restoreOverlay = nullptr;      // retained while shown
+    ToggleButton* musicToggle = nullptr;
+    ToggleButton* soundToggle = nullptr;
+    LButton* closeButton = nullptr;
+    LButton* restoreButton = nullptr;
+    LButton* cloudButton = nullptr;
+    Text* versionLabel = nullptr;
 };

@@ -216,7 +216,17 @@ void StartupView::loadConfig() {
     // 7. The cross-promotion systems, by the ad switches.
     BannerSystemManager* banners = BannerSystemManager::sharedInstance();
     banners->delegate = root;
-    AdsParameters* ads = AdsParameters::instance();
+    addBannerSystems(banners, AdsParameters::instance());
+
+    // 8. Achievement notices drawn by the game.
+    static WyvAchievementsNotificationFabric fabric;
+    AchievementNotification::setup(&fabric);
+
+    // 9. From here on analytics events are sent.
+    AnalyticsEvents::setup();
+}
+
+void StartupView::addBannerSystems(BannerSystemManager* banners, AdsParameters* ads) {
     banners->addBannerSystem(CurtainBannerSystem::createWithLocation(BANNER_LOCATION_MAIN_MENU));
     banners->addBannerSystem(CurtainBannerSystem::createWithLocation(BANNER_LOCATION_PAUSE_MENU));
     if (ads->isAdShouldShowed(AD_CROSS_RESULTCURTAIN))
@@ -227,13 +237,6 @@ void StartupView::loadConfig() {
         banners->addBannerSystem(InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_AFTER_LOAD));
     if (ads->isAdShouldShowed(AD_CROSS_BWLEVELS))
         banners->addBannerSystem(InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_BETWEEN_LEVELS));
-
-    // 8. Achievement notices drawn by the game.
-    static WyvAchievementsNotificationFabric fabric;
-    AchievementNotification::setup(&fabric);
-
-    // 9. From here on analytics events are sent.
-    AnalyticsEvents::setup();
 }
 
 // ---- LoadingView ----

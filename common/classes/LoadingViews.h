@@ -24,6 +24,8 @@
 #include "core/resources/ResourceMgr.h"
 #include "visual/Timeline.h"
 
+class AdsParameters;
+class BannerSystemManager;
 class ScissorElement;
 class Image;
 
@@ -73,6 +75,10 @@ public:
     static void loadConfig();
     // How many times loadConfig ran in this process.
     static int loadConfigCount();
+    // The cross-promotion systems the ad switches ask for: the two curtains
+    // of the menu and the pause screen always, the result curtain, the
+    // more-games list and the two promotion interstitials by their switches.
+    static void addBannerSystems(BannerSystemManager* banners, AdsParameters* ads);
 
 private:
     bool activated_ = false;

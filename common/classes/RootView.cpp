@@ -133,7 +133,9 @@ void RootView::updatePurchasesData() {
 // ---- screens ----
 
 void RootView::onShowView(int id) {
-    if (activeViewId() == VIEW_RESTORE) return;
+    // The restore screen is driven by the root itself; nothing changes
+    // under it until it is over.
+    if (restoring_ || activeViewId() == VIEW_RESTORE) return;
     if (id == VIEW_GAME) {
         menuView_ = nullptr;
         gameView_ = GameView::create(this, this, viewParameters_ ? viewParameters_ : LDictionary::create());

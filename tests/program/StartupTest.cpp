@@ -1,0 +1,204 @@
+// Start-up of the game's application: the first frame, the one manager
+// start-up with its registration order, the cross-promotion systems by the
+// ad switches, the loading bar, the back button and the texture restore.
+#include <chrono>
+#include <set>
+#include <thread>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ProgramSupport.h"
+#include "classes/helpers/BoxManager.h"
+#include "classes/helpers/ConfigManager.h"
+#include "classes/helpers/PurchaseManager.h"
+#include "classes/helpers/ad/AdsParameters.h"
+#include "core/ApplicationFacade.h"
+#include "core/resources/ResourceMgr.h"
+#include "gfx/GLFrame.h"
+#include "helpers/Banners/BannerSystemManager.h"
+#include "ios/LData.h"
+#include "ios/LDictionary.h"
+#include "ios/XMLNode.h"
+#include "res_gen/Resources.h"
+
+using programtest::ProgramTest;
+
+namespace {
+
+XMLNode* parseXml(const std::string& text) {
+    XMLDocument* doc = XMLDocument::create();
+    if (!doc->parseBytes(text.data(), text.size())) return nullptr;
+    return doc->root();
+}
+
+}  // namespace
+
+TEST_F(ProgramTest, TheStartUpScreenIsDrawnOnTheFirstFrameAndStartsTheManagersOnceInOrder) {
+    // The first frame: view 0 shows the loading picture, loaded before it.
+    ASSERT_EQ(root()->activeViewId(), RootView::VIEW_STARTUP);
+    auto* startup = dynamic_cast<StartupView*>(root()->getView(RootView::VIEW_STARTUP));
+    ASSERT_NE(startup, nullptr);
+    EXPECT_TRUE(startup->isActivated());
+    EXPECT_TRUE(app()->getResourceMgr()->hasResource(RES_IMG_LOADING));
+    EXPECT_EQ(root()->getConfigManager(), nullptr);
+    const int before = StartupView::loadConfigCount();
+
+    LF::ApplicationFacade::activeFacade_->draw();
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(LF::GLFrame::readPixelsTopDown(shell->surfaceWidth(), shell->surfaceHeight(), pixels));
+    size_t centre = (size_t(shell->surfaceHeight() / 2) * size_t(shell->surfaceWidth()) + size_t(shell->surfaceWidth() / 2)) * 4;
+    EXPECT_GT(int(pixels[centre]) + pixels[centre + 1] + pixels[centre + 2], 60) << "the centre is black";
+
+    // Once the start-up packs are in: one loadConfig, the managers handed
+    // to the root and registered as box manager, ad switches, store.
+    ASSERT_TRUE(runUntil([&] { return startup->isConfigLoaded(); }));
+    EXPECT_EQ(StartupView::loadConfigCount(), before + 1);
+    ConfigManager* config = root()->getConfigManager();
+    ASSERT_NE(config, nullptr);
+    ASSERT_NE(root()->getBoxManager(), nullptr);
+    ASSERT_NE(root()->getPurchaseManager(), nullptr);
+    const std::vector<ConfigManager::Delegate*> order{root()->getBoxManager(), AdsParameters::instance(),
+                                                      root()->getPurchaseManager()};
+    EXPECT_EQ(config->getDelegates(), order);
+    EXPECT_EQ(root()->getPurchaseManager()->getBoxManager(), root()->getBoxManager());
+    // The fonts, the common pack and the strings are in.
+    for (int id : {RES_FNT_BIG_FONT, RES_FNT_SMALL_FONT, RES_STR_STRINGS})
+        EXPECT_TRUE(app()->getResourceMgr()->hasResource(id)) << id;
+
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(StartupView::loadConfigCount(), before + 1);
+    EXPECT_EQ(config->getDelegates(), order);
+}
+
+TEST_F(ProgramTest, ServiceSettersKeepAnObjectThatIsSetAgain) {
+    // The root's reference may be the only one: setting the same object
+    // again must not free it on the way.
+    BoxManager* boxes = BoxManager::createWithConfigXml(nullptr);
+    ConfigManager* config = ConfigManager::create();
+    PurchaseManager* store = PurchaseManager::createWithConfigXml(nullptr);
+    root()->setBoxManager(boxes);
+    root()->setConfigManager(config);
+    root()->setPurchaseManager(store);
+    LAutoReleasePool::instance()->performAutorelease();
+    for (int round = 0; round < 2; ++round) {
+        root()->setBoxManager(root()->getBoxManager());
+        root()->setConfigManager(root()->getConfigManager());
+        root()->setPurchaseManager(root()->getPurchaseManager());
+    }
+    EXPECT_EQ(root()->getBoxManager(), boxes);
+    EXPECT_EQ(boxes->retainCount(), 1);
+    EXPECT_EQ(config->retainCount(), 1);
+    EXPECT_EQ(store->retainCount(), 1);
+
+    // A new object replaces the old one, which is let go.
+    BoxManager* other = BoxManager::createWithConfigXml(nullptr);
+    boxes->retain();
+    root()->setBoxManager(other);
+    EXPECT_EQ(boxes->retainCount(), 1);
+    EXPECT_EQ(other->retainCount(), 2);  // the pool's and the root's
+    boxes->release();
+    root()->setBoxManager(nullptr);
+    EXPECT_EQ(root()->getBoxManager(), nullptr);
+}
+
+TEST(StartupBannerSystems, TheAdSwitchesChooseTheCrossPromotionSystems) {
+    using Key = std::pair<int, int>;  // type, location
+    const Key curtainMenu{BANNER_SYSTEM_CURTAIN, BANNER_LOCATION_MAIN_MENU};
+    const Key curtainPause{BANNER_SYSTEM_CURTAIN, BANNER_LOCATION_PAUSE_MENU};
+    const Key curtainResult{BANNER_SYSTEM_CURTAIN, BANNER_LOCATION_BETWEEN_LEVELS};
+    const Key moreGames{BANNER_SYSTEM_MORE_GAMES, BANNER_LOCATION_MAIN_MENU};
+    const Key afterLoad{BANNER_SYSTEM_INTERSTITIAL, BANNER_LOCATION_AFTER_LOAD};
+    const Key betweenLevels{BANNER_SYSTEM_INTERSTITIAL, BANNER_LOCATION_BETWEEN_LEVELS};
+    const struct {
+        bool resultCurtain, moreGamesOn, afterLoadOn, betweenLevelsOn;
+        std::set<Key> systems;
+    } cases[] = {
+        {false, false, false, false, {curtainMenu, curtainPause}},
+        {true, false, false, false, {curtainMenu, curtainPause, curtainResult}},
+        {false, true, false, false, {curtainMenu, curtainPause, moreGames}},
+        {false, false, true, false, {curtainMenu, curtainPause, afterLoad}},
+        {false, false, false, true, {curtainMenu, curtainPause, betweenLevels}},
+        {true, true, true, true, {curtainMenu, curtainPause, curtainResult, moreGames, afterLoad, betweenLevels}},
+    };
+    const Key every[] = {curtainMenu, curtainPause, curtainResult, moreGames, afterLoad, betweenLevels};
+    auto flag = [](bool on) { return std::string(on ? "true" : "false"); };
+    for (const auto& c : cases) {
+        std::string xml = "<config><ad-configuration><ad_cross_resultcurtain>" + flag(c.resultCurtain) +
+                          "</ad_cross_resultcurtain><ad_cross_moregames>" + flag(c.moreGamesOn) +
+                          "</ad_cross_moregames><ad_cross_afterload>" + flag(c.afterLoadOn) +
+                          "</ad_cross_afterload><ad_cross_bwlevels>" + flag(c.betweenLevelsOn) +
+                          "</ad_cross_bwlevels></ad-configuration></config>";
+        AdsParameters::instance()->parse(parseXml(xml));
+        BannerSystemManager* banners = BannerSystemManager::create();
+        StartupView::addBannerSystems(banners, AdsParameters::instance());
+        std::set<Key> got;
+        for (const Key& k : every)
+            if (banners->getBannerSystemWithTypeLocation(BannerSystemType(k.first), BannerSystemLocation(k.second)))
+                got.insert(k);
+        EXPECT_EQ(got, c.systems) << xml;
+        LAutoReleasePool::instance()->performAutorelease();
+    }
+    AdsParameters::instance()->parse(nullptr);
+}
+
+TEST_F(ProgramTest, TheLoadingBarIsEmptyWhenALoadingStartsAndFullWhenItEnds) {
+    ASSERT_TRUE(runUntil([&] { return root()->getBoxManager() != nullptr; }));
+    View* parent = programtest::plainView();
+    LoadingView* loading = LoadingView::create(parent);
+    ASSERT_NE(loading, nullptr);
+    ASSERT_GT(loading->fullBarWidth(), 0.0f);
+    // Game packs, then the menu's packs (already loaded: nothing queued),
+    // then nothing at all.
+    for (int target : {int(RootView::VIEW_GAME), int(RootView::VIEW_MENU), 7}) {
+        loading->initLoading(target);
+        EXPECT_EQ(loading->getNextViewId(), target);
+        EXPECT_FLOAT_EQ(loading->progressWidth(), 0.0f) << target;
+        // The loader thread reports the end; the next update fills the bar.
+        for (int i = 0; i < 10000 && !loading->isLoaded(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(loading->isLoaded()) << target;
+        loading->update(1.0f / 60.0f);
+        EXPECT_FLOAT_EQ(loading->progressWidth(), loading->fullBarWidth()) << target;
+        // The loaded flag was taken by the switch to the target.
+        EXPECT_FALSE(loading->isLoaded());
+    }
+}
+
+TEST_F(ProgramTest, TheBackButtonDoesNothingOnTheRootAndTheLoadingScreens) {
+    View* parent = programtest::plainView();
+    View* screens[] = {root()->getView(RootView::VIEW_STARTUP), LoadingView::create(parent),
+                       RestoreView::create(parent), root()};
+    for (View* v : screens) {
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(v->processButtonDown(BASE_BUTTON_BACK)) << v->className();
+    }
+    EXPECT_EQ(root()->activeViewId(), RootView::VIEW_STARTUP);
+    // Through the input path the shell uses, still on the start-up screen.
+    LF::ApplicationFacade::activeFacade_->onHardwareBackButtonPressed();
+    frame();
+    EXPECT_EQ(root()->activeViewId(), RootView::VIEW_STARTUP);
+}
+
+TEST_F(ProgramTest, ARestoreRunsUntilEveryTextureIsReboundAndKeepsTheScreenParameters) {
+    ASSERT_TRUE(runUntil([&] { return root()->getBoxManager() != nullptr; }));
+    LDictionary* params = LDictionary::create();
+    params->setObjectforKey(LString::createWithAscii("1"), LString::createWithAscii("box"));
+    root()->loadView(RootView::VIEW_GAME, params);
+    root()->restoreView();
+    ASSERT_TRUE(root()->isRestoring());
+    ASSERT_NE(root()->getView(RootView::VIEW_RESTORE), nullptr);
+    // A second request while one runs restarts it on the same screen.
+    RestoreView* first = root()->getRestoreView();
+    root()->restoreView();
+    EXPECT_EQ(root()->getRestoreView(), first);
+    // Nothing is created under the restore screen.
+    root()->onShowView(RootView::VIEW_GAME);
+    EXPECT_EQ(root()->getGameView(), nullptr);
+    ASSERT_NE(root()->getViewParameters(), nullptr);
+    EXPECT_EQ(const_cast<LDictionary*>(root()->getViewParameters())->count(), 1);
+
+    ASSERT_TRUE(runUntil([&] { return !root()->isRestoring(); }, 600));
+    EXPECT_EQ(root()->getView(RootView::VIEW_RESTORE), nullptr);
+    EXPECT_EQ(root()->getRestoreView(), nullptr);
+}

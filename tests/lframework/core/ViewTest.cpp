@@ -195,10 +195,12 @@ TEST_F(ViewTest, LookupsFollowIdsAndActiveChildren) {
     a->showView(3);
     EXPECT_EQ(parent->getScreenView(), sub);
     EXPECT_EQ(a->getScreenView(), sub);
-    // An empty id shows nothing.
+    // An empty id shows nothing: the view hears of it first (a screen may
+    // create the child there), then no switch happens.
     hooks();
     parent->showView(5);
-    EXPECT_EQ(hooks(), Log{});
+    EXPECT_EQ(hooks(), Log{"P.showView 5"});
+    EXPECT_EQ(parent->getScreenView(), sub);
 }
 
 TEST_F(ViewTest, DeletingTheActiveChildClearsTheActivePointer) {

@@ -25,10 +25,7 @@
 #include "visual/primitives/RectangleElement.h"
 #include "visual_res/images/Image.h"
 
-#if __has_include("classes/menu/MenuView.h")
 #include "classes/menu/MenuView.h"
-#define LT_HAVE_MENU 1
-#endif
 
 namespace {
 
@@ -49,11 +46,7 @@ void swallowBackButton(BaseElement* e) {
     e->setButtonHandler(BASE_BUTTON_BACK, [] { return true; });
 }
 
-void queueMenuResources() {
-#ifdef LT_HAVE_MENU
-    MenuView::enqueueRequiredResources();
-#endif
-}
+void queueMenuResources() { MenuView::enqueueRequiredResources(); }
 
 }  // namespace
 

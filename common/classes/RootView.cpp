@@ -15,6 +15,7 @@
 #include "classes/helpers/ad/AdSystemManager.h"
 #include "core/Application.h"
 #include "core/RootViewProxy.h"
+#include "core/prefs/Preferences.h"
 #include "core/resources/ResourceMgr.h"
 #include "helpers/cloud/CloudStorage.h"
 #include "ios/LDictionary.h"
@@ -24,10 +25,6 @@
 #include "visual/ViewTransition.h"
 #include "visual/fonts/FontGeneric.h"
 
-#if __has_include("classes/menu/MenuView.h")
-#include "classes/menu/MenuView.h"
-#define LT_HAVE_MENU 1
-#endif
 
 namespace {
 
@@ -158,13 +155,11 @@ void RootView::onShowView(int id) {
                 if (loadingView_) addViewWithID(loadingView_, VIEW_LOADING);
             }
         }
-#ifdef LT_HAVE_MENU
-        menuView_ = MenuView::create(this, viewParameters_ ? viewParameters_ : LDictionary::create());
+        menuView_ = MenuView::create(this, this, viewParameters_ ? viewParameters_ : LDictionary::create());
         if (menuView_) {
             if (boxManager_) boxManager_->setDelegate(menuView_);
             addViewWithID(menuView_, VIEW_MENU);
         }
-#endif
     }
     if (id == VIEW_MENU || id == VIEW_GAME) {
         if (viewParameters_) viewParameters_->release();
@@ -176,13 +171,11 @@ void RootView::onShowView(int id) {
 void RootView::onChildDeactivated(int id) {
     if (id == VIEW_LOADING) return;
     View* child = getView(id);
-#ifdef LT_HAVE_MENU
     if (id == VIEW_MENU && child && child == static_cast<View*>(menuView_)) {
         if (boxManager_ && boxManager_->getDelegate() == static_cast<BoxManager::Delegate*>(menuView_))
             boxManager_->setDelegate(nullptr);
         menuView_ = nullptr;
     }
-#endif
     if (id == VIEW_GAME && child && child == static_cast<View*>(gameView_)) gameView_ = nullptr;
     // Popups drawn on the screen that goes away go with it.
     AlertPopups::instance().reset();
@@ -263,9 +256,7 @@ void RootView::setEnabled(bool enabled) {
     }
     switch (activeViewId()) {
         case VIEW_MENU:
-#ifdef LT_HAVE_MENU
             if (menuView_) menuView_->tryForceCrossPromo();
-#endif
             break;
         case VIEW_LOADING:
             if (loadingView_ && loadingView_->getNextViewId() == VIEW_GAME) pauseOnArrival_ = true;
@@ -312,9 +303,13 @@ void RootView::triedToAuthenticate(bool success) {
 }
 
 void RootView::bannerSystemsLoaded() {
-#ifdef LT_HAVE_MENU
     if (menuView_ && activeViewId() == VIEW_MENU) menuView_->recreateCrossPromo();
-#endif
 }
 
 bool RootView::launchedFromLocalNotification() { return false; }
+
+void RootView::quitApplication() {
+    if (LF::Application* app = LF::Application::existingInstance())
+        if (Preferences* prefs = app->getPreferences()) prefs->savePreferences();
+    LNative::ApplicationFunctionality::exit();
+}

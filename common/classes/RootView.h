@@ -11,6 +11,7 @@
 
 #include "classes/game/views/GameView.h"
 #include "classes/helpers/BoxManager.h"
+#include "classes/menu/MenuView.h"
 #include "core/View.h"
 #include "helpers/Banners/BannerSystemManager.h"
 #include "helpers/gamecenter/SocialGamingNetwork.h"
@@ -19,11 +20,14 @@ class LDictionary;
 class LString;
 class ConfigManager;
 class PurchaseManager;
-class MenuView;
 class LoadingView;
 class RestoreView;
 
-class RootView : public View, public ScorerDelegate, public BannerSystemManager::Delegate, public GameViewRoot {
+class RootView : public View,
+                 public ScorerDelegate,
+                 public BannerSystemManager::Delegate,
+                 public GameViewRoot,
+                 public MenuViewRoot {
 public:
     enum ViewId : int {
         VIEW_STARTUP = 0,
@@ -51,8 +55,8 @@ public:
     void onChildDeactivated(int id) override;
 
     // ---- services (null before the start-up screen made them) ----
-    PurchaseManager* getPurchaseManager() const { return purchaseManager_; }
-    BoxManager* getBoxManager() const { return boxManager_; }
+    PurchaseManager* getPurchaseManager() override { return purchaseManager_; }
+    BoxManager* getBoxManager() override { return boxManager_; }
     ConfigManager* getConfigManager() const { return configManager_; }
     // Retain the new manager, then release the old one (the same object
     // may be set again).
@@ -84,13 +88,17 @@ public:
     // ---- platform ----
     // Opens the address; when the system cannot, tells the player that no
     // browser is available.
-    void openUrl(LString* url);
+    void openUrl(LString* url) override;
+    // Ends the program as closing the window does: the shell resigns,
+    // backgrounds and terminates the application (preferences saved) and
+    // the process exits with status 0.
+    void quitApplication() override;
     static void showBrowserOffNotification();
 
     // The game service: the start-up screen's one set-up, and a sign-in the
     // player asked for.
     void setupSocialOnce();
-    void setupManualSocial();
+    void setupManualSocial() override;
     // Asks the store for its products again when none are known.
     void updatePurchasesData();
 

@@ -99,9 +99,7 @@ View* View::getScreenView() {
 // ---- activation ----
 
 void View::showView(int id) {
-    // The hook comes first: a screen may create the child it is about to
-    // show (the game's root view does). An id that still holds no view is
-    // then ignored.
+    // The hook comes first: a screen may build the child under id there.
     onShowView(id);
     View* target = getView(id);
     if (!target) return;

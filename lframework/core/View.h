@@ -24,7 +24,7 @@ public:
     // Asks the parent to show this view; the root view does nothing.
     virtual void activate();
     // onShowView(id), then a switch from the current view to the child under
-    // id. An id that holds no view after onShowView is ignored.
+    // id. An id that holds no view is ignored.
     virtual void showView(int id);
     virtual void showView(View* view);
     virtual void deactivateChild();

@@ -195,8 +195,8 @@ TEST_F(ViewTest, LookupsFollowIdsAndActiveChildren) {
     a->showView(3);
     EXPECT_EQ(parent->getScreenView(), sub);
     EXPECT_EQ(a->getScreenView(), sub);
-    // An empty id shows nothing: the view hears of it first (a screen may
-    // create the child there), then no switch happens.
+    // An empty id is offered to the hook (where a screen may build the
+    // child) and, still empty, shows nothing.
     hooks();
     parent->showView(5);
     EXPECT_EQ(hooks(), Log{"P.showView 5"});

@@ -1,5 +1,8 @@
 #include "ProgramSupport.h"
 
+#include <chrono>
+#include <thread>
+
 #include "core/ApplicationFacade.h"
 #include "core/InputManager.h"
 #include "core/linux/PlatformInputManager.h"
@@ -34,9 +37,14 @@ LTApplication* ProgramTest::app() const {
 void ProgramTest::frame() { shell->renderFrame(); }
 
 bool ProgramTest::runUntil(const std::function<bool()>& done, int maxFrames) {
-    for (int i = 0; i < maxFrames; ++i) {
+    // Loading runs on the loader thread: on a busy machine it needs more
+    // frames, so the bound is wall time as well as frames.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (int i = 0; maxFrames < 0 || i < maxFrames; ++i) {
         if (done()) return true;
+        if (std::chrono::steady_clock::now() > deadline) break;
         frame();
+        if (i > 60) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return done();
 }

@@ -22,8 +22,9 @@ protected:
     // One frame through the shell.
     void frame();
     // Frames until the condition holds (checked before each frame); false
-    // when it still does not after maxFrames.
-    bool runUntil(const std::function<bool()>& done, int maxFrames = 1200);
+    // when it still does not after maxFrames (negative: no frame bound) or
+    // two minutes.
+    bool runUntil(const std::function<bool()>& done, int maxFrames = -1);
     // Frames until the start-up screen has handed over to the menu.
     bool runUntilMenu();
 

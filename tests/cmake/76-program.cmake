@@ -1,12 +1,12 @@
 # The game's application through the real shell over the built bundle:
 # start-up, screen changes, the root view's rules (tests/program), and the
-# nibblo program itself run as a separate process.
-if(TARGET nibblo AND TARGET lf_gl_test_support)
-  lf_add_test_exe(lf_program_tests LIBS lf_game lf_autotest DIRS program
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;LF_BUNDLE_DIR=${LF_BUNDLE_DIR};LF_NETWORK=down;LF_GAME_SERVICE=off;LF_CLOUD_STORE=off")
+# nibblo program itself run as a separate process. The tests set their own
+# environment (tests/program/ProgramSupport.cpp).
+if(TARGET nibblo AND TARGET nibblo_bundle)
+  lf_add_test_exe(lf_program_tests LIBS lf_game lf_autotest DIRS program)
   if(TARGET lf_program_tests)
     add_dependencies(lf_program_tests nibblo nibblo_bundle)
     target_compile_definitions(lf_program_tests PRIVATE LF_NIBBLO_PATH="$<TARGET_FILE:nibblo>"
-      LF_PROGRAM_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/program")
+      LF_PROGRAM_BUNDLE_DIR="${LF_BUNDLE_DIR}" LF_PROGRAM_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/program")
   endif()
 endif()

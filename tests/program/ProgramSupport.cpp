@@ -1,6 +1,7 @@
 #include "ProgramSupport.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "core/ApplicationFacade.h"
@@ -11,6 +12,22 @@
 LF::Application* LF::Application::create() { return new LTApplication; }
 
 namespace programtest {
+
+namespace {
+
+// Headless, silent, offline and without the outside services, over the
+// built bundle; set before anything reads them.
+const bool environmentSet = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("LF_BUNDLE_DIR", LF_PROGRAM_BUNDLE_DIR, 1);
+    setenv("LF_NETWORK", "down", 1);
+    setenv("LF_GAME_SERVICE", "off", 1);
+    setenv("LF_CLOUD_STORE", "off", 1);
+    return true;
+}();
+
+}  // namespace
 
 void ProgramTest::SetUp() {
     prepareApplicationFacade();

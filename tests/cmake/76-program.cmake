@@ -10,3 +10,10 @@ if(TARGET nibblo AND TARGET nibblo_bundle)
       LF_PROGRAM_BUNDLE_DIR="${LF_BUNDLE_DIR}" LF_PROGRAM_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/program")
   endif()
 endif()
+
+# The tool that records the sessions the end-to-end test replays
+# (scripts/record-session.sh).
+if(TARGET nibblo)
+  add_executable(nibblo_record_session ${CMAKE_CURRENT_SOURCE_DIR}/program_tools/RecordSession.cpp)
+  target_link_libraries(nibblo_record_session PRIVATE lf_game lf_autotest)
+endif()

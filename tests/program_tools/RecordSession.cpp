@@ -1,0 +1,182 @@
+// Records the session the end-to-end test replays: the game itself records
+// (test mode, record) while a scripted player goes through it headless:
+// the menu, box 1, popping bubbles for a while, then the character's
+// bubble until the run is lost, the result screen, back to the menu, the
+// exit popup's quit. A second session relaunches in the same data folder
+// and quits from the menu.
+//
+//   nibblo_record_session box1|relaunch FILE
+//
+// writes the session to FILE. Run it with the environment the test replays
+// with, box1 first and then relaunch in the same data folder
+// (scripts/record-session.sh does: fresh data folders, LF_RANDOM_SEED,
+// offline, no outside services). One session per process: the game hands
+// its events to the first test manager of the process.
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "autotest/AutotestFacade.h"
+#include "autotest/RecordText.h"
+#include "autotest/TestManager.h"
+#include "classes/LTApplication.h"
+#include "classes/RootView.h"
+#include "classes/game/GameScene.h"
+#include "classes/game/GameObjects/Bubble.h"
+#include "classes/menu/MenuView.h"
+#include "core/ApplicationFacade.h"
+#include "core/InputManager.h"
+#include "core/linux/PlatformInputManager.h"
+#include "core/linux/Shell.h"
+#include "ios/LObject.h"
+#include "native/ApplicationFunctionality.h"
+#include "visual/widgets/LButton.h"
+
+LF::Application* LF::Application::create() { return new LTApplication; }
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 480;
+// Logic screen 640 x 960 on a 320 x 480 surface.
+constexpr float kScale = 0.5f;
+
+struct Player {
+    LF::Linux::Shell* shell = nullptr;
+    int frames = 0;
+
+    RootView* root() const { return RootView::current(); }
+    LF::ApplicationFacade& facade() const { return *LF::ApplicationFacade::activeFacade_; }
+
+    void frame(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            shell->renderFrame();
+            ++frames;
+        }
+    }
+    // Frames until the condition holds; false after the limit.
+    bool until(const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+    void click(float logicX, float logicY) {
+        facade().onTouchBegan(0, logicX * kScale, logicY * kScale);
+        frame();
+        facade().onTouchEnded(0, logicX * kScale, logicY * kScale);
+        frame();
+    }
+    void click(BaseElement* e) { click(e->drawX + e->width / 2, e->drawY + e->height / 2); }
+    void back() {
+        facade().onHardwareBackButtonPressed();
+        frame();
+    }
+    bool settledOn(int viewId) const {
+        return root()->activeViewId() == viewId && !root()->transitionInProgress();
+    }
+};
+
+LButton* findButton(BaseElement* e, int id) {
+    if (!e) return nullptr;
+    LArray<BaseElement>* children = e->getChildren();
+    for (int i = children ? children->lastIndex() : -1; i >= 0; --i) {
+        BaseElement* c = children->safeObjectAtIndex(i);
+        if (!c) continue;
+        if (auto* b = dynamic_cast<LButton*>(c); b && b->buttonID == id) return b;
+        if (LButton* found = findButton(c, id)) return found;
+    }
+    return nullptr;
+}
+
+// A bubble on the field holding (or not holding) the content.
+Bubble* bubble(GameScene* scene, BubbleContent* content, bool holding) {
+    WYVBaseElement* layer = scene->getBubbleLayer();
+    if (!layer || !layer->children) return nullptr;
+    for (int i = 0; i <= layer->children->lastIndex(); ++i) {
+        auto* b = dynamic_cast<Bubble*>(layer->getChild(i));
+        if (!b) continue;
+        const float y = b->drawY + b->height / 2;
+        if ((b->getContent() == content) == holding && y > 150 && y < 900) return b;
+    }
+    return nullptr;
+}
+
+bool quitFromMenu(Player& p) {
+    if (!p.until([&] { return p.settledOn(RootView::VIEW_MENU); }, 3000)) return false;
+    p.frame(60);
+    p.back();
+    p.frame(45);
+    BaseElement* popup = p.root()->getMenuView()->getChildWithName(LString::createWithAscii("exitPopup"));
+    LButton* quit = findButton(popup, MenuView::BUTTON_QUIT);
+    if (!quit) return false;
+    p.click(quit);
+    return LNative::ApplicationFunctionality::isExitRequested();
+}
+
+bool playBoxOne(Player& p) {
+    if (!p.until([&] { return p.settledOn(RootView::VIEW_MENU); }, 3000)) return false;
+    p.frame(60);
+    p.click(p.root()->getMenuView()->getBoxElement(BOX_ID_FIRST));
+    if (!p.until([&] { return p.settledOn(RootView::VIEW_GAME); }, 3000)) return false;
+    GameView* game = p.root()->getGameView();
+    // Pop other bubbles for twenty seconds, then the character's.
+    const int popUntil = p.frames + 20 * 60;
+    for (int i = 0; i < 60 * 120 && !game->getActiveView(); ++i) {
+        if (game->getPauseScreen()->isShown()) {
+            p.back();
+            continue;
+        }
+        GameScene* scene = game->getScene();
+        bool late = p.frames > popUntil;
+        Bubble* target = bubble(scene, scene->getCharacter(), late);
+        if (target && (late || i % 25 == 0))
+            p.click(target);
+        else
+            p.frame();
+    }
+    if (!game->getActiveView()) return false;
+    // The revive offer runs out by itself; the result screen goes home by
+    // the back button.
+    if (!p.until([&] { return game->getActiveView() == game->getResultScreen(); }, 60 * 30)) return false;
+    p.frame(90);
+    p.back();
+    return quitFromMenu(p);
+}
+
+bool record(const std::string& path, const std::function<bool(Player&)>& script) {
+    auto manager = std::make_shared<LF::Autotest::TestManager>(LF::Autotest::TestManager::MODE_RECORD);
+    LF::Autotest::startTestMode(manager);
+    LF::Linux::ShellOptions options;
+    options.windowWidth = kWidth;
+    options.windowHeight = kHeight;
+    options.fixedStep = 1.0 / 60.0;
+    LF::Linux::Shell shell(options);
+    if (!shell.start()) return false;
+    Player p;
+    p.shell = &shell;
+    bool ok = script(p);
+    shell.finish();
+    LF::Autotest::Proto::Record empty;
+    const LF::Autotest::Record* rec = manager->record();
+    if (!ok) std::fprintf(stderr, "the scripted player did not get through (%s)\n", path.c_str());
+    return ok && LF::Autotest::writeRecordTextFile(rec ? rec->message() : empty, path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string which = argc == 3 ? argv[1] : "";
+    if (which != "box1" && which != "relaunch") {
+        std::fprintf(stderr, "usage: %s box1|relaunch FILE\n", argv[0]);
+        return 2;
+    }
+    prepareApplicationFacade();
+    LAutoReleasePool::instance()->clearPool(false);
+    LF::InputManager::setPlatformFactory(&LF::Linux::PlatformInputManager::make);
+    if (!record(argv[2], which == "box1" ? playBoxOne : quitFromMenu)) return 1;
+    std::printf("recorded %s\n", argv[2]);
+    return 0;
+}

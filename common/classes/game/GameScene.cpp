@@ -6,6 +6,7 @@
 
 #include "classes/LTResourceMgr.h"
 #include "classes/game/BoxParameters/BoxParameters.h"
+#include "classes/game/BoxParameters/MapParser.h"
 #include "classes/game/GameObjects/Bubble.h"
 #include "classes/game/GameObjects/BubbleContent.h"
 #include "classes/game/GameObjects/ScoreTip.h"
@@ -230,7 +231,14 @@ void sendStartGameAnalytics() {
 }
 
 void GameScene::show() {
-    LAssignRetained(boxParameters_, GameInfo::getCurrentBoxParameters());
+    // A configuration without boxes, lanes, contents or fever time cannot be
+    // played: the bundle's file, or the built-in box, takes its place for
+    // this run and for whoever reads the game state's parameters.
+    Box* box = GameInfo::getCurrentBox();
+    BoxParameters* current = GameInfo::getCurrentBoxParameters();
+    BoxParameters* playable = MapParser::playableBoxParameters(current, box ? int(box->getBoxId()) : 0);
+    if (playable != current) GameInfo::setCurrentBoxParameters(playable);
+    LAssignRetained(boxParameters_, playable);
     // A run lost during fever time left the flag and its delay behind; the
     // new run (or tutorial) starts from the new box's parameters without them.
     takeRunParameters();

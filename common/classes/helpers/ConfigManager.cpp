@@ -167,7 +167,11 @@ XMLNode* ConfigManager::getConfig() {
         // longer parses (a damaged disk) gives way to the bundle default.
         if (XMLNode* root = parseBytes(bytes)) return root;
     }
-    bytes.clear();
+    return getBundledConfig();
+}
+
+XMLNode* ConfigManager::getBundledConfig() {
+    std::vector<uint8_t> bytes;
     LString* bundlePath = ResourceMgr::getBundlePath(S(kBundleName));
     if (!bundlePath || !LNative::FileManager::readBytes(bundlePath->asUtf8(), bytes, XMLDocument::kMaxInputBytes)) {
         return nullptr;

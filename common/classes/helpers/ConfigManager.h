@@ -53,6 +53,9 @@ public:
     // "maps/config.xml"; null when neither parses. Read and parsed on every
     // call; the node is valid until the next autorelease drain.
     static XMLNode* getConfig();
+    // The root of the bundle's "maps/config.xml" alone (valid until the
+    // next autorelease drain), or null when it cannot be read or parsed.
+    static XMLNode* getBundledConfig();
     // Parses the bytes into a new autoreleased document and gives its root,
     // or null when they are not XML.
     static XMLNode* getXmlNode(LData* data);

@@ -144,12 +144,12 @@ LArray<RoadParameters>* BoxParameters::getRoadsFever() const {
 bool BoxParameters::isPlayable() const {
     if (!speed_ || !chances_ || !fever_ || !fever_->getElementChances()) return false;
     if (!chances_->hasDrawableContent()) return false;
-    if (fever_->getRequirement() > 0 && !fever_->getElementChances()->hasDrawableContent()) return false;
+    // Fever time needs lanes and contents even when no count of pops starts
+    // it: a revived run always continues with one.
+    if (!fever_->getElementChances()->hasDrawableContent()) return false;
     LArray<RoadParameters>* base = getRoadsBase();
     if (!base || base->count() == 0) return false;
-    if (fever_->getRequirement() > 0) {
-        LArray<RoadParameters>* feverRoads = getRoadsFever();
-        if (!feverRoads || feverRoads->count() == 0) return false;
-    }
+    LArray<RoadParameters>* feverRoads = getRoadsFever();
+    if (!feverRoads || feverRoads->count() == 0) return false;
     return true;
 }

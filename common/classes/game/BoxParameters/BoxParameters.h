@@ -163,10 +163,10 @@ public:
     LArray<RoadParameters>* getRoadsBase() const;
     LArray<RoadParameters>* getRoadsFever() const;
 
-    // Whether a run can be played with these parameters: at least one lane
-    // outside fever time, fever parameters present, and lanes for fever
-    // time unless it can never start (requirement 0), and chances that
-    // give content in both modes.
+    // Whether a run can be played with these parameters: fever parameters
+    // present, at least one lane and chances that give content in both
+    // modes (fever time needs them even with requirement 0: a revived run
+    // continues with fever time).
     bool isPlayable() const;
 
 private:

@@ -1,6 +1,10 @@
 #include "classes/game/BoxParameters/MapParser.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "classes/helpers/ConfigManager.h"
 
 namespace {
 
@@ -19,7 +23,16 @@ XMLNode* child(XMLNode* node, LString* tag) {
 // An element's text; an element without text reads as empty.
 int textInt(XMLNode* element) { return (element && element->text) ? element->text->intValue() : 0; }
 
-float textFloat(XMLNode* element) { return (element && element->text) ? element->text->floatValue() : 0.0f; }
+// Settings are bounded to +-1e6 (a text too large for a float reads as the
+// largest float): speeds, sways and positions made from larger ones would
+// overflow on the field and turn positions into NaN.
+constexpr float kLargestSetting = 1e6f;
+
+float textFloat(XMLNode* element) {
+    float v = (element && element->text) ? element->text->floatValue() : 0.0f;
+    if (!std::isfinite(v)) return 0.0f;
+    return std::clamp(v, -kLargestSetting, kLargestSetting);
+}
 
 int readInt(XMLNode* node, LString* tag, int fallback) {
     XMLNode* e = child(node, tag);
@@ -29,6 +42,27 @@ int readInt(XMLNode* node, LString* tag, int fallback) {
 float readFloat(XMLNode* node, LString* tag, float fallback) {
     XMLNode* e = child(node, tag);
     return e ? textFloat(e) : fallback;
+}
+
+// The lane numbers that name one of the box's laneCount lanes (1-based),
+// in order; the others are dropped, so that a lane list never points past
+// the lanes. Null stays null.
+LArray<LNumber>* lanesWithin(LArray<LNumber>* numbers, int laneCount) {
+    if (!numbers) return nullptr;
+    LArray<LNumber>* kept = LArray<LNumber>::create();
+    if (!kept) return nullptr;
+    for (int i = 0; i < numbers->count(); ++i) {
+        LNumber* n = numbers->objectAtIndex(i);
+        if (!n) continue;
+        long long lane = n->int64Value();
+        if (lane >= 1 && lane <= laneCount) {
+            kept->addObject(n);
+        } else {
+            std::fprintf(stderr, "Box configuration: lane number %lld names none of the %d lanes; dropped\n", lane,
+                         laneCount);
+        }
+    }
+    return kept;
 }
 
 // A chance in whole percent. Outside 0..100 the content bag built from it
@@ -90,13 +124,67 @@ BoxParameters* MapParser::parseMap(XMLNode* root, int boxIndex) {
     params->setLeftTileSpeed(leftTileSpeed);
     params->setRightTileSpeed(rightTileSpeed);
 
-    if (XMLNode* e = child(box, TAG_STANDARD_MODE_ROADS)) params->setRoadIndexes(parseRoadIndexes(e));
+    const int laneCount = params->getRoads() ? params->getRoads()->count() : 0;
+    if (XMLNode* e = child(box, TAG_STANDARD_MODE_ROADS))
+        params->setRoadIndexes(lanesWithin(parseRoadIndexes(e), laneCount));
     if (XMLNode* e = child(box, TAG_TRACE_ROADS)) params->setTraceRoads(e->text && e->text->boolValue());
     if (XMLNode* e = child(box, TAG_MAX_BUBBLES_NUMBER)) params->setMaxBubblesNumber(textInt(e));
     if (XMLNode* e = child(box, TAG_BUBBLE_APPEARANCE_INTERVAL))
         params->setBubbleAppearanceInterval(textFloat(e));
-    if (XMLNode* e = child(box, TAG_FEVER_TIME)) params->setFeverTimeParameters(parseFeverTime(e));
+    if (XMLNode* e = child(box, TAG_FEVER_TIME)) {
+        FeverTimeParameters* fever = parseFeverTime(e);
+        fever->setRoadIndexes(lanesWithin(fever->getRoadIndexes(), laneCount));
+        params->setFeverTimeParameters(fever);
+    }
     return params;
+}
+
+namespace {
+
+// The box the game plays when neither the configuration in use nor the
+// bundle's file gives a playable one: a gentle box on four lanes.
+const char kBuiltInConfig[] = R"(<config><boxes><box>
+  <startspeed>1.2</startspeed><endspeed>2.2</endspeed>
+  <starttimespeed>15</starttimespeed><timespeed>100</timespeed>
+  <leftTileSpeed>0.6</leftTileSpeed><rightTileSpeed>0.8</rightTileSpeed>
+  <c1chance>40</c1chance><c2chance>15</c2chance><c3chance>5</c3chance>
+  <spiders>5</spiders><emptyb>10</emptyb>
+  <roads>
+    <road><position>0.2</position><moveWidth>0.05</moveWidth><direction>1</direction><frequency>1.2</frequency></road>
+    <road><position>0.4</position><moveWidth>0.06</moveWidth><direction>-1</direction><frequency>1.0</frequency></road>
+    <road><position>0.6</position><moveWidth>0.06</moveWidth><direction>1</direction><frequency>1.1</frequency></road>
+    <road><position>0.8</position><moveWidth>0.05</moveWidth><direction>-1</direction><frequency>1.3</frequency></road>
+  </roads>
+  <standardModeRoads>1,2,3,4</standardModeRoads>
+  <maxBubblesNumber>9</maxBubblesNumber><bubbleAppearanceInterval>1.8</bubbleAppearanceInterval>
+  <feverTime>
+    <startDelay>1</startDelay><endDelay>1.5</endDelay>
+    <requirement>25</requirement><coefficient>1.5</coefficient><duration>8</duration>
+    <c1chance>40</c1chance><c2chance>30</c2chance><c3chance>10</c3chance>
+    <roads>1,2,3,4</roads><speed>0.6</speed>
+    <maxBubblesNumber>14</maxBubblesNumber><bubbleAppearanceInterval>1.0</bubbleAppearanceInterval>
+  </feverTime>
+</box></boxes></config>)";
+
+BoxParameters* playableOrNull(BoxParameters* p) { return (p && p->isPlayable()) ? p : nullptr; }
+
+}  // namespace
+
+BoxParameters* MapParser::builtInBoxParameters() {
+    XMLDocument* doc = XMLDocument::create();
+    if (!doc || !doc->parseBytes(kBuiltInConfig, sizeof(kBuiltInConfig) - 1)) return nullptr;
+    return create()->parseMap(doc->root(), 0);
+}
+
+BoxParameters* MapParser::playableBoxParameters(BoxParameters* current, int boxIndex) {
+    if (playableOrNull(current)) return current;
+    std::fprintf(stderr, "Box configuration: box %d of the configuration in use is not playable (no boxes, lanes, "
+                         "contents or fever time); the bundle's file is used\n", boxIndex);
+    if (BoxParameters* bundled = playableOrNull(create()->parseMap(ConfigManager::getBundledConfig(), boxIndex)))
+        return bundled;
+    std::fprintf(stderr, "Box configuration: the bundle's file has no playable box %d either; built-in settings "
+                         "are used\n", boxIndex);
+    return builtInBoxParameters();
 }
 
 ElementChances* MapParser::parseElementChances(XMLNode* node) {

@@ -6,7 +6,8 @@
 // texts of direct child elements; a missing element gives the default of
 // its setting. The document may come from a download, so the reader never
 // trusts it: a missing "boxes" or box gives null, a text that is not a
-// number reads as 0, and chances are bounded to 0..100 %.
+// finite number reads as 0, chances are bounded to 0..100 % and lane
+// numbers outside the box's lanes are dropped.
 
 #include "classes/game/BoxParameters/BoxParameters.h"
 #include "ios/LString.h"
@@ -53,8 +54,17 @@ public:
     static MapParser* create();
 
     // The settings of box number boxIndex (autoreleased), or null when the
-    // root, its "boxes" element or that box is missing.
+    // root, its "boxes" element or that box is missing. Lane numbers that
+    // name none of the box's lanes are dropped from both lane lists.
     BoxParameters* parseMap(XMLNode* root, int boxIndex);
+
+    // Settings the play field can run with: current when it is playable
+    // (BoxParameters::isPlayable), else box boxIndex of the bundle's
+    // configuration file when that one is, else the built-in box. Each
+    // fallback is logged. Autoreleased (or current itself).
+    static BoxParameters* playableBoxParameters(BoxParameters* current, int boxIndex);
+    // The built-in box: gentle settings on four lanes (autoreleased).
+    static BoxParameters* builtInBoxParameters();
 
     // The seven chances of a box or fever node (autoreleased).
     ElementChances* parseElementChances(XMLNode* node);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "classes/game/BoxParameters/MapParser.h"
 #include "common/support/GameTestSupport.h"
+#include "support/TestDirs.h"
 
 using gametest::parseXml;
 
@@ -184,7 +186,10 @@ TEST_F(MapParserTest, LaneNumbersNamingNoLaneAreSkipped) {
     ASSERT_TRUE(indexes);
     std::vector<int> read;
     for (int i = 0; i < indexes->count(); ++i) read.push_back(indexes->objectAtIndex(i)->intValue());
-    EXPECT_EQ(read, (std::vector<int>{0, 3, 2, 1, 0, -1}));
+    // Dropped as the configuration is read: only 2 and 1 name a lane.
+    EXPECT_EQ(read, (std::vector<int>{2, 1}));
+    ASSERT_TRUE(p->getFeverTimeParameters()->getRoadIndexes());
+    EXPECT_EQ(p->getFeverTimeParameters()->getRoadIndexes()->count(), 0);
     LArray<RoadParameters>* base = p->getRoadsBase();
     ASSERT_EQ(base->count(), 2);
     EXPECT_EQ(base->objectAtIndex(0), p->getRoads()->objectAtIndex(1));
@@ -227,10 +232,19 @@ TEST_F(MapParserTest, WhatMakesABoxUnplayable) {
         {"complete", kFullBox, true, true},
         {"no fever time", "<roads><a/></roads><standardModeRoads>1</standardModeRoads><c1chance>5</c1chance>", false,
          false},
-        {"fever never starts, so needs no lanes",
-         "<roads><a/></roads><standardModeRoads>1</standardModeRoads><c1chance>5</c1chance><feverTime/>", true, true},
-        {"no lane list", "<roads><a/></roads><c1chance>5</c1chance><feverTime/>", true, false},
-        {"no content", "<roads><a/></roads><standardModeRoads>1</standardModeRoads><feverTime/>", true, false},
+        {"fever never starts from pops, but a revive starts it: it needs lanes and content",
+         "<roads><a/></roads><standardModeRoads>1</standardModeRoads><c1chance>5</c1chance><feverTime/>", true, false},
+        {"fever never starts from pops, with lanes and content",
+         "<roads><a/></roads><standardModeRoads>1</standardModeRoads><c1chance>5</c1chance>"
+         "<feverTime><roads>1</roads><c2chance>5</c2chance></feverTime>",
+         true, true},
+        {"no lane list",
+         "<roads><a/></roads><c1chance>5</c1chance><feverTime><roads>1</roads><c2chance>5</c2chance></feverTime>",
+         true, false},
+        {"no content",
+         "<roads><a/></roads><standardModeRoads>1</standardModeRoads>"
+         "<feverTime><roads>1</roads><c2chance>5</c2chance></feverTime>",
+         true, false},
         {"fever without content",
          "<roads><a/></roads><standardModeRoads>1</standardModeRoads><c1chance>5</c1chance>"
          "<feverTime><requirement>3</requirement><roads>1</roads></feverTime>",
@@ -247,12 +261,18 @@ TEST_F(MapParserTest, WhatMakesABoxUnplayable) {
 TEST_F(MapParserTest, PresentElementsWithoutANumberReadZero) {
     BoxParameters* p = parse(config({"<maxBubblesNumber/><bubbleAppearanceInterval>soon</bubbleAppearanceInterval>"
                                      "<traceRoads>yes</traceRoads><startspeed> 1.5 </startspeed>"
+                                     "<endspeed>1e60</endspeed><timespeed>-1e60</timespeed>"
+                                     "<starttimespeed>inf</starttimespeed>"
                                      "<feverTime><speed/><maxBubblesNumber>many</maxBubblesNumber></feverTime>"}));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->getMaxBubblesNumber(), 0);
     EXPECT_FLOAT_EQ(p->getBubbleAppearanceInterval(), 0.0f);
     EXPECT_FALSE(p->getTraceRoads());
     EXPECT_FLOAT_EQ(p->getSpeedParameters()->getStartSpeed(), 1.5f);
+    // Too large for the field: bounded to a million either way.
+    EXPECT_FLOAT_EQ(p->getSpeedParameters()->getEndSpeed(), 1e6f);
+    EXPECT_FLOAT_EQ(p->getSpeedParameters()->getAccelTimeLength(), -1e6f);
+    EXPECT_FLOAT_EQ(p->getSpeedParameters()->getStartTime(), 0.0f);
     EXPECT_FLOAT_EQ(p->getFeverTimeParameters()->getSpeed(), 0.0f);
     EXPECT_EQ(p->getFeverTimeParameters()->getMaxBubblesNumber(), 0);
 }
@@ -266,6 +286,81 @@ TEST_F(MapParserTest, ParametersOutliveTheDocumentAndThePool) {
     EXPECT_FLOAT_EQ(p->getFeverTimeParameters()->getElementChances()->getC3(), 0.4f);
     EXPECT_EQ(p->getRoadsBase()->count(), 3);
     p->release();
+}
+
+}  // namespace
+
+namespace {
+
+// The configuration the game ships with: every box reads as a playable one.
+TEST_F(MapParserTest, TheShippedConfigurationGivesThreePlayableBoxes) {
+    std::string text = lftest::readFile(std::string(LF_TEST_SOURCE_DIR) + "/../assets/maps/config.xml");
+    ASSERT_FALSE(text.empty());
+    XMLNode* root = parseXml(text);
+    ASSERT_TRUE(root);
+    for (int box = 0; box < 3; ++box) {
+        BoxParameters* p = MapParser::create()->parseMap(root, box);
+        ASSERT_TRUE(p) << "box " << box;
+        EXPECT_TRUE(p->isPlayable()) << "box " << box;
+    }
+}
+
+// Unplayable settings give way to the bundle's file, and to the built-in
+// box when that one is unplayable too.
+class PlayableParametersTest : public MapParserTest {
+protected:
+    void SetUp() override {
+        bundle_ = lftest::makeTempDir("box-bundle");
+        std::filesystem::create_directories(bundle_ + "/maps");
+        setenv("LF_BUNDLE_DIR", bundle_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("LF_BUNDLE_DIR");
+        MapParserTest::TearDown();
+    }
+    void writeBundle(const std::string& text) { lftest::writeFile(bundle_ + "/maps/config.xml", text); }
+    std::string bundle_;
+};
+
+TEST_F(PlayableParametersTest, FallsBackToTheBundleThenToTheBuiltInBox) {
+    // Box 1 of the bundle is told apart by its start speed.
+    const std::string bundleBox = "<startspeed>0.25</startspeed>" + std::string(kFullBox);
+    const std::string goodBundle = config({kFullBox, bundleBox});
+    const std::string noFever = "<roads><a/></roads><standardModeRoads>1</standardModeRoads><c1chance>5</c1chance>";
+    enum Source { kCurrent, kBundle, kBuiltIn };
+    struct Case {
+        const char* name;
+        std::string current;  // empty: no parameters at all
+        std::string bundle;   // empty: no bundle file
+        Source expected;
+    } cases[] = {
+        {"playable settings are kept", config({kFullBox, kFullBox}), goodBundle, kCurrent},
+        {"no parameters", "", goodBundle, kBundle},
+        {"a box without fever time", config({kFullBox, noFever}), goodBundle, kBundle},
+        {"a document without boxes", "<config><revive_count>1</revive_count></config>", goodBundle, kBundle},
+        {"the bundle lacks the box too", config({noFever, noFever}), config({kFullBox}), kBuiltIn},
+        {"the bundle does not parse", config({noFever, noFever}), "<config><boxes>", kBuiltIn},
+        {"no bundle file", "", "", kBuiltIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(bundle_ + "/maps/config.xml");
+        if (!c.bundle.empty()) writeBundle(c.bundle);
+        BoxParameters* current = c.current.empty() ? nullptr : parse(c.current, 1);
+        BoxParameters* p = MapParser::playableBoxParameters(current, 1);
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(p->isPlayable());
+        EXPECT_EQ(p == current, c.expected == kCurrent);
+        const float start = p->getSpeedParameters()->getStartSpeed();
+        if (c.expected == kBundle) {
+            EXPECT_FLOAT_EQ(start, 0.25f);
+        }
+        if (c.expected == kBuiltIn) {
+            EXPECT_FLOAT_EQ(start, MapParser::builtInBoxParameters()->getSpeedParameters()->getStartSpeed());
+            EXPECT_GT(p->getFeverTimeParameters()->getRequirement(), 0);
+            EXPECT_GT(p->getRoadsFever()->count(), 0);
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "classes/game/GameObjects/WYVBaseElement.h"
 #include "classes/helpers/GameInfo.h"
 #include "helpers/math/LRandom.h"
+#include "support/TestDirs.h"
 
 using namespace playtest;
 
@@ -234,27 +236,37 @@ TEST_F(PlayFieldTest, BubblesLeavingTheTopVanishSilentlyButTheCharacterFalls) {
     EXPECT_EQ(delegate_.count("burst"), 0);  // not a player's pop
 }
 
-TEST_F(PlayFieldTest, AModeWithoutLanesOrContentSkipsSpawning) {
+// A configuration without lanes never reaches a run (it gives way to the
+// bundle's, see below); lane lists changed under a running scene must still
+// not be drawn from.
+TEST_F(PlayFieldTest, AModeWithoutLanesSkipsSpawningAndSaysSoOnce) {
     struct Case {
         const char* name;
-        std::string from, to;
-    } cases[] = {
-        {"no standard lanes", "<standardModeRoads>1,2,3</standardModeRoads>", ""},
-        {"only lane numbers outside the lanes", "<standardModeRoads>1,2,3</standardModeRoads>",
-         "<standardModeRoads>0,4,9</standardModeRoads>"},
-        {"every chance zero", "<c1chance>100</c1chance><roads>", "<roads>"},
-    };
+        bool fever;  // empty the fever lanes and revive, else the standard ones
+        int frames;  // fever time lasts 1 s
+        int skips;   // one per spawn interval (1.7 s, in fever 1.5 s)
+    } cases[] = {{"standard lanes emptied", false, 300, 3}, {"fever lanes emptied, then a revive", true, 50, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string box = plainBox(0);
-        box.replace(box.find(c.from), c.from.size(), c.to);
-        useConfig(boxConfig(box));
+        useConfig(boxConfig(plainBox(0)));
         ASSERT_NE(startScene(), nullptr);
-        step(300);
-        // Without content the character still spawns (it needs no bag);
-        // without lanes nothing does. Nothing crashes either way.
-        EXPECT_LE(scene_->getBubbleLayer()->childrenCount(), 1);
-        EXPECT_GT(scene_->getSkippedSpawns(), 0);
+        BoxParameters* p = GameInfo::getCurrentBoxParameters();
+        ASSERT_TRUE(p->isPlayable());
+        testing::internal::CaptureStderr();
+        if (c.fever) {
+            p->getFeverTimeParameters()->setRoadIndexes(LArray<LNumber>::create());
+            scene_->revive();
+        } else {
+            p->setRoadIndexes(LArray<LNumber>::create());
+        }
+        step(c.frames);
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(scene_->getBubbleLayer()->childrenCount(), 0);
+        EXPECT_EQ(scene_->getSkippedSpawns(), c.skips);
+        size_t first = log.find("no lane");
+        ASSERT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find("no lane", first + 1), std::string::npos) << log;
+        GameInfo::setFeverTime(false);
     }
 }
 
@@ -283,3 +295,48 @@ TEST_F(PlayFieldTest, ShowAfterARunLostInFeverStartsClean) {
     EXPECT_EQ(scene_->getCharacter(), nullptr);
     EXPECT_TRUE(scene_->isCharacterNext());
 }
+
+namespace {
+
+TEST_F(PlayFieldTest, AConfigurationWithoutFeverTimePlaysTheBuiltInBoxWhenTheBundleHasNone) {
+    std::string noBundle = lftest::makeTempDir("no-bundle");
+    setenv("LF_BUNDLE_DIR", noBundle.c_str(), 1);
+    std::string box = plainBox(0);
+    box.erase(box.find("<feverTime>"));
+    useConfig(boxConfig(box));
+    BoxParameters* unplayable = GameInfo::getCurrentBoxParameters();
+    ASSERT_FALSE(unplayable->isPlayable());
+    ASSERT_NE(startScene(), nullptr);
+    unsetenv("LF_BUNDLE_DIR");
+    BoxParameters* used = GameInfo::getCurrentBoxParameters();
+    ASSERT_NE(used, unplayable);
+    EXPECT_TRUE(used->isPlayable());
+    EXPECT_FLOAT_EQ(GameInfo::getLevelSpeed(), used->getSpeedParameters()->getStartSpeed());
+    EXPECT_EQ(scene_->getFeverRequirement(), used->getFeverTimeParameters()->getRequirement());
+    // It plays: the character and then bubbles from the bag come up.
+    step(200);
+    EXPECT_GE(bubbleCount(), 2);
+    EXPECT_EQ(scene_->getSkippedSpawns(), 0);
+}
+
+TEST_F(PlayFieldTest, HugeSettingsKeepEveryPositionFinite) {
+    std::string box = plainBox(2, "<leftTileSpeed>1e60</leftTileSpeed>");
+    box = replaced(box, "<startspeed>1</startspeed>", "<startspeed>1e39</startspeed>");
+    box = replaced(box, "<position>0.5</position><moveWidth>0.05</moveWidth><frequency>1</frequency>",
+                   "<position>3e38</position><moveWidth>1e60</moveWidth><frequency>1e60</frequency>");
+    useConfig(boxConfig(box));
+    ASSERT_NE(startScene(), nullptr);
+    for (int frame = 0; frame < 600; ++frame) {
+        step(1);
+        if (frame % 20 == 0) scene_->processTouchDown(320, 480, 0);
+        for (Bubble* b : bubbles()) ASSERT_TRUE(std::isfinite(b->x) && std::isfinite(b->y)) << "frame " << frame;
+        WYVBaseElement* falling = scene_->getFallingLayer();
+        for (int i = 0; falling->children && i <= falling->children->lastIndex(); ++i)
+            if (BaseElement* f = falling->getChild(i)) {
+                ASSERT_TRUE(std::isfinite(f->x) && std::isfinite(f->y)) << "frame " << frame;
+            }
+        ASSERT_TRUE(std::isfinite(GameInfo::getLevelSpeed()));
+    }
+}
+
+}  // namespace

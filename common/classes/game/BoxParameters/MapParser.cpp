@@ -142,27 +142,26 @@ BoxParameters* MapParser::parseMap(XMLNode* root, int boxIndex) {
 namespace {
 
 // The box the game plays when neither the configuration in use nor the
-// bundle's file gives a playable one: a gentle box on four lanes.
+// bundle's file gives a playable one: the settings of the gentlest box.
 const char kBuiltInConfig[] = R"(<config><boxes><box>
-  <startspeed>1.2</startspeed><endspeed>2.2</endspeed>
-  <starttimespeed>15</starttimespeed><timespeed>100</timespeed>
+  <startspeed>0.9</startspeed><endspeed>1.8</endspeed>
+  <starttimespeed>10</starttimespeed><timespeed>90</timespeed>
   <leftTileSpeed>0.6</leftTileSpeed><rightTileSpeed>0.8</rightTileSpeed>
-  <c1chance>40</c1chance><c2chance>15</c2chance><c3chance>5</c3chance>
-  <spiders>5</spiders><emptyb>10</emptyb>
+  <c1chance>30</c1chance><c2chance>20</c2chance><c3chance>4</c3chance>
+  <spiders>8</spiders><emptyb>10</emptyb>
   <roads>
-    <road><position>0.2</position><moveWidth>0.05</moveWidth><direction>1</direction><frequency>1.2</frequency></road>
-    <road><position>0.4</position><moveWidth>0.06</moveWidth><direction>-1</direction><frequency>1.0</frequency></road>
-    <road><position>0.6</position><moveWidth>0.06</moveWidth><direction>1</direction><frequency>1.1</frequency></road>
-    <road><position>0.8</position><moveWidth>0.05</moveWidth><direction>-1</direction><frequency>1.3</frequency></road>
+    <road><position>0.2</position><moveWidth>0.07</moveWidth><direction>1</direction><frequency>1.2</frequency></road>
+    <road><position>0.5</position><moveWidth>0.08</moveWidth><direction>-1</direction><frequency>1.0</frequency></road>
+    <road><position>0.8</position><moveWidth>0.07</moveWidth><direction>1</direction><frequency>1.3</frequency></road>
   </roads>
-  <standardModeRoads>1,2,3,4</standardModeRoads>
-  <maxBubblesNumber>9</maxBubblesNumber><bubbleAppearanceInterval>1.8</bubbleAppearanceInterval>
+  <standardModeRoads>1,2,3</standardModeRoads>
+  <maxBubblesNumber>14</maxBubblesNumber><bubbleAppearanceInterval>0.7</bubbleAppearanceInterval>
   <feverTime>
     <startDelay>1</startDelay><endDelay>1.5</endDelay>
-    <requirement>25</requirement><coefficient>1.5</coefficient><duration>8</duration>
+    <requirement>18</requirement><coefficient>1.5</coefficient><duration>8</duration>
     <c1chance>40</c1chance><c2chance>30</c2chance><c3chance>10</c3chance>
-    <roads>1,2,3,4</roads><speed>0.6</speed>
-    <maxBubblesNumber>14</maxBubblesNumber><bubbleAppearanceInterval>1.0</bubbleAppearanceInterval>
+    <roads>1,2,3</roads><speed>0.6</speed>
+    <maxBubblesNumber>16</maxBubblesNumber><bubbleAppearanceInterval>0.5</bubbleAppearanceInterval>
   </feverTime>
 </box></boxes></config>)";
 

@@ -63,7 +63,7 @@ public:
     // configuration file when that one is, else the built-in box. Each
     // fallback is logged. Autoreleased (or current itself).
     static BoxParameters* playableBoxParameters(BoxParameters* current, int boxIndex);
-    // The built-in box: gentle settings on four lanes (autoreleased).
+    // The built-in box: the settings of the gentlest box (autoreleased).
     static BoxParameters* builtInBoxParameters();
 
     // The seven chances of a box or fever node (autoreleased).

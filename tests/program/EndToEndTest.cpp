@@ -137,10 +137,12 @@ TEST(EndToEnd, AChangedPlayRuleFailsTheReplay) {
     // The same session against a configuration whose bubbles start slower.
     const std::string home = lftest::makeTempDir("e2e-rule");
     std::string config = lftest::readFile(std::string(LF_PROGRAM_BUNDLE_DIR) + "/maps/config.xml");
-    const std::string from = "<startspeed>1.4</startspeed>";
-    size_t at = config.find(from);
-    ASSERT_NE(at, std::string::npos) << "the bundle's first box no longer starts at speed 1.4";
-    config.replace(at, from.size(), "<startspeed>1.0</startspeed>");
+    const std::string tag = "<startspeed>";
+    const size_t at = config.find(tag);
+    const size_t end = config.find("</startspeed>", at);
+    ASSERT_NE(end, std::string::npos) << "the bundle's first box has no start speed";
+    const std::string slower = std::to_string(std::stof(config.substr(at + tag.size(), end - at - tag.size())) * 0.7f);
+    config.replace(at + tag.size(), end - at - tag.size(), slower);
     ASSERT_EQ(mkdir((home + "/cache").c_str(), 0700), 0);
     ASSERT_EQ(mkdir((home + "/cache/nibblo").c_str(), 0700), 0);
     lftest::writeFile(home + "/cache/nibblo/server_config.xml", config);

@@ -1,5 +1,6 @@
 #include "classes/RootView.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "analytics/AnalyticsLogger.h"
@@ -43,6 +44,16 @@ LString* gameString(int index) {
 // the player took, not only its end.
 void reportScreen(int id) {
     LF::Analytics::Logger::instance().logEvent("SCREEN_" + std::to_string(id), nullptr, LF::Analytics::Event::Type(0));
+}
+
+// LF_QUIT_AT_MENU=1: the program ends as soon as the menu takes input (the
+// launch benchmark's end point).
+bool quitAtMenu() {
+    static const bool quit = [] {
+        const char* v = std::getenv("LF_QUIT_AT_MENU");
+        return v && std::string(v) == "1";
+    }();
+    return quit;
 }
 
 template <class T>
@@ -232,6 +243,8 @@ void RootView::update(float dt) {
     }
     View::update(dt);
     updateOverlays();
+    if (quitAtMenu() && activeViewId() == VIEW_MENU && !transitionInProgress())
+        LNative::ApplicationFunctionality::exit();
 }
 
 void RootView::updateOverlays() {

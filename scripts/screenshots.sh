@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Screenshots of the game from the real program, headless, at 640 x 960 and
+# 1536 x 2304: the start-up screen, the menu, the settings screen and the
+# menu's exit popup.
+#   bash scripts/screenshots.sh [build-dir] [out-dir]   (build, build/screenshots)
+# The inputs follow the menu's layout (fractions of the window): after a
+# change to it, update the positions below.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+OUT=${2:-$BUILD/screenshots}
+mkdir -p "$OUT"
+TMP=$(mktemp -d)
+trap 'rm -rf "$TMP"' EXIT
+for size in 640x960 1536x2304; do
+  cat > "$TMP/inputs.txt" <<SCRIPT
+# the start-up screen while its packs load
+1 shot $OUT/startup_$size.png
+# the menu, once loaded
+420 shot $OUT/menu_$size.png
+# the settings button of the top bar
+440 tap 0.6156 0.99
+520 shot $OUT/settings_$size.png
+# back to the menu, then back again: the exit popup
+540 back
+600 back
+660 shot $OUT/popup_$size.png
+680 quit
+SCRIPT
+  rm -rf "$TMP/data" "$TMP/cache"
+  env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LF_NETWORK=down LF_GAME_SERVICE=off LF_CLOUD_STORE=off \
+    XDG_DATA_HOME="$TMP/data" XDG_CACHE_HOME="$TMP/cache" LF_WINDOW_SIZE="$size" LF_FRAMES=700 \
+    LF_INPUT_SCRIPT="$TMP/inputs.txt" "$BUILD/nibblo" > /dev/null
+done
+ls "$OUT"

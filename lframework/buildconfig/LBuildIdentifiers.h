@@ -12,4 +12,6 @@ inline constexpr const char* ACHIEVEMENT_PREFIX = "com.example.";
 inline constexpr const char* ACHIEVEMENTS_APP_ID = "wyv";
 // Store page of an application: "%@" is replaced by its store id.
 inline constexpr const char* STORE_PAGE_URL = "https://apps.example.com/app/id%@";
+// Store id of this game's own page, opened by the curtain's default banner.
+inline constexpr const char* OWN_STORE_ID = "nibblo";
 }  // namespace LBuildConfig

@@ -227,6 +227,19 @@ void BannerSystemManager::fetchXml() {
     loader->load(str(lastRequestUrl));
 }
 
+bool BannerSystemManager::refetchPicture(int imageId) {
+    LString* path = BaseBanner::getImagePath(imageId);
+    if (!path) return false;
+    if (std::find(refetched.begin(), refetched.end(), imageId) != refetched.end()) return false;
+    refetched.push_back(imageId);
+    LNative::FileManager::remove(path);
+    // Without the hash the server answers with the feed even when it did
+    // not change; the round then finds the file missing and downloads it.
+    hash = "0";
+    fetchXml();
+    return true;
+}
+
 void BannerSystemManager::finishRoundWithoutChange() {
     roundOver = true;
     if (delegate) delegate->bannerSystemsLoaded();

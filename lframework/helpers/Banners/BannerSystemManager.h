@@ -90,6 +90,12 @@ public:
     void fetchXml();
     // Tells every registered system that a new ad session began.
     void onNewSession();
+    // A view found the picture of a banner missing or unreadable: the file
+    // is removed and a round starts that asks for the whole feed again (no
+    // hash), so that the picture is downloaded anew. Each picture id is
+    // asked for once per process, so a server that keeps sending a broken
+    // picture is not asked over and over. True when a round was asked for.
+    bool refetchPicture(int imageId);
     int getInterstitialBannersPeriod() const { return interstitialPeriod; }
     int getInterstitialCPBannersPeriod() const { return crossPromotionPeriod; }
 
@@ -147,4 +153,6 @@ private:
     // The server of the running round.
     std::string server;
     std::string lastRequestUrl;
+    // Picture ids already asked for again by refetchPicture.
+    std::vector<int> refetched;
 };

@@ -101,9 +101,11 @@ const std::vector<QuadDef>& quads() {
     return table;
 }
 
-Texture2D* makeAtlas(int resource) {
+}  // namespace
+
+Texture2D* makeAtlasFromTable(int resource, const std::vector<QuadDef>& table) {
     std::vector<const QuadDef*> mine;
-    for (const QuadDef& q : quads())
+    for (const QuadDef& q : table)
         if (q.resource == resource) mine.push_back(&q);
     // Quads side by side in one row.
     int w = 0, h = 0;
@@ -142,6 +144,10 @@ Texture2D* makeAtlas(int resource) {
     }
     return t;
 }
+
+namespace {
+
+Texture2D* makeAtlas(int resource) { return makeAtlasFromTable(resource, quads()); }
 
 BaseElement* named(const char* name, Vector size) {
     BaseElement* e = BaseElement::create();

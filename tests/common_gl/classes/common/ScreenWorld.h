@@ -15,6 +15,8 @@
 #include "media/SoundMgr.h"
 #include "support_gl/GLTestSupport.h"
 
+class Texture2D;
+
 namespace screentest {
 
 using lftest::Rgba;
@@ -41,6 +43,10 @@ struct QuadDef {
 
 // The colour every quad is painted with (opaque, distinct per quad).
 Rgba colourOf(int quadId);
+
+// A made-up atlas (count 1) of the table's quads of the resource, each
+// painted with colourOf, side by side.
+Texture2D* makeAtlasFromTable(int resource, const std::vector<QuadDef>& table);
 
 class ScreenWorldTest : public lftest::GLTest {
 protected:

@@ -1,0 +1,157 @@
+#include "classes/helpers/banners/InterstitialBanner.h"
+
+#include <algorithm>
+
+#include "classes/helpers/banners/PromoLinks.h"
+#include "gfx/ScreenSizeMgr.h"
+#include "visual_res/images/Image.h"
+
+namespace {
+
+constexpr float kShowSeconds = 0.5f;
+// Longest step of the element's update: a slow frame never skips the
+// grow-in.
+constexpr float kMaxStep = 0.032f;
+
+}  // namespace
+
+InterstitialBanner* InterstitialBanner::create(BaseBanner* banner, InterstitialBannerDelegate* delegate) {
+    InterstitialBanner* b = LAlloc<InterstitialBanner>();
+    if (!b->initWithBannerAndDelegate(banner, delegate)) {
+        b->release();
+        return nullptr;
+    }
+    return LAutorelease(b);
+}
+
+float InterstitialBanner::fitScale(Vector pictureSize, Vector physical, Vector full) {
+    if (pictureSize.x <= 0 || pictureSize.y <= 0 || physical.x <= 0) return 1.0f;
+    const float r = physical.y / physical.x;
+    const float byWidth = full.x / pictureSize.x;
+    const float byHeight = full.y / pictureSize.y;
+    if (r < 4.0f / 3.0f) return byWidth;
+    if (r < 14.0f / 9.0f) return byHeight;
+    if (r < 16.0f / 9.0f) return byWidth;
+    return byHeight;
+}
+
+InterstitialBanner* InterstitialBanner::initWithBannerAndDelegate(BaseBanner* b, InterstitialBannerDelegate* d) {
+    if (!RectangleElement::init() || !b) return nullptr;
+    Image* image = b->getImage(true);
+    if (!image) {
+        PromoLinks::pictureMissing(b);
+        return nullptr;
+    }
+    LAssignRetained(banner, b);
+    delegate = d;
+    setName(LString::createWithUtf8("interstitial"));
+    setTouchMode(TOUCHABLE, false);
+    rectColor = RGBAColor{0, 0, 0, 0};
+    color = RGBAColor{0, 0, 0, 0};
+    attachToScreen(ScreenSizeMgr::LEFT | ScreenSizeMgr::TOP | ScreenSizeMgr::FULL_WIDTH | ScreenSizeMgr::FULL_HEIGHT);
+
+    image->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
+    image->setScale(fitScale(image->getSize(), ScreenSizeMgr::PHYSICAL_SCREEN, ScreenSizeMgr::FULL_SCREEN));
+    picture = image;
+    addChild(image);
+
+    Timeline* show = Timeline::createWithMaxKeyFramesOnTrack(2);
+    show->addKeyFrame(KeyFrame::makeColor(0, RGBAColor{1, 1, 1, 0}));
+    show->addKeyFrame(KeyFrame::makeColor(kShowSeconds, RGBAColor{1, 1, 1, 1}));
+    show->addKeyFrame(KeyFrame::makeScale(0, 0, 0));
+    show->addKeyFrame(KeyFrame::makeScale(kShowSeconds, 1, 1, FRAME_TRANSITION_EASE_IN));
+    // An action track starts by taking its first key frame: not touchable
+    // at the start, touchable once grown in.
+    KeyFrame untouchableAtStart;
+    makeSingleAction(&untouchableAtStart, this, AC_ST, 0, 0, 0);
+    show->addKeyFrame(untouchableAtStart);
+    KeyFrame touchable;
+    makeSingleAction(&touchable, this, AC_ST, 0, 1, kShowSeconds);
+    show->addKeyFrame(touchable);
+    show->setDelegate(this);
+    addTimelinewithID(show, TIMELINE_SHOW);
+
+    Timeline* hide = Timeline::createWithMaxKeyFramesOnTrack(2);
+    hide->addKeyFrame(KeyFrame::makeScale(0, 1, 1));
+    hide->addKeyFrame(KeyFrame::makeScale(kShowSeconds, 0, 0, FRAME_TRANSITION_EASE_IN));
+    hide->addKeyFrame(KeyFrame::makeColor(0, RGBAColor{1, 1, 1, 1}));
+    hide->addKeyFrame(KeyFrame::makeColor(kShowSeconds, RGBAColor{1, 1, 1, 0}));
+    KeyFrame untouchable;
+    makeSingleAction(&untouchable, this, AC_ST, 0, 0, 0);
+    hide->addKeyFrame(untouchable);
+    hide->setDelegate(this);
+    addTimelinewithID(hide, TIMELINE_HIDE);
+
+    const float offsetY = ScreenSizeMgr::SCREEN_OFFSET.y;
+    if (delegate) {
+        actionButton = delegate->provideActionButton(banner);
+        if (actionButton) {
+            actionButton->buttonID = BUTTON_ACTION;
+            actionButton->setDelegate(this);
+            actionButton->setAnchors(ANCHOR_BOTTOM | ANCHOR_HCENTER, ANCHOR_BOTTOM | ANCHOR_HCENTER);
+            actionButton->y -= offsetY;
+            addChild(actionButton);
+        }
+        closeButton = delegate->provideCloseButton(banner);
+        if (closeButton) {
+            closeButton->buttonID = BUTTON_CLOSE;
+            closeButton->setDelegate(this);
+            closeButton->setAnchors(ANCHOR_TOP | ANCHOR_RIGHT, ANCHOR_TOP | ANCHOR_RIGHT);
+            closeButton->y += offsetY;
+            addChild(closeButton);
+        }
+    }
+    playTimeline(TIMELINE_SHOW);
+    return this;
+}
+
+void InterstitialBanner::dealloc() {
+    LSafeRelease(banner);
+    banner = nullptr;
+    RectangleElement::dealloc();
+}
+
+void InterstitialBanner::update(float dt) { RectangleElement::update(std::min(dt, kMaxStep)); }
+
+bool InterstitialBanner::processTouchDown(float px, float py, int index) {
+    (void)RectangleElement::processTouchDown(px, py, index);
+    // Modal: nothing under the picture is touched.
+    return true;
+}
+
+bool InterstitialBanner::processTouchUp(float px, float py, int index) {
+    LRetainScope keepSelf(this);
+    if (!RectangleElement::processTouchUp(px, py, index)) onButtonPressed(BUTTON_ACTION);
+    return true;
+}
+
+bool InterstitialBanner::processButtonDown(L_BASE_BUTTON_EVENT event) {
+    LRetainScope keepSelf(this);
+    if (event == BASE_BUTTON_BACK && !closing) onButtonPressed(BUTTON_CLOSE);
+    return true;
+}
+
+void InterstitialBanner::onButtonPressed(int id) {
+    LRetainScope keepSelf(this);
+    if (id == BUTTON_ACTION) {
+        if (delegate) delegate->interstitialActionPressed(banner);
+        return;
+    }
+    if (id != BUTTON_CLOSE || closing) return;
+    closing = true;
+    if (delegate) delegate->interstitialCancelPressed(banner);
+    // No longer modal from this moment, before the hide timeline's first step.
+    setTouchMode(TOUCHABLE, false);
+    stopAllTimelines();
+    playTimeline(TIMELINE_HIDE);
+}
+
+void InterstitialBanner::timelineFinished(Timeline* timeline) {
+    LRetainScope keepSelf(this);
+    if (timeline == getTimeline(TIMELINE_SHOW)) {
+        if (delegate) delegate->interstitialOpened(banner);
+    } else if (timeline == getTimeline(TIMELINE_HIDE)) {
+        if (delegate) delegate->interstitialClosed(banner);
+        markedForRemoval = true;
+    }
+}

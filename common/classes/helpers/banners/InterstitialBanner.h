@@ -1,0 +1,63 @@
+#pragma once
+// The full-screen promotion picture of a feed banner, placed on the menu
+// after loading or on the game screen between games. It grows in over half
+// a second, is modal while shown, and carries an action button and a close
+// button that its owner supplies. A tap on the picture outside the buttons
+// counts as the action; the back button closes it. Main thread.
+
+#include "helpers/Banners/BaseBanner.h"
+#include "visual/Timeline.h"
+#include "visual/primitives/RectangleElement.h"
+#include "visual/widgets/Button.h"
+
+class InterstitialBannerDelegate {
+public:
+    virtual void interstitialActionPressed(BaseBanner* banner) = 0;
+    virtual void interstitialCancelPressed(BaseBanner* banner) = 0;
+    virtual void interstitialOpened(BaseBanner* banner) = 0;
+    virtual void interstitialClosed(BaseBanner* banner) = 0;
+    // The buttons shown on the picture (autoreleased; null for none).
+    virtual Button* provideActionButton(BaseBanner* banner) = 0;
+    virtual Button* provideCloseButton(BaseBanner* banner) = 0;
+    virtual ~InterstitialBannerDelegate() = default;
+};
+
+class InterstitialBanner : public RectangleElement, public ButtonDelegate, public TimelineDelegate {
+public:
+    enum : int { BUTTON_CLOSE = 0, BUTTON_ACTION = 1 };
+    enum : int { TIMELINE_SHOW = 0, TIMELINE_HIDE = 1 };
+
+    const char* className() const override { return "InterstitialBanner"; }
+
+    // Autoreleased interstitial of the banner, or null when its picture
+    // cannot be shown (the picture is then asked for again).
+    static InterstitialBanner* create(BaseBanner* banner, InterstitialBannerDelegate* delegate);
+    virtual InterstitialBanner* initWithBannerAndDelegate(BaseBanner* banner, InterstitialBannerDelegate* delegate);
+    void dealloc() override;
+
+    // The scale that fits a picture of the size to a screen whose physical
+    // size is (physicalWidth, physicalHeight) and whose full logic size is
+    // full: by the width on narrow and very tall screens, by the height
+    // otherwise.
+    static float fitScale(Vector picture, Vector physical, Vector full);
+
+    void update(float dt) override;
+    bool processTouchDown(float px, float py, int index) override;
+    bool processTouchUp(float px, float py, int index) override;
+    bool processButtonDown(L_BASE_BUTTON_EVENT event) override;
+    void onButtonPressed(int id) override;
+    void timelineFinished(Timeline* timeline) override;
+
+    BaseBanner* getBanner() const { return banner; }
+    BaseElement* getPicture() const { return picture; }
+    Button* getActionButton() const { return actionButton; }
+    Button* getCloseButton() const { return closeButton; }
+
+private:
+    BaseBanner* banner;                     // retained
+    InterstitialBannerDelegate* delegate;   // not retained
+    BaseElement* picture;                   // child
+    Button* actionButton;                   // child or null
+    Button* closeButton;                    // child or null
+    bool closing;
+};

@@ -1,0 +1,192 @@
+#include "classes/helpers/banners/MoreGamesBanner.h"
+
+#include <cmath>
+
+#include "classes/common/Factory.h"
+#include "classes/helpers/AnalyticsSupervisor.h"
+#include "classes/helpers/GameInfo.h"
+#include "classes/helpers/ad/AdAnalyticsHelper.h"
+#include "classes/helpers/banners/PromoArt.h"
+#include "classes/helpers/banners/PromoBanner.h"
+#include "classes/helpers/banners/PromoLinks.h"
+#include "core/prefs/Preferences.h"
+#include "helpers/Banners/BannerFeed.h"
+#include "native/DateTime.h"
+#include "visual/primitives/TiledImage.h"
+#include "visual_res/images/Image.h"
+
+using namespace PromoArt;
+
+namespace {
+
+LString* str(const char* text) { return LString::createWithUtf8(text); }
+
+constexpr double kDay = 86400.0;
+
+}  // namespace
+
+MoreGamesBanner* MoreGamesBanner::createWithParams(MoreGamesBannerSystem* s, int max) {
+    if (!s) return nullptr;
+    MoreGamesBanner* list = LAlloc<MoreGamesBanner>();
+    list->init();
+    list->system = s;
+    list->maxCount = max;
+    list->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+    list->refreshBanners();
+    return LAutorelease(list);
+}
+
+BaseElement* MoreGamesBanner::getEntry(int n) {
+    return n >= 0 && n < int(entries.size()) ? entries[size_t(n)] : nullptr;
+}
+
+void MoreGamesBanner::refreshBanners() {
+    removeAllChildren();
+    entries.clear();
+    shownIds.clear();
+
+    // O: from the list's top (the header) down to the board; T: from the
+    // board's top down to the first entry.
+    const float boardTop = getQuadOffset(LIST_TOP).y;
+    const float O = boardTop - getQuadOffset(HEADER).y;
+    const float T = getQuadOffset(ENTRY_PLACE).y - boardTop;
+
+    VerticallyTiledImage* board = VerticallyTiledImage::createWithQuads(LIST_TOP, LIST_MIDDLE, LIST_BOTTOM, true);
+    if (board) {
+        board->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        board->y = O;
+        addChild(board);
+        if (Image* header = Image::createWithQuad(HEADER)) {
+            header->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+            header->setPos(getRelativeQuadOffset(LIST_TOP, HEADER));
+            board->addChild(header);
+            BaseElement* title = Factory::createTextInContainer(getQuadSize(HEADER_TEXT), Factory::string(STR_MORE_GAMES),
+                                                                GameQuads::FONT_BIG_DARK, GameQuads::FONT_SMALL_DARK,
+                                                                ANCHOR_CENTER);
+            title->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
+            title->setPos(getRelativeQuadCenter(HEADER, HEADER_TEXT));
+            title->color = RGBAColor{255 / 255.0f, 242 / 255.0f, 132 / 255.0f, 1};
+            header->addChild(title);
+        }
+    }
+
+    LArray<BaseBanner>* banners = system ? system->getBanners() : nullptr;
+    const int count = banners ? banners->count() : 0;
+    Preferences* prefs = Preferences::myInstance;
+    int start = prefs ? prefs->getIntForKey(props[PROPS_MORE_GAMES_START_BANNER_ID]) : 0;
+    if (start < 0 || start >= count) start = 0;
+    if (count == 0) {
+        markedForRemoval = true;
+        return;
+    }
+
+    const Vector entryAt = getQuadOffset(ENTRY_PLACE);
+    const Vector frameAt = getQuadOffset(ENTRY);
+    const Vector frameSize = getQuadSize(ENTRY);
+    const Vector entrySize{frameAt.x + frameSize.x - entryAt.x, frameAt.y + frameSize.y - entryAt.y};
+    const float entryX = entryAt.x - getQuadOffset(LIST_TOP).x;
+    float y = std::trunc(T + O);
+
+    int visited = 0;
+    while (visited < count && int(entries.size()) < maxCount) {
+        BaseBanner* banner = banners->objectAtIndex((start + visited) % count);
+        ++visited;
+        if (!banner || !banner->checkValid()) {
+            PromoLinks::pictureMissing(banner);
+            continue;
+        }
+        Image* picture = banner->getImage(false);
+        if (!picture) {
+            // Looks like a picture but does not decode: passed over.
+            PromoLinks::pictureMissing(banner);
+            continue;
+        }
+        const int n = int(entries.size());
+
+        BaseElement* entry = BaseElement::create();
+        entry->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        entry->setSize(entrySize);
+        entry->setPos(Vector{entryX, y});
+
+        Image* frame = Image::createWithQuad(ENTRY);
+        BaseElement* base = frame ? static_cast<BaseElement*>(frame) : entry;
+        if (frame) {
+            frame->setAnchors(ANCHOR_RIGHT | ANCHOR_BOTTOM, ANCHOR_RIGHT | ANCHOR_BOTTOM);
+            entry->addChild(frame);
+        }
+
+        picture->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
+        if (picture->width > 0 && picture->height > 0) {
+            const Vector place = getQuadSize(ENTRY_PICTURE);
+            picture->setScale(Vector{place.x / picture->width, place.y / picture->height});
+        }
+        picture->setPos(getRelativeQuadCenter(ENTRY, ENTRY_PICTURE));
+        base->addChild(picture);
+
+        const int badgeQuad = BADGE_FIRST + std::min(n, 2);
+        if (Image* badge = Image::createWithQuad(badgeQuad)) {
+            badge->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
+            badge->setPos(getRelativeQuadCenter(ENTRY, badgeQuad));
+            HookButton* area = HookButton::create(banner->id, this);
+            area->setSize(badge->getSize());
+            area->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
+            badge->addChild(area);
+            base->addChild(badge);
+        }
+
+        LString* text = banner->getString();
+        BaseElement* caption = Factory::createTextInContainer(getQuadSize(ENTRY_TEXT),
+                                                              text ? text : Factory::string(STR_PLAY_NOW),
+                                                              GameQuads::FONT_BIG, GameQuads::FONT_SMALL, ANCHOR_CENTER);
+        caption->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
+        caption->setPos(getRelativeQuadCenter(ENTRY, ENTRY_TEXT));
+        HookButton* textArea = HookButton::create(banner->id, this);
+        textArea->setSize(getQuadSize(ENTRY_TEXT));
+        textArea->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
+        caption->addChild(textArea);
+        base->addChild(caption);
+
+        addChild(entry);
+        entries.push_back(entry);
+        shownIds.push_back(banner->id);
+        AdAnalyticsHelper::logShowEvent(str("BANNER"), str("MAIN_MENU"), banner->id);
+        y = std::trunc(y + entrySize.y + T / 2);
+    }
+
+    const float total = y + T / 2;
+    if (board) board->setSize(Vector{board->width, total - O});
+    setSize(Vector{board ? board->width : entrySize.x, total});
+    if (prefs) prefs->setIntForKey((start + visited) % count, props[PROPS_MORE_GAMES_START_BANNER_ID], false);
+}
+
+void MoreGamesBanner::onButtonPressed(int bannerId) {
+    BaseBanner* banner = system ? system->getBannerWithId(bannerId) : nullptr;
+    if (!banner) return;
+    LRetainScope keep(this);
+    LRetainScope keepBanner(banner);
+    LDictionary* params = LDictionary::create();
+    LString* text = banner->getString();
+    params->setObjectforKey(text ? text : str("unknown"), str("game"));
+    AnalyticsSupervisor::instance()->log(&ADS_MOREGAMES_PRESSED, params);
+    PromoLinks::openLink(banner->url);
+    Factory::playTapSound();
+}
+
+bool MoreGamesBanner::shouldForce() {
+    Preferences* prefs = Preferences::myInstance;
+    if (!prefs) return false;
+    const int session = prefs->getCurrentAdSession();
+    const int next = prefs->getIntForKey(props[PROPS_MORE_GAMES_NEXT_SHOW_SESSION_ID]);
+    if (next != 0) return session >= next;
+    const double last = prefs->getDoubleForKey(props[PROPS_MORE_GAMES_LAST_SHOW_TIME]);
+    if (LNative::DateTime::getAsDouble() - last > kDay || Banners::kBuildTarget == 0)
+        prefs->setIntForKey(session + 1, props[PROPS_MORE_GAMES_NEXT_SHOW_SESSION_ID], true);
+    return false;
+}
+
+void MoreGamesBanner::setForceShowed() {
+    Preferences* prefs = Preferences::myInstance;
+    if (!prefs) return;
+    prefs->setDoubleForKey(LNative::DateTime::getAsDouble(), props[PROPS_MORE_GAMES_LAST_SHOW_TIME], false);
+    prefs->setIntForKey(0, props[PROPS_MORE_GAMES_NEXT_SHOW_SESSION_ID], false);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What the promotion elements do with a banner beyond drawing it: opening
+// its link, the build's own store page, and asking again for a picture
+// that turned out missing or unreadable. Main thread.
+
+#include "ios/LString.h"
+
+class BaseBanner;
+
+namespace PromoLinks {
+
+// "lk:" followed by anything but "app:": a link into the game itself,
+// handed to the owner of the element.
+bool isInternalLink(LString* link);
+// Opens a feed link through the application's URL opener: "lk:app:<id>"
+// opens that store page, an http or https address the browser; any other
+// scheme is refused (false) and nothing is started. No shell is involved.
+bool openLink(LString* link);
+// Opens the store page of the build's own product.
+bool openOwnStorePage();
+// The picture of the banner could not be shown: it is passed over and the
+// banner feed is asked to download it again.
+void pictureMissing(BaseBanner* banner);
+
+}  // namespace PromoLinks

@@ -1,0 +1,282 @@
+// The more-games list (order, rotation from one display to the next, the
+// press of an entry, the once-a-day forced display) and the promotion
+// interstitial (fitting its picture, its buttons, the back button), with
+// pictures served by the local banner server.
+
+#include "PromoWorld.h"
+
+#include <memory>
+
+#include "analytics/AnalyticsEvents.h"
+#include "classes/helpers/GameInfo.h"
+#include "classes/helpers/banners/CrossPromoSource.h"
+#include "classes/helpers/banners/InterstitialBanner.h"
+#include "classes/helpers/banners/MoreGamesBanner.h"
+#include "core/prefs/Preferences.h"
+#include "helpers/Banners/MoreGamesBannerSystem.h"
+#include "native/DateTime.h"
+#include "native/FileManager.h"
+#include "visual/widgets/Button.h"
+#include "visual/primitives/RectangleElement.h"
+
+namespace promotest {
+namespace {
+
+const Rgba kPictures[] = {{200, 40, 40, 255}, {40, 200, 40, 255}, {40, 40, 200, 255},
+                          {200, 200, 40, 255}, {40, 200, 200, 255}};
+
+// Records what reaches the usage-analytics client.
+class RecordingUsage : public LServices::UsageAnalyticsClient {
+public:
+    explicit RecordingUsage(std::vector<std::pair<std::string, nlohmann::json>>* log) : log_(log) {}
+    void setAppVersion(const std::string&) override {}
+    void startSession(const std::string&) override {}
+    void logEvent(const std::string& name, const nlohmann::json& parameters) override {
+        log_->emplace_back(name, parameters);
+    }
+
+private:
+    std::vector<std::pair<std::string, nlohmann::json>>* log_;
+};
+
+class MoreGamesTest : public PromoWorldTest {
+protected:
+    void SetUp() override {
+        PromoWorldTest::SetUp();
+        AnalyticsEvents::resetForTesting(std::make_unique<RecordingUsage>(&usage), nullptr);
+        AnalyticsEvents::setup();
+    }
+    void TearDown() override {
+        AnalyticsEvents::resetForTesting(nullptr, nullptr);
+        LNative::DateTime::setClockForTesting(nullptr);
+        PromoWorldTest::TearDown();
+    }
+    MoreGamesBannerSystem* system() {
+        return dynamic_cast<MoreGamesBannerSystem*>(
+            manager->getBannerSystemWithTypeLocation(MoreGamesWrapper, BANNER_LOCATION_MAIN_MENU));
+    }
+    // Five more-games banners, ids 1 to 5 in list order, all with pictures
+    // unless told otherwise.
+    void serveFive(std::vector<int> withoutPicture = {}) {
+        std::vector<FeedBanner> feed;
+        std::vector<std::pair<int, Rgba>> pictures;
+        for (int i = 1; i <= 5; ++i) {
+            feed.push_back({i, 20 + i, "more_games", "main_menu", "https://example.org/g" + std::to_string(i),
+                            i == 2 ? "" : "Game " + std::to_string(i)});
+            pictures.push_back({20 + i, kPictures[i - 1]});
+        }
+        serveFeed(feed, pictures);
+        // Pictures lost after their download.
+        for (int i : withoutPicture)
+            LNative::FileManager::remove(bannertest::internalPath("bannerimage_" + std::to_string(20 + i)));
+    }
+    int storedStart() { return Preferences::myInstance->getIntForKey(props[PROPS_MORE_GAMES_START_BANNER_ID]); }
+
+    std::vector<std::pair<std::string, nlohmann::json>> usage;
+};
+
+TEST_F(MoreGamesTest, EachDisplayStartsWhereTheLastOneEndedAndPassesOverBannersWithoutPicture) {
+    struct Case {
+        int storedStart;
+        std::vector<int> withoutPicture;
+        std::vector<int> shown;
+        int nextStart;
+    };
+    const std::vector<Case> cases = {
+        {3, {}, {4, 5, 1}, 1},
+        {0, {}, {1, 2, 3}, 3},
+        {4, {}, {5, 1, 2}, 2},
+        // A stored index outside the list starts at the first banner.
+        {9, {}, {1, 2, 3}, 3},
+        {-2, {}, {1, 2, 3}, 3},
+        // Banners without a picture are passed over, not counted.
+        {0, {2}, {1, 3, 4}, 4},
+        {3, {4, 5, 1}, {2, 3}, 3},
+    };
+    for (const Case& k : cases) {
+        serveFive(k.withoutPicture);
+        Preferences::myInstance->setIntForKey(k.storedStart, props[PROPS_MORE_GAMES_START_BANNER_ID], false);
+        MoreGamesBanner* list = MoreGamesBanner::createWithParams(system(), 3);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->getShownIds(), k.shown) << "start " << k.storedStart;
+        EXPECT_EQ(storedStart(), k.nextStart) << "start " << k.storedStart;
+        EXPECT_FALSE(list->markedForRemoval);
+    }
+}
+
+TEST_F(MoreGamesTest, TheListShowsEachEntrysPictureAndGrowsWithItsEntries) {
+    serveFive();
+    MoreGamesBanner* list = MoreGamesBanner::createWithParams(system(), 3);
+    ASSERT_NE(list, nullptr);
+    root()->addChild(list);
+    run(0.05f);
+    // The header 40 above the board, the first entry 40 into it, entries
+    // 130 high (their badge overhangs the frame) and 20 apart.
+    EXPECT_FLOAT_EQ(list->getEntry(0)->y, 80);
+    EXPECT_FLOAT_EQ(list->getEntry(1)->y, 230);
+    EXPECT_FLOAT_EQ(list->getEntry(2)->y, 380);
+    EXPECT_FLOAT_EQ(list->height, 380 + 130 + 20 + 20);
+    for (int n = 0; n < 3; ++n) {
+        // The middle of entry n's picture place: 78, 70 into the entry.
+        BaseElement* entry = list->getEntry(n);
+        calculateTopLeft(entry, true);
+        EXPECT_TRUE(expectPixelAtLogic(entry->drawX + 78, entry->drawY + 70, kPictures[n], 8)) << "entry " << n;
+    }
+
+    // A list without banners removes itself.
+    serveFeed({}, {});
+    list->refreshBanners();
+    EXPECT_TRUE(list->markedForRemoval);
+    EXPECT_TRUE(list->getShownIds().empty());
+}
+
+TEST_F(MoreGamesTest, PressingAnEntryOpensItsLinkAndReportsItsGame) {
+    serveFive();
+    MoreGamesBanner* list = MoreGamesBanner::createWithParams(system(), 3);
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        int id;
+        std::string game;
+        std::string url;
+    };
+    for (const Case& k : {Case{1, "Game 1", "https://example.org/g1"}, Case{2, "unknown", "https://example.org/g2"}}) {
+        usage.clear();
+        list->onButtonPressed(k.id);
+        ASSERT_FALSE(opened().empty());
+        EXPECT_EQ(opened().back(), k.url);
+        bool seen = false;
+        for (const auto& [name, params] : usage)
+            if (name == "ADS_MOREGAMES_PRESSED") {
+                seen = true;
+                EXPECT_EQ(params.value("game", ""), k.game);
+            }
+        EXPECT_TRUE(seen) << k.id;
+    }
+    const size_t before = opened().size();
+    list->onButtonPressed(99);
+    EXPECT_EQ(opened().size(), before);
+}
+
+TEST_F(MoreGamesTest, TheListIsForcedInTheAdSessionAfterADayHasPassed) {
+    double now = 1.9e9;
+    LNative::DateTime::setClockForTesting([&now] { return now; });
+    Preferences* p = Preferences::myInstance;
+    const int session = p->getCurrentAdSession();
+
+    // Shown by force just now: not before a day has passed.
+    MoreGamesBanner::setForceShowed();
+    EXPECT_FALSE(MoreGamesBanner::shouldForce());
+    EXPECT_EQ(p->getIntForKey(props[PROPS_MORE_GAMES_NEXT_SHOW_SESSION_ID]), 0);
+
+    now += 2 * 86400.0;
+    EXPECT_FALSE(MoreGamesBanner::shouldForce());
+    EXPECT_EQ(p->getIntForKey(props[PROPS_MORE_GAMES_NEXT_SHOW_SESSION_ID]), session + 1);
+    // Still not in this session, however often asked.
+    EXPECT_FALSE(MoreGamesBanner::shouldForce());
+    p->incrementAdSessionNumber();
+    EXPECT_TRUE(MoreGamesBanner::shouldForce());
+    MoreGamesBanner::setForceShowed();
+    EXPECT_FALSE(MoreGamesBanner::shouldForce());
+}
+
+// ---- the promotion interstitial ----
+
+class RecordingInterstitialOwner : public InterstitialBannerDelegate {
+public:
+    void interstitialActionPressed(BaseBanner* b) override { calls.push_back("action " + std::to_string(b->id)); }
+    void interstitialCancelPressed(BaseBanner* b) override { calls.push_back("cancel " + std::to_string(b->id)); }
+    void interstitialOpened(BaseBanner* b) override { calls.push_back("opened " + std::to_string(b->id)); }
+    void interstitialClosed(BaseBanner* b) override { calls.push_back("closed " + std::to_string(b->id)); }
+    Button* provideActionButton(BaseBanner*) override { return square(200, 80); }
+    Button* provideCloseButton(BaseBanner*) override { return square(60, 60); }
+    static Button* square(float w, float h) {
+        RectangleElement* up = RectangleElement::create();
+        up->setSize(Vector{w, h});
+        RectangleElement* down = RectangleElement::create();
+        down->setSize(Vector{w, h});
+        return Button::create(up, down, 7);
+    }
+    std::vector<std::string> calls;
+};
+
+class InterstitialTest : public PromoWorldTest {
+protected:
+    InterstitialBanner* place() {
+        serveFeed({{9, 29, "interstitial", "after_load", "https://example.org/9", "Nine"}},
+                  {{29, Rgba{240, 120, 20, 255}}});
+        static CrossPromoSource source;
+        if (!source.placeInterstitial(BANNER_LOCATION_AFTER_LOAD, root(), &owner)) return nullptr;
+        auto* ib = dynamic_cast<InterstitialBanner*>(root()->getChild(root()->childrenCount() - 1));
+        frame(root());
+        return ib;
+    }
+    RecordingInterstitialOwner owner;
+};
+
+TEST_F(InterstitialTest, PictureIsFittedByTheScreensAspect) {
+    struct Case {
+        Vector physical;
+        bool byWidth;
+    };
+    const Vector picture{640, 1136};
+    const Vector full{700, 1000};
+    for (const Case& k : {Case{{640, 1136}, true}, Case{{768, 1024}, false}, Case{{1000, 1200}, true},
+                          Case{{640, 960}, false}, Case{{1080, 2400}, false}, Case{{1536, 2048}, false}}) {
+        const float s = InterstitialBanner::fitScale(picture, k.physical, full);
+        EXPECT_FLOAT_EQ(s, k.byWidth ? full.x / picture.x : full.y / picture.y)
+            << k.physical.x << " x " << k.physical.y;
+    }
+}
+
+TEST_F(InterstitialTest, GrowsInThenATapOnThePictureIsTheActionAndTheCloseButtonHidesIt) {
+    InterstitialBanner* ib = place();
+    ASSERT_NE(ib, nullptr);
+    // Modal only once shown.
+    EXPECT_FALSE(ib->getTouchModeValue(TOUCHABLE));
+    run(0.6f);
+    EXPECT_TRUE(ib->getTouchModeValue(TOUCHABLE));
+    ASSERT_EQ(owner.calls, std::vector<std::string>{"opened 9"});
+    EXPECT_TRUE(expectPixelAtLogic(320, 480, Rgba{240, 120, 20, 255}, 8));
+
+    // Outside both buttons: the action; the picture stays.
+    EXPECT_TRUE(tap(root(), 320, 300));
+    EXPECT_EQ(owner.calls.back(), "action 9");
+    // The action button reports the action too.
+    EXPECT_TRUE(tap(root(), centreOf(ib->getActionButton()).x, centreOf(ib->getActionButton()).y));
+    EXPECT_EQ(owner.calls.back(), "action 9");
+    EXPECT_EQ(owner.calls.size(), 3u);
+
+    EXPECT_TRUE(tap(root(), centreOf(ib->getCloseButton()).x, centreOf(ib->getCloseButton()).y));
+    EXPECT_EQ(owner.calls.back(), "cancel 9");
+    // Hidden: no longer modal at once, gone after half a second.
+    EXPECT_FALSE(ib->getTouchModeValue(TOUCHABLE));
+    run(0.6f);
+    EXPECT_EQ(owner.calls.back(), "closed 9");
+    EXPECT_TRUE(ib->markedForRemoval);
+}
+
+TEST_F(InterstitialTest, TheBackButtonClosesOnce) {
+    InterstitialBanner* ib = place();
+    ASSERT_NE(ib, nullptr);
+    run(0.6f);
+    EXPECT_TRUE(root()->processButtonDown(BASE_BUTTON_BACK));
+    EXPECT_TRUE(root()->processButtonDown(BASE_BUTTON_BACK));
+    run(0.6f);
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"opened 9", "cancel 9", "closed 9"}));
+}
+
+TEST_F(InterstitialTest, NothingIsPlacedWithoutABannerOrWithAPictureThatDoesNotDecode) {
+    static CrossPromoSource source;
+    // No banner of the system's type and place.
+    serveFeed({{8, 28, "interstitial", "between_levels", "https://example.org/8", "Eight"}}, {{28, kPictures[0]}});
+    EXPECT_FALSE(source.placeInterstitial(BANNER_LOCATION_AFTER_LOAD, root(), &owner));
+    // A damaged picture after its download.
+    serveFeed({{9, 29, "interstitial", "after_load", "https://example.org/9", "Nine"}}, {{29, kPictures[1]}});
+    lftest::writeFile(bannertest::internalPath("bannerimage_29"), std::string("\x89PNG\r\n\x1a\n", 8) + "junk");
+    EXPECT_FALSE(source.placeInterstitial(BANNER_LOCATION_AFTER_LOAD, root(), &owner));
+    EXPECT_EQ(root()->childrenCount(), 0);
+    EXPECT_TRUE(owner.calls.empty());
+}
+
+}  // namespace
+}  // namespace promotest

@@ -3,6 +3,7 @@
 #include "analytics/AnalyticsEvents.h"
 #include "classes/LTResourceMgr.h"
 #include "classes/RootView.h"
+#include "native/ApplicationFunctionality.h"
 #include "classes/game/views/GameView.h"
 #include "classes/helpers/AnalyticsSupervisor.h"
 #include "classes/helpers/BoxManager.h"
@@ -11,6 +12,8 @@
 #include "classes/helpers/PurchaseManager.h"
 #include "classes/helpers/WyvAchievementNotificationView.h"
 #include "classes/helpers/ad/AdsParameters.h"
+#include "classes/helpers/banners/CrossPromoSource.h"
+#include "classes/helpers/banners/PromoLinks.h"
 #include "core/Application.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "gfx/Texture2D.h"
@@ -210,6 +213,15 @@ void StartupView::loadConfig() {
     BannerSystemManager* banners = BannerSystemManager::sharedInstance();
     banners->delegate = root;
     addBannerSystems(banners, AdsParameters::instance());
+    // The ad facade places the promotion interstitials of these systems;
+    // their links open through the root view.
+    CrossPromoSource::install();
+    PromoLinks::setOpener([](LString* link) {
+        RootView* r = RootView::current();
+        if (!r) return LNative::ApplicationFunctionality::openURL(link);
+        r->openUrl(link);
+        return true;
+    });
 
     // 8. Achievement notices drawn by the game.
     static WyvAchievementsNotificationFabric fabric;

@@ -9,9 +9,16 @@
 #include "classes/helpers/ad/AdAnalyticsHelper.h"
 #include "classes/helpers/ad/AdClients.h"
 #include "classes/helpers/ad/AdsParameters.h"
+#include "classes/common/Factory.h"
+#include "classes/common/GameQuads.h"
+#include "gfx/ScreenSizeMgr.h"
+#include "helpers/math/LRandom.h"
 #include "ios/LTimer.h"
 #include "visual/BaseElement.h"
 #include "visual/primitives/RectangleElement.h"
+#include "visual/primitives/TiledImage.h"
+#include "visual/widgets/LButton.h"
+#include "visual_res/images/Image.h"
 
 namespace {
 
@@ -50,8 +57,46 @@ Timeline* positionTimeline(float y0, float y1, float seconds, TimelineDelegate* 
     return t;
 }
 
-// Native bar geometry (logic units).
+// Native bar geometry (logic units) when its art is not loaded.
 constexpr float kNativeBarHeight = 96.0f;
+
+// The ad art: the lining along the bottom (right end, middle, left end,
+// close) and the native bar (card, close, info sign, action button bound
+// and its text box, title box, icon box, three peeking decorations).
+constexpr int quadOf(int resource, int index) { return resource * 65536 + index; }
+constexpr int RES_BANNER_BAR = 22;
+constexpr int RES_NATIVE_AD = 35;
+constexpr int BAR_RIGHT = quadOf(RES_BANNER_BAR, 0);
+constexpr int BAR_MIDDLE = quadOf(RES_BANNER_BAR, 1);
+constexpr int BAR_LEFT = quadOf(RES_BANNER_BAR, 2);
+constexpr int BAR_CLOSE = quadOf(RES_BANNER_BAR, 3);
+constexpr int NATIVE_CARD = quadOf(RES_NATIVE_AD, 0);
+constexpr int NATIVE_CLOSE = quadOf(RES_NATIVE_AD, 1);
+constexpr int NATIVE_INFO = quadOf(RES_NATIVE_AD, 2);
+constexpr int NATIVE_ACTION = quadOf(RES_NATIVE_AD, 3);
+constexpr int NATIVE_ACTION_TEXT = quadOf(RES_NATIVE_AD, 4);
+constexpr int NATIVE_TITLE = quadOf(RES_NATIVE_AD, 5);
+constexpr int NATIVE_ICON = quadOf(RES_NATIVE_AD, 6);
+constexpr int NATIVE_DECORATION_FIRST = quadOf(RES_NATIVE_AD, 7);
+constexpr int STR_INSTALL = 53 * 65536 + 50;
+
+bool artLoaded(int resource) { return Image::textureOfResource(resource) != nullptr; }
+
+float fullScreenWidth() {
+    const float full = ScreenSizeMgr::FULL_SCREEN.x;
+    return full > 0 ? full : float(LBuildConfig::preferredScreenWidth);
+}
+
+// How far the native bar slides: in by the first decoration's height, out
+// by the tallest decoration's, so that nothing peeks out when hidden.
+float nativeSlideIn() { return artLoaded(RES_NATIVE_AD) ? getQuadSize(NATIVE_DECORATION_FIRST).y : kNativeBarHeight; }
+float nativeSlideOut() {
+    if (!artLoaded(RES_NATIVE_AD)) return kNativeBarHeight;
+    float h = 0;
+    for (int i = 0; i < 3; ++i) h = std::max(h, getQuadSize(NATIVE_DECORATION_FIRST + i).y);
+    return h;
+}
+float nativeBarHeight() { return artLoaded(RES_NATIVE_AD) ? getQuadSize(NATIVE_CARD).y : kNativeBarHeight; }
 
 }  // namespace
 
@@ -217,18 +262,18 @@ BaseElement* NativeBanner::getBanner() {
     if (!title) title = str("");
     title = cutTextToMaxLength(title, getMaxCaptionTextLength());
     LString* action = impl_ ? impl_->getActionTitleString() : nullptr;
-    if (!action) action = str("Install");
+    if (!action) action = Factory::string(STR_INSTALL);
     action = cutTextToMaxLength(action, getMaxButtonTextLength());
     BaseElement* icon = (impl_ && impl_->hasIconImage()) ? impl_->createIconElement() : nullptr;
 
     BaseElement* bar = BannerFactory::createNativeBannerBar(icon, title, action, 0, 2, this);
     bar->setAnchors(kAnchorBottomRight);
     BaseElement* container = BaseElement::create();
-    container->setSize(Vector{float(LBuildConfig::preferredScreenWidth), kNativeBarHeight});
+    container->setSize(Vector{float(LBuildConfig::preferredScreenWidth), nativeBarHeight()});
     container->addChild(bar);
     if (impl_) impl_->handleImpression();
-    container->addTimelinewithID(positionTimeline(kNativeBarHeight, 0.0f, 0.4f, this), 0);
-    container->addTimelinewithID(positionTimeline(0.0f, kNativeBarHeight, 0.2f, this), 1);
+    container->addTimelinewithID(positionTimeline(nativeSlideIn(), 0.0f, 0.4f, this), 0);
+    container->addTimelinewithID(positionTimeline(0.0f, nativeSlideOut(), 0.2f, this), 1);
     if (container_) {
         for (Timeline* t : *container_->getTimelines())
             if (t) t->setDelegate(nullptr);
@@ -309,6 +354,35 @@ LString* cutTextToMaxLength(LString* text, int max) {
 // BannerFactory
 
 BaseElement* BannerFactory::createBannerBar(int buttonId, ButtonDelegate* delegate) {
+    if (!artLoaded(RES_BANNER_BAR)) return createPlainBannerBar(buttonId, delegate);
+    const float w = fullScreenWidth();
+    BaseElement* bar = BaseElement::create();
+    bar->setSize(Vector{w, kBarHeight});
+    bar->setAnchors(kAnchorBottomCenter);
+    const float endWidth = getQuadSize(BAR_RIGHT).x;
+    if (Image* left = Image::createWithQuad(BAR_LEFT)) {
+        left->setAnchors(ANCHOR_LEFT | ANCHOR_BOTTOM, ANCHOR_LEFT | ANCHOR_BOTTOM);
+        bar->addChild(left);
+    }
+    if (TiledImage* middle = TiledImage::createWithQuad(BAR_MIDDLE, true)) {
+        middle->setAnchors(ANCHOR_LEFT | ANCHOR_BOTTOM, ANCHOR_LEFT | ANCHOR_BOTTOM);
+        middle->setSize(Vector{std::max(0.0f, w - getQuadSize(BAR_LEFT).x - endWidth), getQuadSize(BAR_MIDDLE).y});
+        middle->x = getQuadSize(BAR_LEFT).x;
+        bar->addChild(middle);
+    }
+    if (Image* right = Image::createWithQuad(BAR_RIGHT)) {
+        right->setAnchors(kAnchorBottomRight, kAnchorBottomRight);
+        bar->addChild(right);
+        if (LButton* close = Factory::createButton(BAR_CLOSE, BAR_CLOSE, buttonId, delegate, false, 0.8f)) {
+            close->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+            close->setPos(getRelativeQuadOffset(BAR_RIGHT, BAR_CLOSE));
+            right->addChild(close);
+        }
+    }
+    return bar;
+}
+
+BaseElement* BannerFactory::createPlainBannerBar(int buttonId, ButtonDelegate* delegate) {
     const float w = float(LBuildConfig::preferredScreenWidth);
     BaseElement* bar = BaseElement::create();
     bar->setSize(Vector{w, kBarHeight});
@@ -329,6 +403,53 @@ BaseElement* BannerFactory::createBannerBar(int buttonId, ButtonDelegate* delega
 
 BaseElement* BannerFactory::createNativeBannerBar(BaseElement* icon, LString* title, LString* action, int actionId,
                                                   int closeId, ButtonDelegate* delegate) {
+    if (!artLoaded(RES_NATIVE_AD)) return createPlainNativeBannerBar(icon, title, action, actionId, closeId, delegate);
+    BaseElement* bar = BaseElement::create();
+    bar->setSize(Vector{fullScreenWidth(), kBarHeight});
+    bar->setAnchors(kAnchorBottomCenter);
+    Image* card = Image::createWithQuad(NATIVE_CARD);
+    if (!card) return bar;
+    card->setAnchors(kAnchorBottomRight, kAnchorBottomRight);
+    bar->addChild(card);
+    auto atOffset = [card](BaseElement* e, int quad) {
+        e->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        e->setPos(getRelativeQuadOffset(NATIVE_CARD, quad));
+        card->addChild(e);
+    };
+    auto centredOn = [card](BaseElement* e, int quad) {
+        e->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
+        e->setPos(getRelativeQuadCenter(NATIVE_CARD, quad));
+        card->addChild(e);
+    };
+    // One of the three decorations peeks over the card's edge.
+    const int decorationQuad = NATIVE_DECORATION_FIRST + LRandom::uniformInt(0, 2);
+    if (Image* decoration = Image::createWithQuad(decorationQuad)) atOffset(decoration, decorationQuad);
+    if (Image* info = Image::createWithQuad(NATIVE_INFO)) atOffset(info, NATIVE_INFO);
+    LString* caption = action ? action : Factory::string(STR_INSTALL);
+    if (LButton* act = Factory::createBoundedScaledCaptionButtonWithTopAndBottom(
+            caption, NATIVE_ACTION_TEXT, NATIVE_ACTION, GameQuads::BTN_PROMO_UP, GameQuads::BTN_PROMO_DOWN, actionId,
+            delegate))
+        centredOn(act, NATIVE_ACTION);
+    if (LButton* close = Factory::createSimpleButton(NATIVE_CLOSE, closeId, delegate)) {
+        // A small picture with a finger-sized touch area.
+        close->touchMarginX = close->width / 2;
+        close->touchMarginY = close->height / 2;
+        atOffset(close, NATIVE_CLOSE);
+    }
+    if (icon) {
+        icon->scaleToFitSize(getQuadSize(NATIVE_ICON), false, true);
+        centredOn(icon, NATIVE_ICON);
+    }
+    BaseElement* text = Factory::createTextInContainer(getQuadSize(NATIVE_TITLE), title ? title : str(""),
+                                                       GameQuads::FONT_SMALL_DARK, GameQuads::FONT_SMALL_DARK,
+                                                       ANCHOR_CENTER);
+    text->color = RGBAColor{97 / 255.0f, 0, 68 / 255.0f, 1};
+    centredOn(text, NATIVE_TITLE);
+    return bar;
+}
+
+BaseElement* BannerFactory::createPlainNativeBannerBar(BaseElement* icon, LString* title, LString* action,
+                                                       int actionId, int closeId, ButtonDelegate* delegate) {
     (void)title;
     (void)action;
     const float w = float(LBuildConfig::preferredScreenWidth);

@@ -147,12 +147,21 @@ class BannerFactory {
 public:
     // Height of the bars drawn over the bottom edge.
     static constexpr float kBarHeight = 10.0f;
-    // A bar of full-screen width anchored bottom centre with a close
-    // button (id buttonId) at its right end.
+    // A bar of full-screen width anchored bottom centre: the lining's two
+    // ends with its middle repeated between them, and a close button (id
+    // buttonId) on the right end. Plain shapes when the art is not loaded.
     static BaseElement* createBannerBar(int buttonId, ButtonDelegate* delegate);
-    // The native bar: icon, title, an action button and a close button.
+    // The native bar: its card with a peeking decoration drawn at random,
+    // the info sign, the icon, the title, an action button (the action
+    // text, else string 50) and a close button. Plain shapes when the art
+    // is not loaded.
     static BaseElement* createNativeBannerBar(BaseElement* icon, LString* title, LString* action, int actionId,
                                               int closeId, ButtonDelegate* delegate);
+
+private:
+    static BaseElement* createPlainBannerBar(int buttonId, ButtonDelegate* delegate);
+    static BaseElement* createPlainNativeBannerBar(BaseElement* icon, LString* title, LString* action, int actionId,
+                                                   int closeId, ButtonDelegate* delegate);
 };
 
 class BannerManager : public BannerObserver {

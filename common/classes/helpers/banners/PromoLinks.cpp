@@ -1,11 +1,21 @@
 #include "classes/helpers/banners/PromoLinks.h"
 
+#include <cctype>
+#include <string>
+
 #include "buildconfig/LBuildIdentifiers.h"
 #include "helpers/Banners/BannerSystemManager.h"
 #include "helpers/Banners/BaseBanner.h"
 #include "native/ApplicationFunctionality.h"
 
 namespace PromoLinks {
+
+namespace {
+Opener& installedOpener() {
+    static Opener opener;
+    return opener;
+}
+}  // namespace
 
 bool isInternalLink(LString* link) {
     if (!link) return false;
@@ -15,10 +25,23 @@ bool isInternalLink(LString* link) {
 
 bool openLink(LString* link) {
     if (!link || isInternalLink(link)) return false;
-    // The opener itself refuses every scheme but the store links, http and
-    // https, and starts the desktop's opener with an argument vector.
+    const std::string text = link->asUtf8();
+    auto startsWith = [&text](const char* prefix) {
+        const size_t n = std::char_traits<char>::length(prefix);
+        if (text.size() < n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+        return true;
+    };
+    // Feed links of any other scheme are dropped without a word.
+    if (!startsWith("http://") && !startsWith("https://") && !startsWith("lk:app:")) return false;
+    // The opener starts the desktop's opener with an argument vector,
+    // never through a shell.
+    if (Opener& opener = installedOpener()) return opener(link);
     return LNative::ApplicationFunctionality::openURL(link);
 }
+
+void setOpener(Opener opener) { installedOpener() = std::move(opener); }
 
 bool openOwnStorePage() {
     return LNative::ApplicationFunctionality::openStore(LString::createWithUtf8(LBuildConfig::OWN_STORE_ID));

@@ -3,6 +3,8 @@
 // its link, the build's own store page, and asking again for a picture
 // that turned out missing or unreadable. Main thread.
 
+#include <functional>
+
 #include "ios/LString.h"
 
 class BaseBanner;
@@ -16,6 +18,11 @@ bool isInternalLink(LString* link);
 // opens that store page, an http or https address the browser; any other
 // scheme is refused (false) and nothing is started. No shell is involved.
 bool openLink(LString* link);
+// What opens an allowed link (the game's root view, which tells the player
+// when no browser could be started); without one the application's URL
+// opener is called directly. An empty function restores that.
+using Opener = std::function<bool(LString*)>;
+void setOpener(Opener opener);
 // Opens the store page of the build's own product.
 bool openOwnStorePage();
 // The picture of the banner could not be shown: it is passed over and the

@@ -37,6 +37,12 @@ const std::vector<QuadDef>& promoQuads() {
         {47, 12, 104, 104, 166, 1186}, {47, 13, 64, 64, 140, 1168}, {47, 14, 64, 64, 140, 1168},
         {47, 15, 64, 64, 140, 1168}, {47, 16, 460, 74, 154, 1088}, {47, 17, 360, 50, 204, 1100},
         {47, 30, 40, 12, 364, 196},
+        // The ad lining and the native bar.
+        {22, 0, 60, 70, 580, 0},     {22, 1, 40, 70, 0, 0},      {22, 2, 60, 70, 0, 0},
+        {22, 3, 40, 40, 596, 16},    {35, 0, 640, 92, 0, 0},     {35, 1, 32, 32, 602, 4},
+        {35, 2, 24, 24, 84, 8},      {35, 3, 160, 58, 436, 17},  {35, 4, 120, 34, 456, 29},
+        {35, 5, 280, 44, 110, 24},   {35, 6, 64, 64, 16, 14},    {35, 7, 48, 32, 560, -22},
+        {35, 8, 48, 30, 560, -22},   {35, 9, 48, 36, 560, -22},
     };
     return table;
 }
@@ -90,7 +96,7 @@ std::string feedXml(const std::vector<FeedBanner>& banners, const std::string& e
 
 void PromoWorldTest::SetUp() {
     ScreenWorldTest::SetUp();
-    for (int r : {PromoArt::RES_PROMO, PromoArt::RES_PROMOBANNER, PromoArt::RES_MENU_MAIN})
+    for (int r : {PromoArt::RES_PROMO, PromoArt::RES_PROMOBANNER, PromoArt::RES_MENU_MAIN, 22, 35})
         res->objects[r] = screentest::makeAtlasFromTable(r, promoQuads());
     arrowTree_ = makeArrowTree();
     res->objects[PromoArt::ARROW_TREE] = arrowTree_;

@@ -157,6 +157,9 @@ void PromoWorldTest::TearDown() {
 
 void PromoWorldTest::serveFeed(const std::vector<FeedBanner>& banners,
                                const std::vector<std::pair<int, Rgba>>& pictures, const std::string& extra) {
+    // A round still running (a picture asked for again) must not read the
+    // server's files while they are rewritten.
+    ASSERT_TRUE(bannertest::drainUntil([this] { return !manager->isLoading(); }, 10000));
     for (const auto& [id, c] : pictures) server.setImage(id, bannertest::makePng(64, 40, c.r, c.g, c.b, 255));
     server.setFeed(feedXml(banners, extra));
     manager->fetchXml();

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +33,10 @@ struct ProgramRun {
 
 // Runs nibblo in the folders under home with a clean environment plus the
 // extra variables; a run still going after the limit is killed.
-ProgramRun runNibblo(const std::string& home, const std::vector<std::string>& extra, int limitSeconds = 240) {
+// When stopWhen is given, the program gets SIGTERM once it returns true
+// (checked every 20 ms).
+ProgramRun runNibblo(const std::string& home, const std::vector<std::string>& extra, int limitSeconds = 240,
+                     const std::function<bool()>& stopWhen = {}) {
     std::vector<std::string> env = {"PATH=/usr/bin:/bin",
                                     "HOME=" + home,
                                     "XDG_DATA_HOME=" + home + "/data",
@@ -63,11 +67,16 @@ ProgramRun runNibblo(const std::string& home, const std::vector<std::string>& ex
     ProgramRun run;
     if (rc != 0) return run;
     int status = 0;
+    bool stopped = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
     for (;;) {
         pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid) break;
         if (r < 0) return run;
+        if (stopWhen && !stopped && stopWhen()) {
+            kill(pid, SIGTERM);
+            stopped = true;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -159,4 +168,19 @@ TEST(EndToEnd, AnUnreadableSessionIsRefused) {
     ProgramRun run = runNibblo(home, {"LF_TEST_PLAY=" + home + "/bad.session"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output.find(kPassed), std::string::npos);
+}
+
+TEST(EndToEnd, SigtermEndsTheProgramAsClosingTheWindowDoes) {
+    // Once the menu is up (the launch is reported), SIGTERM: the program
+    // resigns (the three reminders are scheduled, the preferences saved),
+    // terminates and ends with status 0.
+    const std::string home = lftest::makeTempDir("e2e-term");
+    ProgramRun run = runNibblo(home, {}, 120, [&] { return !tracked(home, "LAUNCH_SESSION_START").empty(); });
+    EXPECT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(tracked(home, "LAUNCH_SESSION_START").size(), 1u);
+    nlohmann::json reminders =
+        nlohmann::json::parse(lftest::readFile(home + "/data/nibblo/notifications.json"), nullptr, false);
+    ASSERT_FALSE(reminders.is_discarded());
+    std::string text = reminders.dump();
+    for (const char* id : {"\"id\":0", "\"id\":1", "\"id\":2"}) EXPECT_NE(text.find(id), std::string::npos) << text;
 }

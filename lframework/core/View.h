@@ -23,8 +23,9 @@ public:
     virtual View* initWithParent(View* parent);
     // Asks the parent to show this view; the root view does nothing.
     virtual void activate();
-    // onShowView(id), then a switch from the current view to the child under
-    // id. An id that holds no view is ignored.
+    // onShowView(id) (where a screen may build the child under id), then a
+    // switch from the current view to the child under id. An id that still
+    // holds no view is ignored.
     virtual void showView(int id);
     virtual void showView(View* view);
     virtual void deactivateChild();

@@ -14,11 +14,9 @@
 #include "ios/LDictionary.h"
 #include "media/SoundMgr.h"
 #include "native/Device.h"
+#include "res_gen/Resources.h"
 
 namespace {
-const int kGamePack[] = {16, 15, 48, 17, 14, 56, 36, 26, 59, 39, 66, 32, 28, 37, 43, 44, 8, 31, 60,
-                         29, 30, 13, 40, 27, 61, 62, 63, 64, 65, 21, 52, 58, 20, 55, 6,  7,  4,  41, -1};
-
 SoundMgr* sound() { return SoundMgr::current(); }
 }  // namespace
 
@@ -68,7 +66,7 @@ void GameView::dealloc() {
 void GameView::enqueueRequiredResources() {
     ResourceMgr* res = ResourceMgr::current();
     if (!res) return;
-    for (const int* id = kGamePack; *id >= 0; ++id) res->addResourceToLoadQueue(*id);
+    for (const int* id = PACK_GAME; *id >= 0; ++id) res->addResourceToLoadQueue(*id);
     if (Box* box = GameInfo::getCurrentBox())
         if (const int* pack = box->getPackGameId())
             for (; *pack >= 0; ++pack) res->addResourceToLoadQueue(*pack);
@@ -77,7 +75,7 @@ void GameView::enqueueRequiredResources() {
 void GameView::freeRequiredResources() {
     ResourceMgr* res = ResourceMgr::current();
     if (!res) return;
-    res->freePack(kGamePack);
+    res->freePack(PACK_GAME);
     if (Box* box = GameInfo::getCurrentBox())
         if (const int* pack = box->getPackGameId()) res->freePack(pack);
 }
@@ -252,7 +250,9 @@ void GameView::onGameLost() {
     if (Device::getNetworkType() != 0 && adManager->isInterstitialEnabled(true) && !blocked &&
         adManager->isInterstitialAvailable(true)) {
         showView(REVIVE_VIEW);
-    } else {
+    }
+    if (!getActiveView()) {
+        // No offer (or it could not be built): the result screen.
         GameInfo::setNeedReloadBanner(true);
         showView(RESULT_VIEW);
     }

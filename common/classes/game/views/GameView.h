@@ -7,6 +7,19 @@
 //
 // Ad clients report a closed ad on their own threads: the report only sets
 // atomic flags, and the next update on the main thread acts on them.
+//
+// What the root view does for it:
+// - loadView(2, parameters): after the loading screen has loaded the packs
+//   queued by enqueueRequiredResources(), GameView::create(root, root,
+//   parameters) as child view 2, then showView(2);
+// - setEnabled(false) (focus lost, window minimised): setRootViewWasDisabled
+//   (true), which shows the pause screen; setEnabled(true) never resumes (a
+//   reactivation that follows a full-screen ad is read with
+//   takeAdJustClosed());
+// - the back button reaches processButtonDown through the view stack;
+// - each frame after its own update: AlertPopups::instance().update(the
+//   current screen), and once WyvAchievementNotificationView::setHostSource
+//   with the current screen, so alerts and achievement notices show here.
 
 #include <atomic>
 
@@ -17,6 +30,7 @@
 #include "classes/game/views/ReviveScreen.h"
 #include "classes/helpers/ad/AdSystemManager.h"
 #include "core/View.h"
+#include "res_gen/Resources.h"
 #include "visual/widgets/Popup.h"
 
 class LDictionary;
@@ -39,7 +53,7 @@ class GameView : public View,
                  public AdSystemViewDelegate {
 public:
     enum ChildView : int { RESULT_VIEW = 0, REVIVE_VIEW = 1 };
-    static constexpr int kGameMusic = 32;
+    static constexpr int kGameMusic = RES_SND_GAME_MUSIC;
 
     const char* className() const override { return "GameView"; }
 

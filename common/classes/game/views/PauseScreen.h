@@ -3,6 +3,9 @@
 // effects switches, over a dimmed background. It swallows every touch
 // while shown and carries the bottom ad banner.
 
+#include <utility>
+
+#include "classes/common/CurtainHook.h"
 #include "classes/common/WyvView.h"
 
 class ToggleButton;
@@ -31,10 +34,11 @@ public:
     void hide();
     bool isShown() { return isEnabled(); }
 
-    // The curtain promotion of the pause location. The curtain banner is
-    // not part of this build: nothing is opened, so back always resumes.
-    bool isCurtainOpen() const { return false; }
-    void closeCurtain() {}
+    // The curtain promotion of the pause location (empty until a curtain
+    // banner is built on the screen).
+    void setCurtain(CurtainHook hook) { curtain = std::move(hook); }
+    bool isCurtainOpen() const { return curtain.open(); }
+    void closeCurtain() { curtain.shut(); }
 
     BaseElement* getContent() const { return content; }
     ToggleButton* getMusicToggle() const { return musicToggle; }
@@ -44,4 +48,5 @@ public:
     BaseElement* content;           // child
     ToggleButton* musicToggle;      // in the content
     ToggleButton* effectsToggle;    // in the content
+    CurtainHook curtain;
 };

@@ -4,8 +4,10 @@
 // reported to the leaderboard, the achievements and the analytics (once,
 // when the screen is built), and the home and replay buttons.
 
+#include <utility>
 #include <vector>
 
+#include "classes/common/CurtainHook.h"
 #include "classes/common/WyvView.h"
 #include "visual/Timeline.h"
 #include "visual/primitives/RectangleElement.h"
@@ -39,10 +41,11 @@ public:
     void createButtons();
     // The back button: the same as home.
     void onBackbuttonPressed();
-    // The curtain promotion between levels. The curtain banner is not part
-    // of this build.
-    bool isCurtainOpen() const { return false; }
-    void closeCurtain() {}
+    // The curtain promotion between levels (empty until a curtain banner
+    // is built on the screen).
+    void setCurtain(CurtainHook hook) { curtain = std::move(hook); }
+    bool isCurtainOpen() const { return curtain.open(); }
+    void closeCurtain() { curtain.shut(); }
 
     void timelineFinished(Timeline* timeline) override;
 
@@ -67,6 +70,7 @@ public:
     bool characterIdle;
     // The falling timelines of the character's elements still running.
     int fallingLeft;
+    CurtainHook curtain;
 
 private:
     void answer(int id);

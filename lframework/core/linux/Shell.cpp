@@ -609,7 +609,14 @@ void Shell::handleEvent(const SDL_Event& event) {
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;
+            // A mouse's back button is the hardware back button (on press).
+            if (event.button.button == SDL_BUTTON_X1) {
+                if (event.type == SDL_MOUSEBUTTONDOWN && AlertPresenter::shownCount() <= 0)
+                    if (ApplicationFacade* f = facade()) f->onHardwareBackButtonPressed();
+                break;
+            }
+            if (event.button.button != SDL_BUTTON_LEFT) break;
             {
                 float x, y;
                 mousePixels(event.button.x, event.button.y, x, y);

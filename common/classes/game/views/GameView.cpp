@@ -262,6 +262,8 @@ void GameView::onGameLost() {
 }
 
 void GameView::onShowView(int id) {
+    // The new screen has not answered yet.
+    screenAnswer = -1;
     if (id == REVIVE_VIEW) {
         deleteView(REVIVE_VIEW);
         reviveScreen = ReviveScreen::create(this, this);

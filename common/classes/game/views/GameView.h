@@ -136,7 +136,9 @@ public:
     std::atomic<bool> videoClosed;
     std::atomic<bool> adJustClosed;
     bool losing;
-    int screenAnswer;
+    // The last answer of the revive or result screen; -1 while the screen
+    // shown has not answered (closing it then does nothing).
+    int screenAnswer = -1;
 
 private:
     void pause();

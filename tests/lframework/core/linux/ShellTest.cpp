@@ -236,6 +236,13 @@ TEST_F(ShellTest, KeysBecomeHardwareButtons) {
     pushKey(SDLK_ESCAPE, true);  // auto-repeat is not a new press
     pushKey(SDLK_a);
     EXPECT_EQ(pump(), (Log{"back", "back", "menu", "menu"}));
+    // A mouse's back button is the back button once per press; it is no
+    // finger and moves no finger that is down.
+    pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20);
+    pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 10, 20);
+    pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_X1, 10, 20);
+    pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 20);
+    EXPECT_EQ(pump(), (Log{"began 0 10 20", "back", "ended 0 10 20"}));
 }
 
 TEST_F(ShellTest, MinimiseAndRestoreGoThroughBackgroundAndForeground) {

@@ -111,6 +111,9 @@ Vector centreOf(BaseElement* e) { return Vector{e->drawX + e->width / 2, e->draw
 
 GameRun::GameRun(RunOptions options) : options_(options) {
     g_options = options;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("LF_BUNDLE_DIR", LF_RUN_BUNDLE_DIR, 0);
     dataHome_ = lftest::makeTempDir("game-run-data");
     cacheHome_ = lftest::makeTempDir("game-run-cache");
     setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);

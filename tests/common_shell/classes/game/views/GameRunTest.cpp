@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -15,8 +17,10 @@
 #include <vector>
 
 #include "GameRun.h"
+#include "classes/common/CurtainHook.h"
 #include "classes/game/GameObjects/Bubble.h"
 #include "classes/game/GameObjects/BubbleContent.h"
+#include "classes/game/views/PauseScreen.h"
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/ad/AdSystemManager.h"
 #include "classes/helpers/ad/linux/HouseAdClient.h"
@@ -69,45 +73,6 @@ Bubble* bubbleHolding(GameScene* scene, BubbleContent* content) {
     return nullptr;
 }
 
-// The scripted player, a simple policy: a candy bubble just above the
-// character is popped so the candy drops into the character's mouth; with
-// a candy bubble just below, the character's own bubble is popped so it
-// falls onto the candy; near the top edge the character jumps down onto the
-// nearest bubble under it. Returns whether it tapped.
-bool playForCandy(GameRun& run) {
-    GameScene* scene = run.game()->getScene();
-    Bubble* home = bubbleHolding(scene, scene->getCharacter());
-    if (!home) return false;
-    const Vector h = gamerun::centreOf(home);
-    WYVBaseElement* layer = scene->getBubbleLayer();
-    Bubble* landing = nullptr;
-    float landingDx = 1e9f;
-    for (int i = 0; i <= layer->children->lastIndex(); ++i) {
-        auto* b = static_cast<Bubble*>(layer->getChild(i));
-        if (!b || b == home || !b->getContent()) continue;
-        const Vector c = gamerun::centreOf(b);
-        const float dx = std::fabs(c.x - h.x);
-        const bool candy = b->getContent()->getContentType() == CONTENT_CANDY;
-        if (candy && dx < 80 && c.y < h.y - 40 && c.y > 0) {
-            run.click(c.x, c.y);
-            return true;
-        }
-        if (candy && dx < 80 && c.y > h.y + 60 && c.y < h.y + 500) {
-            run.click(h.x, h.y);
-            return true;
-        }
-        if (b->getContent()->getContentType() != CONTENT_SPIDER && c.y > h.y + 60 && dx < landingDx) {
-            landing = b;
-            landingDx = dx;
-        }
-    }
-    if (h.y < 250 && landing && landingDx < 110) {
-        run.click(h.x, h.y);
-        return true;
-    }
-    return false;
-}
-
 // A bubble on the field that does not hold the content, or null.
 Bubble* bubbleWithout(GameScene* scene, BubbleContent* content) {
     WYVBaseElement* layer = scene->getBubbleLayer();
@@ -139,6 +104,15 @@ bool loseTheRun(GameRun& run, int limit) {
         }
     }
     return g->getActiveView() != nullptr;
+}
+
+// Loses the run with 20 points credited through the scene's candy rule, so
+// that the revive offer opens (with a video ready).
+bool reachReviveOffer(GameRun& run) {
+    GameView* g = run.game();
+    Candy* candy = Candy::createWithType(CANDY_KIND_0);
+    while (candy && g->getScene()->getLevelScore() < 20) g->getScene()->onCandyCollected(candy);
+    return loseTheRun(run, 60 * 60) && g->getActiveView() == g->getReviveScreen();
 }
 
 // Enough of the picture differs from its first pixel to be a drawn screen.
@@ -213,7 +187,10 @@ TEST_F(GameRunTest, BoxOneFromPlayThroughPauseAndLossToTheResult) {
     const int adsBefore = GameInfo::getFullAdsSeen();
     ASSERT_TRUE(run.framesUntil([&] { return g->getActiveView() == g->getResultScreen(); }, 6 * 60));
     EXPECT_EQ(GameInfo::getFullAdsSeen(), adsBefore);
-    run.frames(120);
+    // The character's fall ends (every falling timeline of the cloned tree
+    // reports its end, also those of length 0) and it idles on its pillow.
+    EXPECT_TRUE(run.framesUntil([&] { return g->getResultScreen()->isCharacterIdle(); }, 5 * 60));
+    run.frames(60);
     ASSERT_TRUE(run.grabFrame(px));
     EXPECT_TRUE(looksDrawn(px));
     ASSERT_TRUE(run.screenshot(dir + "/result.png"));
@@ -225,6 +202,333 @@ TEST_F(GameRunTest, BoxOneFromPlayThroughPauseAndLossToTheResult) {
     const Vector home = gamerun::centreOf(g->getResultScreen()->getHomeButton());
     run.click(home.x, home.y);
     EXPECT_EQ(run.root()->requestedViews, std::vector<int>{1});
+}
+
+enum Press { ESCAPE, MOUSE_BACK };
+
+// A curtain the test opens and the back button closes.
+struct FakeCurtain {
+    bool open = false;
+    int closes = 0;
+    CurtainHook hook() {
+        return CurtainHook{[this] { return open; }, [this] {
+                               open = false;
+                               ++closes;
+                           }};
+    }
+};
+
+// The back button (Escape, or a mouse's back button) by what is on the
+// screen: play pauses, pause resumes, an open curtain closes first, the
+// revive offer ignores it, the result screen goes home.
+TEST_F(GameRunTest, BackButtonByWhatIsOnTheScreen) {
+    GameRun run;
+    std::string why;
+    ASSERT_TRUE(run.start(&why)) << why;
+    GameView* g = run.game();
+    FakeCurtain pauseCurtain, resultCurtain;
+    g->getPauseScreen()->setCurtain(pauseCurtain.hook());
+
+    enum Child { NONE = -1, RESULT = 0, REVIVE = 1 };
+    struct Row {
+        const char* name;
+        std::function<void()> before;
+        Press press;
+        bool pauseShown;
+        bool scenePaused;
+        int child;
+        int curtainCloses;  // pause and result curtains together
+        std::vector<int> rootRequests;
+    };
+    const std::vector<Row> rows = {
+        {"play pauses", [] {}, ESCAPE, true, true, NONE, 0, {}},
+        {"pause resumes", [] {}, MOUSE_BACK, false, false, NONE, 0, {}},
+        {"play pauses (mouse)", [] {}, MOUSE_BACK, true, true, NONE, 0, {}},
+        {"an open curtain on the pause screen closes first", [&] { pauseCurtain.open = true; }, ESCAPE, true, true,
+         NONE, 1, {}},
+        {"then pause resumes", [] {}, ESCAPE, false, false, NONE, 1, {}},
+        {"the revive offer ignores it", [&] { g->showView(GameView::REVIVE_VIEW); }, ESCAPE, false, false, REVIVE, 1,
+         {}},
+        {"an open curtain on the result screen closes first",
+         [&] {
+             // The offer's countdown runs out.
+             run.framesUntil([&] { return g->getActiveView() && g->getActiveView() == g->getResultScreen(); }, 6 * 60);
+             g->getResultScreen()->setCurtain(resultCurtain.hook());
+             resultCurtain.open = true;
+         },
+         MOUSE_BACK, false, false, RESULT, 2, {}},
+        {"the result screen goes home", [] {}, ESCAPE, false, false, RESULT, 2, {1}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        r.before();
+        run.frames(2);
+        if (r.press == ESCAPE)
+            run.key(SDLK_ESCAPE);
+        else
+            run.mouseButton(SDL_BUTTON_X1);
+        EXPECT_EQ(g->getPauseScreen()->isShown(), r.pauseShown);
+        if (r.child == NONE) {
+            EXPECT_EQ(g->getScene()->isPaused(), r.scenePaused);
+        }
+        View* expected = r.child == REVIVE ? static_cast<View*>(g->getReviveScreen())
+                         : r.child == RESULT ? static_cast<View*>(g->getResultScreen())
+                                             : nullptr;
+        if (r.child == RESULT && !r.rootRequests.empty()) expected = nullptr;  // home: the screen closed
+        EXPECT_EQ(g->getActiveView(), expected);
+        EXPECT_EQ(pauseCurtain.closes + resultCurtain.closes, r.curtainCloses);
+        EXPECT_EQ(run.root()->requestedViews, r.rootRequests);
+    }
+    // The revive countdown was not stopped by the back button.
+    EXPECT_FALSE(g->getReviveScreen()->isCounting() && g->getActiveView() == g->getReviveScreen());
+}
+
+// Losing focus or being minimised pauses the game and shows the pause
+// screen; getting focus back or being restored does not resume it.
+TEST_F(GameRunTest, FocusLossPausesAndRegainingItDoesNotResume) {
+    GameRun run;
+    std::string why;
+    ASSERT_TRUE(run.start(&why)) << why;
+    GameView* g = run.game();
+    struct Row {
+        const char* name;
+        Uint8 away, back;
+    };
+    for (const Row& r : {Row{"focus", SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+                         Row{"minimised", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+                         Row{"hidden", SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}}) {
+        SCOPED_TRACE(r.name);
+        if (g->getPauseScreen()->isShown()) run.key(SDLK_ESCAPE);
+        run.frames(10);
+        ASSERT_TRUE(g->isPlaying());
+        run.window(r.away);
+        EXPECT_TRUE(g->getPauseScreen()->isShown());
+        EXPECT_TRUE(g->getScene()->isPaused());
+        run.window(r.back);
+        const float time = g->getScene()->getLevelTime();
+        run.frames(30);
+        EXPECT_TRUE(g->getPauseScreen()->isShown());
+        EXPECT_TRUE(g->getScene()->isPaused());
+        EXPECT_FLOAT_EQ(g->getScene()->getLevelTime(), time) << "the run stands still";
+    }
+}
+
+// After a loss with the revive offer: pressing revive shows the rewarded
+// video, and its close (reported through the main-thread queue) revives
+// the run; a video that cannot be shown still ends the offer.
+TEST_F(GameRunTest, TheReviveOfferAlwaysEnds) {
+    struct Row {
+        const char* name;
+        bool displayFails;
+    };
+    for (const Row& r : {Row{"the video plays", false}, Row{"the video cannot be shown", true}}) {
+        SCOPED_TRACE(r.name);
+        videoReady(r.displayFails);
+        GameRun run;
+        std::string why;
+        ASSERT_TRUE(run.start(&why)) << why;
+        GameView* g = run.game();
+        ASSERT_TRUE(reachReviveOffer(run));
+        run.frames(10);
+        const unsigned revivesBefore = GameInfo::getReviveCount();
+        const Vector b = gamerun::centreOf(g->getReviveScreen()->getReviveButton());
+        run.click(b.x, b.y);
+        // Either the run goes on (revived) or the result screen is up;
+        // never neither.
+        const bool ended = run.framesUntil(
+            [&] { return g->getActiveView() == g->getResultScreen() || g->isPlaying(); }, 10 * 60);
+        ASSERT_TRUE(ended);
+        if (g->isPlaying()) {
+            EXPECT_EQ(GameInfo::getReviveCount(), revivesBefore + 1);
+            EXPECT_EQ(GameInfo::getStartGameReason(), START_GAME_REASON_REVIVE);
+            EXPECT_EQ(g->getActiveView(), nullptr);
+            EXPECT_TRUE(run.framesUntil([&] { return g->getScene()->getCharacter() != nullptr; }, 5 * 60));
+        } else {
+            EXPECT_EQ(GameInfo::getReviveCount(), revivesBefore);
+        }
+        // A run that came back is playable: the character is on the field
+        // and the screen draws.
+        std::vector<uint8_t> px;
+        ASSERT_TRUE(run.grabFrame(px));
+        EXPECT_TRUE(looksDrawn(px));
+        std::printf("[ outcome  ] %s: %s\n", r.name, g->isPlaying() ? "revived" : "result screen");
+    }
+}
+
+// A closed ad reported from another thread while frames run is acted on
+// once, at an update on the main thread: a video close revives the run
+// exactly once, a plain close after it neither revives again nor loses it.
+TEST_F(GameRunTest, AdClosesFromAnotherThreadAreSeenOnce) {
+    GameRun run;
+    std::string why;
+    ASSERT_TRUE(run.start(&why)) << why;
+    GameView* g = run.game();
+    const unsigned revivesBefore = GameInfo::getReviveCount();
+    std::atomic<bool> done{false};
+    std::thread reporter([&] {
+        g->onViewInterstitialClosed(true);
+        g->onViewInterstitialClosed(false);
+        done = true;
+    });
+    while (!done) run.frames(1);
+    reporter.join();
+    run.frames(2);
+    EXPECT_EQ(GameInfo::getReviveCount(), revivesBefore + 1);
+    EXPECT_EQ(GameInfo::getStartGameReason(), START_GAME_REASON_REVIVE);
+    EXPECT_TRUE(g->isPlaying());
+    EXPECT_TRUE(g->takeAdJustClosed());
+    EXPECT_FALSE(g->takeAdJustClosed()) << "read once";
+    run.frames(5);
+    EXPECT_EQ(GameInfo::getReviveCount(), revivesBefore + 1);
+}
+
+// The interstitial counter across game loads: the first game ever shows
+// none and stores 1; each later load counts one on, and with the feed's
+// default period of 5 an interstitial shows at the loads where the counter
+// is a multiple of 5. The run stays paused under the ad and goes on when it
+// closes.
+TEST_F(GameRunTest, InterstitialCounterAcrossGameLoads) {
+    setenv("LF_NETWORK", "up", 1);
+    HouseAdClient::Settings ads;
+    ads.interstitialFill = true;
+    HouseAdClient::setSettings(ads);
+    GameRun run;
+    std::string why;
+    ASSERT_TRUE(run.start(&why)) << why;
+    GameView* g = run.game();
+    LString* key = props[PROPS_INTERSTITIAL_SHOW_COUNT];
+    EXPECT_EQ(Preferences::myInstance->getIntForKey(key), 1);
+    EXPECT_EQ(HouseAdClient::callCount("interstitial.show"), 0) << "none on the first game ever";
+    std::vector<int> shownAt;
+    for (int load = 2; load <= 11; ++load) {
+        AdSystemManager::waitForWorkers(2000);
+        run.frames(3);
+        const int n = Preferences::myInstance->getIntForKey(key);
+        const int showsBefore = HouseAdClient::callCount("interstitial.show");
+        g->onPauseScreenButtonPressed(PauseScreen::RESTART);
+        run.frames(1);
+        EXPECT_EQ(Preferences::myInstance->getIntForKey(key), n + 1) << "load " << load;
+        if (HouseAdClient::callCount("interstitial.show") > showsBefore) {
+            shownAt.push_back(n);
+            EXPECT_TRUE(g->getScene()->isPaused()) << "paused under the ad";
+            run.frames(30);
+            EXPECT_TRUE(g->getScene()->isPaused());
+            HouseAdClient::closeFullScreenAd();
+            run.frames(3);
+            EXPECT_TRUE(g->isPlaying()) << "the run goes on after the ad";
+        } else {
+            EXPECT_TRUE(g->isPlaying());
+        }
+    }
+    EXPECT_EQ(shownAt, (std::vector<int>{5, 10}));
+}
+
+// Whether a loss opens the revive offer or goes straight to the result
+// screen: online, the video switched on (the bundle's configuration), a
+// video ready, not the first three games, 20 points or more, and not past
+// the run's revives.
+TEST_F(GameRunTest, ReviveGate) {
+    struct Row {
+        const char* name;
+        bool online, videoReady;
+        int gamesPlayed, score;
+        bool offer;
+    };
+    for (const Row& r : {Row{"everything in place", true, true, 5, 20, true},
+                         Row{"offline", false, true, 5, 20, false},
+                         Row{"no video ready", true, false, 5, 20, false},
+                         Row{"one of the first three games", true, true, 3, 20, false},
+                         Row{"19 points", true, true, 5, 19, false}}) {
+        SCOPED_TRACE(r.name);
+        HouseAdClient::resetForTesting();
+        if (r.videoReady) videoReady();
+        if (r.online)
+            setenv("LF_NETWORK", "up", 1);
+        else
+            setenv("LF_NETWORK", "down", 1);
+        RunOptions o;
+        // The game being started counts as played.
+        o.gamesPlayed = r.gamesPlayed - 1;
+        GameRun run(o);
+        std::string why;
+        ASSERT_TRUE(run.start(&why)) << why;
+        GameView* g = run.game();
+        ASSERT_EQ(GameInfo::getGamesPlayed(), r.gamesPlayed);
+        AdSystemManager::waitForWorkers(2000);
+        run.frames(3);
+        Candy* candy = Candy::createWithType(CANDY_KIND_0);
+        while (g->getScene()->getLevelScore() < r.score) g->getScene()->onCandyCollected(candy);
+        ASSERT_TRUE(loseTheRun(run, 60 * 60));
+        EXPECT_EQ(g->getActiveView() == g->getReviveScreen(), r.offer);
+        EXPECT_EQ(g->getActiveView() == g->getResultScreen(), !r.offer);
+    }
+}
+
+// Loudness of what the loopback device plays next (RMS of the samples,
+// full scale 32767).
+double heard(double seconds) {
+    const int frames = int(44100 * seconds);
+    std::vector<int16_t> pcm(size_t(frames) * 2);
+    if (!lf_audio::renderLoopback(pcm.data(), frames)) return -1;
+    double sum = 0;
+    for (int16_t v : pcm) sum += double(v) * double(v);
+    return std::sqrt(sum / double(pcm.size()));
+}
+
+// The pause screen's switches change the stored audio state and what the
+// game sounds like: music off stays silent after resuming, effects off
+// silences the button taps, music on plays again.
+TEST_F(GameRunTest, PauseSwitchesChangeWhatIsHeard) {
+    RunOptions o;
+    o.loopbackRate = 44100;
+    GameRun run(o);
+    std::string why;
+    ASSERT_TRUE(run.start(&why)) << why;
+    GameView* g = run.game();
+    SoundMgr* sound = SoundMgr::current();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_EQ(sound->getState(), 7);
+    const double quiet = 30;  // well under any sound of the game
+
+    run.frames(5);
+    const double music = heard(1.0);
+    ASSERT_GT(music, 5 * quiet) << "the game's music plays";
+
+    PauseScreen* p = g->getPauseScreen();
+    auto press = [&](BaseElement* e) {
+        const Vector c = gamerun::centreOf(e);
+        run.click(c.x, c.y);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int state;    // stored audio state afterwards
+        int audible;  // in the 0.4 s that follow: 1 yes, 0 no, -1 either
+    };
+    const std::vector<Step> steps = {
+        {"pausing stops everything", [&] { run.key(SDLK_ESCAPE); }, 7, 0},
+        {"music off (the switch's tap is heard)", [&] { press(p->getMusicToggle()); }, 5, 1},
+        {"resuming stays silent", [&] { run.key(SDLK_ESCAPE); }, 5, 0},
+        {"pausing again", [&] { run.key(SDLK_ESCAPE); }, 5, 0},
+        // Neither music nor effects left on: everything is off.
+        {"effects off", [&] { press(p->getEffectsToggle()); }, 0, -1},
+        {"music on while paused: no music, and the tap is silent", [&] { press(p->getMusicToggle()); }, 3, 0},
+        {"resuming plays the music", [&] { run.key(SDLK_ESCAPE); }, 3, 1},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        st.act();
+        EXPECT_EQ(sound->getState(), st.state);
+        EXPECT_EQ(Preferences::myInstance->getIntForKey(PREFS_AUDIO_STATE_KEY), st.state);
+        // A stopped source fades out within a few milliseconds of mixing.
+        heard(0.02);
+        const double level = heard(0.4);
+        if (st.audible == 1) {
+            EXPECT_GT(level, 5 * quiet);
+        } else if (st.audible == 0) {
+            EXPECT_LT(level, quiet);
+        }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 namespace GameQuads {
 
 constexpr int quad(int resource, int index) { return resource * 65536 + index; }
+// Line n of the strings file.
+constexpr int string(int index) { return RES_STR_STRINGS * 65536 + index; }
 
 // Resources.
 constexpr int RES_PROCESSING = RES_IMG_PROCESSING;

@@ -22,6 +22,22 @@ void collectTimelines(BaseElement* e, int id, std::vector<Timeline*>& out) {
     for (int i = 0; children && i <= children->lastIndex(); ++i) collectTimelines(children->safeObjectAtIndex(i), id, out);
 }
 
+// Where the element's top-left corner lies in its parent, from its position
+// and its own anchor (parts of the trees are placed by their centres).
+Vector topLeftOf(BaseElement* e) {
+    Vector p{e->x, e->y};
+    const int a = e->anchor;
+    if (a & ANCHOR_HCENTER)
+        p.x -= e->width / 2;
+    else if (a & ANCHOR_RIGHT)
+        p.x -= e->width;
+    if (a & ANCHOR_VCENTER)
+        p.y -= e->height / 2;
+    else if (a & ANCHOR_BOTTOM)
+        p.y -= e->height;
+    return p;
+}
+
 void setTitleColour(BaseElement* e) {
     const RGBAColor c{kTitleR, kTitleG, kTitleB, 1.0f};
     e->color = c;
@@ -69,7 +85,7 @@ BoxViewElement* BoxViewElement::initWithBox(Box* b, BoxManager* manager, BoxId i
     const Vector slot = getQuadSize(MENU_CARD);
     // The picture (centred on the part) sits in the middle of the card; the
     // part keeps its own height in the animation.
-    if (part != pressAnimation) pressAnimation->setPos(Vector{slot.x / 2 - (part->x + part->width / 2), 0});
+    if (part != pressAnimation) pressAnimation->setPos(Vector{slot.x / 2 - (topLeftOf(part).x + part->width / 2), 0});
     else pressAnimation->setPos(Vector{(slot.x - pressAnimation->width) / 2, 0});
     addChild(pressAnimation);
 
@@ -86,8 +102,9 @@ BoxViewElement* BoxViewElement::initWithBox(Box* b, BoxManager* manager, BoxId i
             BaseElement* lockPart = padlockPart();
             Vector at = getRelativeQuadOffset(box->getMenuImageQuadId(), LEVELS_LOCK);
             if (lockPart != padlock) {
-                at.x -= lockPart->x;
-                at.y -= lockPart->y;
+                const Vector partAt = topLeftOf(lockPart);
+                at.x -= partAt.x;
+                at.y -= partAt.y;
             }
             padlock->setPos(at);
             picture->addChild(padlock);

@@ -503,9 +503,10 @@ LTPopup* MenuView::createPurchasePopup(BoxId id) {
     if (buying) {
         PurchaseManager* pm = root->getPurchaseManager();
         LString* price = pm ? pm->getPriceForBox(id) : LString::createWithAscii("");
-        place(Factory::createTextInContainer(getQuadSize(POPUP_PRICE_TEXT), price, FONT_BIG, FONT_SMALL,
-                                             ANCHOR_CENTER),
-              POPUP_PRICE_TEXT);
+        BaseElement* priceBox =
+            Factory::createTextInContainer(getQuadSize(POPUP_PRICE_TEXT), price, FONT_BIG, FONT_SMALL, ANCHOR_CENTER);
+        priceBox->setName(named("price"));
+        place(priceBox, POPUP_PRICE_TEXT);
         if (ok)
             ok->addPressHandler([this, p, id](LButton*) {
                 Factory::playTapSound();
@@ -520,9 +521,11 @@ LTPopup* MenuView::createPurchasePopup(BoxId id) {
             });
     } else {
         if (Image* coin = Image::createWithQuad(GameQuads::COIN)) place(coin, POPUP_COIN);
-        place(Factory::createTextInContainer(getQuadSize(POPUP_COINS_TEXT), LString::createFromInt(target), FONT_BIG,
-                                             FONT_SMALL, ANCHOR_CENTER),
-              POPUP_COINS_TEXT);
+        BaseElement* coinsBox = Factory::createTextInContainer(getQuadSize(POPUP_COINS_TEXT),
+                                                               LString::createFromInt(target), FONT_BIG, FONT_SMALL,
+                                                               ANCHOR_CENTER);
+        coinsBox->setName(named("target"));
+        place(coinsBox, POPUP_COINS_TEXT);
         if (ok)
             ok->addPressHandler([this, p, id](LButton*) {
                 Factory::playTapSound();
@@ -544,6 +547,7 @@ void MenuView::hideStoreOverlay() {
 }
 
 void MenuView::showErrorPopup(int stringId) {
+    lastErrorText = stringId;
     if (LTPopup* p = Factory::createErrorPopup(purchasePopupHeight(), Factory::string(stringId))) {
         p->setName(named("errorPopup"));
         addChild(p);

@@ -127,6 +127,8 @@ public:
     bool isBoxHeld() const { return boxHeld; }
     // The count the coins group shows.
     int getShownCoins() const { return shownCoins; }
+    // The text (string id) of the last error popup shown, or 0.
+    int getLastErrorText() const { return lastErrorText; }
     // Whether the after-load promotion was offered in this process.
     static bool crossPromoInterstitialOffered();
     static void resetForTesting();
@@ -162,6 +164,7 @@ private:
     bool boxHeld = false;
     BoxId heldBox = BOX_ID_FIRST;
     int shownCoins = 0;
+    int lastErrorText = 0;
     MenuViewRoot* root = nullptr;       // not retained
     MenuViewRoot* ownedRoot = nullptr;  // the root view's adapter, owned, or null
 };

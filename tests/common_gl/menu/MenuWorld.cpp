@@ -70,6 +70,8 @@ void MenuWorldTest::SetUp() {
 void MenuWorldTest::configure(int coinsMin, int coinsMiddle, int tier) {
     if (boxes) boxes->release();
     if (store) store->release();
+    // The old store front stops hearing the store now, not at the next drain.
+    LAutoReleasePool::instance()->performAutorelease();
     XMLNode* config = gametest::parseXml(
         "<config><box_unlock_coins_min>" + std::to_string(coinsMin) + "</box_unlock_coins_min><box_unlock_coins_middle>" +
         std::to_string(coinsMiddle) + "</box_unlock_coins_middle><box_unlock_price_tariff>" + std::to_string(tier) +
@@ -102,8 +104,10 @@ MenuView* MenuWorldTest::openMenu() {
 
 void MenuWorldTest::run(float seconds) {
     for (float t = 0; t < seconds; t += 1.0f / 60.0f) {
-        frame();
-        root->update(1.0f / 60.0f);
+        if (root) {
+            frame();
+            root->update(1.0f / 60.0f);
+        }
         LNative::MainQueue::drain();
     }
 }

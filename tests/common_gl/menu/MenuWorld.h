@@ -69,8 +69,8 @@ protected:
     void configure(int coinsMin, int coinsMiddle, int tier);
     // The menu as the root view shows it (view 1, activated).
     MenuView* openMenu();
-    // Updates the root view for the seconds in steps of 1/60 s, draining
-    // the main-thread queue after each step.
+    // Updates the root view (when the menu was opened) for the seconds in
+    // steps of 1/60 s, draining the main-thread queue after each step.
     void run(float seconds);
     // Draws a frame of the root view.
     void frame();

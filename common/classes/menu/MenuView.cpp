@@ -8,7 +8,6 @@
 #include "classes/helpers/AnalyticsSupervisor.h"
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/ad/AdSystemManager.h"
-#include "classes/RootView.h"
 #include "classes/menu/MenuQuads.h"
 #include "core/prefs/Preferences.h"
 #include "core/resources/ResourceMgr.h"
@@ -18,7 +17,6 @@
 #include "ios/LDictionary.h"
 #include "ios/LNumber.h"
 #include "media/SoundMgr.h"
-#include "native/ApplicationFunctionality.h"
 #include "native/Device.h"
 #include "res_gen/Resources.h"
 #include "visual/primitives/LayoutBox.h"
@@ -42,34 +40,7 @@ void putInt(LDictionary* d, const char* key, int value) {
     d->setObjectforKey(LNumber::numberWithInt(value), LString::createWithUtf8(key));
 }
 
-// The game's root view as the menu sees it.
-class RootViewMenuHost : public MenuViewRoot {
-public:
-    explicit RootViewMenuHost(RootView* r) : root_(r) {}
-    void loadView(int viewId, LDictionary* parameters) override { root_->loadView(viewId, parameters); }
-    void setupManualSocial() override { root_->setupManualSocial(); }
-    void openUrl(LString* url) override { root_->openUrl(url); }
-    BoxManager* getBoxManager() override { return root_->getBoxManager(); }
-    PurchaseManager* getPurchaseManager() override { return root_->getPurchaseManager(); }
-    // The shell ends the program as when its window is closed.
-    void quitApplication() override { LNative::ApplicationFunctionality::exit(); }
-
-private:
-    RootView* root_;  // not retained; outlives the menu
-};
-
 }  // namespace
-
-MenuView* MenuView::create(RootView* r, const LDictionary* parameters) {
-    if (!r) return nullptr;
-    MenuView* v = LAlloc<MenuView>();
-    v->ownedRoot = new RootViewMenuHost(r);
-    if (!v->init(r, v->ownedRoot, parameters)) {
-        v->release();
-        return nullptr;
-    }
-    return LAutorelease(v);
-}
 
 MenuView* MenuView::create(View* parentView, MenuViewRoot* r, const LDictionary* parameters) {
     MenuView* v = LAlloc<MenuView>();
@@ -127,11 +98,7 @@ void MenuView::dealloc() {
             pm->forgetDelegate(this);
     LSafeRelease(coinPicture);
     LSafeRelease(storeOverlay);
-    // The settings screen still reaches the root while the children go; the
-    // object itself is gone after View::dealloc.
-    MenuViewRoot* adapter = ownedRoot;
     View::dealloc();
-    delete adapter;
 }
 
 // ---------------------------------------------------------------- resources

@@ -25,7 +25,6 @@
 class Image;
 class LDictionary;
 class LTPopup;
-class RootView;
 class ScrollableContainer;
 class VBox;
 
@@ -65,8 +64,6 @@ public:
     // Autoreleased menu; the parameters are not used. Null when the menu's
     // pictures are not loaded.
     static MenuView* create(View* parentView, MenuViewRoot* root, const LDictionary* parameters);
-    // The menu of the game's root view.
-    static MenuView* create(RootView* root, const LDictionary* parameters);
     virtual MenuView* init(View* parentView, MenuViewRoot* root, const LDictionary* parameters);
     void dealloc() override;
 
@@ -165,6 +162,5 @@ private:
     BoxId heldBox = BOX_ID_FIRST;
     int shownCoins = 0;
     int lastErrorText = 0;
-    MenuViewRoot* root = nullptr;       // not retained
-    MenuViewRoot* ownedRoot = nullptr;  // the root view's adapter, owned, or null
+    MenuViewRoot* root = nullptr;  // not retained
 };

@@ -68,6 +68,7 @@ public:
     // Where the box manager comes from (the root view's); not retained.
     void setBoxManagerSource(std::function<BoxManager*()> source) { boxManagerSource_ = std::move(source); }
     void setPopups(WYVCloudPopups* popups) { popups_ = popups; }  // not retained
+    WYVCloudPopups* getPopups() const { return popups_; }
 
 private:
     BoxManager* boxManager();

@@ -97,6 +97,8 @@ constexpr int STR_PURCHASES_OFF = string(66);
 constexpr int STR_ACHIEVEMENTS = string(69);
 constexpr int STR_LEADERBOARDS = string(71);
 constexpr int STR_PURCHASE_FAILED = string(75);
+constexpr int STR_BEST = string(10);
+constexpr int STR_TODAY = string(76);
 
 // Sounds.
 constexpr int SND_MENU_MUSIC = 51;

@@ -9,10 +9,12 @@
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/ad/AdSystemManager.h"
 #include "classes/menu/MenuQuads.h"
+#include "classes/menu/ServiceViews.h"
 #include "core/prefs/Preferences.h"
 #include "core/resources/ResourceMgr.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "helpers/cloud/CloudStorage.h"
+#include "helpers/gamecenter/GameCenter.h"
 #include "helpers/gamecenter/SocialGamingNetwork.h"
 #include "ios/LDictionary.h"
 #include "ios/LNumber.h"
@@ -30,6 +32,8 @@ using namespace MenuQuads;
 namespace {
 
 bool isShowedCrossPromoInt = false;
+// The menu that draws the game service's views (the newest one).
+MenuView* servicePresenter = nullptr;
 
 const LString* named(const char* s) { return LString::createWithAscii(s); }
 
@@ -79,6 +83,12 @@ MenuView* MenuView::init(View* parentView, MenuViewRoot* r, const LDictionary*) 
 
     recreateCurtainBanner();
 
+    cloudPopups = new CloudPopups(this);
+    servicePresenter = this;
+    GameCenter::setViewPresenter([](int state) {
+        if (servicePresenter) servicePresenter->showServiceView(state);
+    });
+
     settings = SettingsView::create(root, this);
     if (settings) {
         addChild(settings);
@@ -91,14 +101,23 @@ void MenuView::dealloc() {
     if (root)
         if (BoxManager* bm = root->getBoxManager())
             if (bm->getDelegate() == this) bm->setDelegate(nullptr);
-    if (auto* cloud = dynamic_cast<WYVCloudAccessor*>(CloudAccessor::sharedInstance()))
+    if (auto* cloud = dynamic_cast<WYVCloudAccessor*>(CloudAccessor::sharedInstance())) {
         if (cloud->getDelegate() == this) cloud->setDelegate(nullptr);
+        if (cloudPopups && cloud->getPopups() == cloudPopups) cloud->setPopups(nullptr);
+    }
+    if (servicePresenter == this) {
+        servicePresenter = nullptr;
+        GameCenter::setViewPresenter(nullptr);
+    }
+    // Popups still on screen answer to it until the children go.
+    CloudPopups* popups = cloudPopups;
     if (root)
         if (PurchaseManager* pm = root->getPurchaseManager())
             pm->forgetDelegate(this);
     LSafeRelease(coinPicture);
     LSafeRelease(storeOverlay);
     View::dealloc();
+    delete popups;
 }
 
 // ---------------------------------------------------------------- resources
@@ -293,6 +312,7 @@ void MenuView::playMusic() {
 void MenuView::showCloudNoticeIfNeeded() {
     if (auto* cloud = dynamic_cast<WYVCloudAccessor*>(CloudAccessor::sharedInstance())) {
         cloud->setDelegate(this);
+        cloud->setPopups(cloudPopups);
         cloud->showCloudNotificationPopupIfNessesary();
     }
 }
@@ -368,6 +388,17 @@ void MenuView::onButtonPressed(int id) {
             break;
         default:
             break;
+    }
+}
+
+void MenuView::showServiceView(int state) {
+    // One view at a time.
+    if (getChildWithName(named("achievementsView")) || getChildWithName(named("leaderboardsView"))) return;
+    LTPopup* view = state == 1 ? ServiceViews::createAchievementsView()
+                               : ServiceViews::createLeaderboardsView(root ? root->getBoxManager() : nullptr);
+    if (view) {
+        view->setDelegate(this);
+        addChild(view);
     }
 }
 

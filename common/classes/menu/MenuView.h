@@ -23,6 +23,7 @@
 #include "visual/widgets/Processing.h"
 
 class Image;
+class CloudPopups;
 class LDictionary;
 class LTPopup;
 class ScrollableContainer;
@@ -126,6 +127,9 @@ public:
     int getShownCoins() const { return shownCoins; }
     // The text (string id) of the last error popup shown, or 0.
     int getLastErrorText() const { return lastErrorText; }
+    // The game service's leaderboards (state 0) or achievements (state 1)
+    // view, drawn over the menu.
+    void showServiceView(int state);
     // Whether the after-load promotion was offered in this process.
     static bool crossPromoInterstitialOffered();
     static void resetForTesting();
@@ -163,4 +167,5 @@ private:
     int shownCoins = 0;
     int lastErrorText = 0;
     MenuViewRoot* root = nullptr;  // not retained
+    CloudPopups* cloudPopups = nullptr;  // owned
 };

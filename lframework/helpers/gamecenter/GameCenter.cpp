@@ -19,6 +19,7 @@ namespace {
 
 GameCenter* g_instance = nullptr;
 std::function<bool()> g_resourcesReady;
+std::function<void(int)> g_viewPresenter;
 // Numbers every instance and every sign-in change in the process, so that a
 // completion can tell whether the object and session that asked still are.
 uint64_t g_serial = 0;
@@ -335,6 +336,10 @@ void GameCenter::scheduleLocalProgressResend(uint64_t session) {
     resendProgress(registry ? registry->storedProgress() : LDictionary::dictionary());
 }
 
+void GameCenter::setViewPresenter(std::function<void(int state)> presenter) {
+    g_viewPresenter = std::move(presenter);
+}
+
 void GameCenter::presentView(int state) {
     if (!loggedIn_) return;
     viewShown_ = true;
@@ -342,6 +347,11 @@ void GameCenter::presentView(int state) {
     client_->presentView(state, [this, birth] {
         if (stillCurrent(this, birth)) viewShown_ = false;
     });
+    if (g_viewPresenter) {
+        // A copy: the presenter may replace itself.
+        std::function<void(int)> present = g_viewPresenter;
+        present(state);
+    }
 }
 
 void GameCenter::resetAll() {

@@ -48,6 +48,12 @@ public:
     // was asked for (or when there is none). Null restores the default.
     static void setResourcesReadyCheck(std::function<bool()> check);
 
+    // Draws the service's leaderboards (state 0) or achievements (state 1)
+    // view inside the game, for services that only take note of the
+    // request; called after the client was asked to present the view.
+    // Null removes it.
+    static void setViewPresenter(std::function<void(int state)> presenter);
+
     // Whether the client's service can be used on this device.
     static bool serviceUsable(LServices::GameServiceClient* client);
 

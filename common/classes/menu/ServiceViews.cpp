@@ -1,0 +1,188 @@
+#include "classes/menu/ServiceViews.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "classes/common/Factory.h"
+#include "classes/common/LTPopup.h"
+#include "classes/helpers/BoxManager.h"
+#include "classes/helpers/GameInfo.h"
+#include "classes/helpers/LeaderboardManager.h"
+#include "classes/helpers/WyvAchievements.h"
+#include "classes/menu/MenuQuads.h"
+#include "gfx/ScreenSizeMgr.h"
+#include "helpers/achievements/Achievement.h"
+#include "visual/primitives/LayoutBox.h"
+#include "visual/primitives/RectangleElement.h"
+#include "visual/text/Text.h"
+#include "visual/widgets/LButton.h"
+#include "visual/widgets/ScrollableContainer.h"
+#include "visual_res/images/Image.h"
+
+using namespace MenuQuads;
+
+namespace ServiceViews {
+
+namespace {
+
+constexpr float kRowHeight = 92.0f;
+constexpr float kRowGap = 8.0f;
+constexpr float kSide = 28.0f;
+const RGBAColor kDark{kTitleR, kTitleG, kTitleB, 1.0f};
+
+std::string text(int stringId) { return Factory::string(stringId)->asUtf8(); }
+
+// A line of text in the font, scaled down to the width when wider.
+Text* line(int font, const std::string& s, float maxWidth, float scale) {
+    Text* t = Text::createWithFontandString(font, LString::createWithUtf8(s.c_str()));
+    if (!t) return nullptr;
+    t->setScale(scale);
+    if (t->width * scale > maxWidth && t->width > 0) t->setScale(maxWidth / t->width);
+    t->color = kDark;
+    return t;
+}
+
+BaseElement* makeRow(const Row& r, float width) {
+    BaseElement* row = BaseElement::create();
+    row->setSize(Vector{width, kRowHeight});
+    RectangleElement* back = RectangleElement::create();
+    back->setSize(row->getSize());
+    back->rectColor = RGBAColor{1.0f, 1.0f, 1.0f, 0.35f};
+    row->addChild(back);
+    const float valueWidth = width * 0.25f;
+    if (Text* t = line(FONT_BIG_DARK, r.title, width - valueWidth - 2 * kSide, 0.55f)) {
+        t->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        t->setPos(Vector{kSide / 2, 6});
+        row->addChild(t);
+    }
+    if (Text* t = line(FONT_SMALL_DARK, r.detail, width - valueWidth - 2 * kSide, 0.4f)) {
+        t->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        t->setPos(Vector{kSide / 2, kRowHeight * 0.48f});
+        row->addChild(t);
+    }
+    if (Text* t = line(FONT_BIG_DARK, r.value, valueWidth, 0.55f)) {
+        t->setAnchors(ANCHOR_RIGHT | ANCHOR_VCENTER, ANCHOR_RIGHT | ANCHOR_VCENTER);
+        t->setPos(Vector{-kSide / 2, r.progress >= 0 ? -8.0f : 0.0f});
+        t->setName(LString::createWithAscii("value"));
+        row->addChild(t);
+    }
+    if (r.progress >= 0) {
+        const float barW = valueWidth - kSide / 2;
+        RectangleElement* track = RectangleElement::create();
+        track->setSize(Vector{barW, 10});
+        track->rectColor = RGBAColor{kTitleR, kTitleG, kTitleB, 0.25f};
+        track->setAnchors(ANCHOR_RIGHT | ANCHOR_BOTTOM, ANCHOR_RIGHT | ANCHOR_BOTTOM);
+        track->setPos(Vector{-kSide / 2, -14});
+        row->addChild(track);
+        RectangleElement* fill = RectangleElement::create();
+        fill->setSize(Vector{barW * float(std::clamp(r.progress, 0.0, 1.0)), 10});
+        fill->rectColor = RGBAColor{0.15f, 0.68f, 0.38f, 1.0f};
+        fill->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        track->addChild(fill);
+    }
+    return row;
+}
+
+// A popup of most of the screen's height with the title, the rows in a
+// scrolling list and the close button.
+LTPopup* makeListView(const char* name, int titleString, const std::vector<Row>& rows) {
+    const float height = ScreenSizeMgr::SCREEN.y * 0.72f;
+    LTPopup* p = Factory::createPopup(height);
+    if (!p) return nullptr;
+    p->setName(LString::createWithAscii(name));
+    const float width = p->width - 2 * kSide - 16;
+    const float top = getQuadSize(GameQuads::POPUP_TOP).y * 0.55f;
+    if (Text* title = Text::createWithFontandString(FONT_BIG, Factory::string(titleString))) {
+        title->setAnchors(ANCHOR_CENTER, ANCHOR_HCENTER | ANCHOR_TOP);
+        const float scale = std::min(0.9f, title->width > 0 ? width * 0.8f / title->width : 0.9f);
+        title->setScale(scale);
+        title->setPos(Vector{0, top / 2 + 8});
+        p->addChild(title);
+    }
+    VBox* list = VBox::createWithOffsetAlignWidth(kRowGap, ANCHOR_HCENTER, width);
+    for (const Row& r : rows) list->addChild(makeRow(r, width));
+    list->setSize(Vector{width, std::max(list->getRunningPosition(), 1.0f)});
+    const float listHeight = height - top - getQuadSize(GameQuads::POPUP_BOTTOM).y * 0.5f;
+    if (ScrollableContainer* scroller = ScrollableContainer::create(width, listHeight, list)) {
+        scroller->setAnchors(ANCHOR_HCENTER | ANCHOR_TOP, ANCHOR_HCENTER | ANCHOR_TOP);
+        scroller->setPos(Vector{0, top});
+        scroller->setName(LString::createWithAscii("list"));
+        p->addChild(scroller);
+    }
+    if (LButton* close = Factory::createAndPlaceClosePopupButton(Popup::kCloseButtonID, p)) close->setDelegate(p);
+    return p;
+}
+
+}  // namespace
+
+std::vector<Row> achievementRows() {
+    std::vector<Row> rows;
+    LArray<Achievement>* all = Achievement::registry();
+    for (int i = 0; all && i <= all->lastIndex(); ++i) {
+        Achievement* a = all->safeObjectAtIndex(i);
+        if (!a) continue;
+        Row r;
+        r.title = text(a->stringId());
+        const int description = WyvAchievements::descriptionStringIdForTitle(a->stringId());
+        r.detail = description ? LString::format(Factory::string(description), a->target())->asUtf8() : "";
+        const double percent = std::clamp(a->storedPercent(), 0.0, 100.0);
+        r.value = std::to_string(int(std::floor(percent))) + "%";
+        r.progress = percent / 100.0;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+std::vector<Row> leaderboardRows(BoxManager* boxes) {
+    std::vector<Row> rows;
+    const LeaderboardManager& boards = LeaderboardManager::instance();
+    const int today = GameInfo::getCurrentDayOfYear();
+    for (int id = 0; id < kBoxCount; ++id) {
+        Box* box = boxes ? boxes->getBoxWithId(id) : nullptr;
+        Row r;
+        r.title = box && box->getBoxName() ? box->getBoxName()->asUtf8() : std::to_string(id + 1);
+        const int daily = boards.getDailyRecordDayForPack(id) == today ? boards.getDailyRecordForPack(id) : 0;
+        r.detail = text(STR_TODAY) + ": " + std::to_string(daily);
+        r.value = text(STR_BEST) + ": " + std::to_string(GameInfo::getLevelRecord(id));
+        r.progress = -1;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+LTPopup* createAchievementsView() { return makeListView("achievementsView", STR_ACHIEVEMENTS, achievementRows()); }
+
+LTPopup* createLeaderboardsView(BoxManager* boxes) {
+    return makeListView("leaderboardsView", STR_LEADERBOARDS, leaderboardRows(boxes));
+}
+
+}  // namespace ServiceViews
+
+// ---------------------------------------------------------------- cloud popups
+
+void CloudPopups::showCloudQuestion() {
+    if (!host_) return;
+    if (LTPopup* p = Factory::createCloudNotificationPopup()) {
+        p->setName(LString::createWithAscii("cloudQuestion"));
+        p->setDelegate(this);
+        host_->addChild(p);
+    }
+}
+
+void CloudPopups::showCloudLoaded(bool success) {
+    if (!host_) return;
+    if (LTPopup* p = Factory::createCloudLoadedPopupWithSuccess(success)) {
+        p->setName(LString::createWithAscii("cloudLoaded"));
+        p->setDelegate(this);
+        host_->addChild(p);
+    }
+}
+
+void CloudPopups::popupClosePressed(Popup*) { WYVCloudPopupListener::instance().popupClosePressed(); }
+
+void CloudPopups::popupCustomButtonPressed(Popup* popup, int id) {
+    if (popup) popup->hidePopup();
+    WYVCloudPopupListener::instance().popupCustomButtonPressed(id);
+}
+
+void CloudPopups::popupClosed(Popup*) { WYVCloudPopupListener::instance().popupClosed(); }

@@ -1,0 +1,187 @@
+// The game service's views drawn by the menu (achievements with their
+// progress, each box's records) and the two cloud-progress popups.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "MenuWorld.h"
+#include "classes/helpers/GameInfo.h"
+#include "classes/helpers/LeaderboardManager.h"
+#include "classes/helpers/WYVCloudAccessor.h"
+#include "classes/helpers/WyvAchievements.h"
+#include "classes/menu/MenuQuads.h"
+#include "classes/menu/ServiceViews.h"
+#include "helpers/achievements/Achievement.h"
+#include "helpers/cloud/CloudStorage.h"
+#include "helpers/gamecenter/GameCenter.h"
+#include "helpers/gamecenter/SocialGamingNetwork.h"
+#include "helpers/gamecenter/linux/LocalGameService.h"
+#include "native/MainQueue.h"
+#include "visual/primitives/LayoutBox.h"
+#include "visual/widgets/ScrollableContainer.h"
+
+namespace menutest {
+namespace {
+
+using namespace MenuQuads;
+
+class ServiceViewsTest : public MenuWorldTest {
+protected:
+    void SetUp() override {
+        MenuWorldTest::SetUp();
+        unsetenv("LF_GAME_SERVICE_PLAYER");
+        GameCenter::resetForTesting(nullptr);
+        WyvAchievements::createAll();
+    }
+    void TearDown() override {
+        GameCenter::resetForTesting(nullptr);
+        unsetenv("LF_GAME_SERVICE_PLAYER");
+        MenuWorldTest::TearDown();
+    }
+    LServices::LocalGameService* signIn() {
+        setenv("LF_GAME_SERVICE_PLAYER", "alice", 1);
+        auto client = std::make_unique<LServices::LocalGameService>();
+        LServices::LocalGameService* raw = client.get();
+        GameCenter::resetForTesting(std::move(client));
+        GameCenter::instance();
+        for (int i = 0; i < 100 && LNative::MainQueue::pending() > 0; ++i) LNative::MainQueue::drain();
+        return raw;
+    }
+    // The rows of a shown list view.
+    static int rowCount(BaseElement* view) {
+        auto* list = dynamic_cast<ScrollableContainer*>(findNamed(view, "list"));
+        if (!list) return -1;
+        auto* column = dynamic_cast<VBox*>(list->getContainer());
+        return column ? column->childrenCount() : -1;
+    }
+};
+
+TEST_F(ServiceViewsTest, TopButtonsShowTheServiceViewsWhenSignedInElseAskForSignIn) {
+    struct Case {
+        bool signedIn;
+        int button;
+        const char* view;
+        int rows;
+    };
+    const Case cases[] = {
+        {true, MenuView::BUTTON_ACHIEVEMENTS, "achievementsView", 18},
+        {true, MenuView::BUTTON_LEADERBOARDS, "leaderboardsView", 3},
+        {false, MenuView::BUTTON_ACHIEVEMENTS, nullptr, 0},
+        {false, MenuView::BUTTON_LEADERBOARDS, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.signedIn) + " " + std::to_string(c.button));
+        TearDown();
+        SetUp();
+        LServices::LocalGameService* service = c.signedIn ? signIn() : nullptr;
+        ASSERT_NE(openMenu(), nullptr);
+        press(findLButton(menu, c.button));
+        run(0.8f);
+        BaseElement* achievements = findNamed(menu, "achievementsView");
+        BaseElement* boards = findNamed(menu, "leaderboardsView");
+        if (c.view) {
+            BaseElement* view = findNamed(menu, c.view);
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(rowCount(view), c.rows);
+            EXPECT_EQ(root->signIns, 0);
+            // The service heard the request too.
+            EXPECT_EQ(service->calls().back(), std::string("present ") + (c.button == MenuView::BUTTON_ACHIEVEMENTS ? "1" : "0"));
+            shot(std::string(c.view) + "_640x960");
+            // The close button takes the view away.
+            press(findLButton(view, Popup::kCloseButtonID));
+            run(0.8f);
+            EXPECT_EQ(findNamed(menu, c.view), nullptr);
+        } else {
+            EXPECT_EQ(achievements, nullptr);
+            EXPECT_EQ(boards, nullptr);
+            EXPECT_EQ(root->signIns, 1);
+        }
+    }
+}
+
+TEST_F(ServiceViewsTest, AchievementRowsShowTitlesTargetsAndStoredProgress) {
+    acBubble2->increment(2500);
+    acScorer1->achieve();
+    const std::vector<ServiceViews::Row> rows = ServiceViews::achievementRows();
+    ASSERT_EQ(rows.size(), 18u);
+    struct Case {
+        size_t row;
+        const char* title;
+        const char* detail;
+        const char* value;
+    };
+    const Case cases[] = {
+        {0, "Novice Floater", nullptr, "0%"},
+        {4, "Bubble Crasher", "Pop 5000 bubbles.", "50%"},
+        {12, "Low Scorer", "Score 100 points in one game.", "100%"},
+        {17, "Mountain of Candies", "Collect 10000 candies.", "0%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(rows[c.row].title, c.title);
+        if (c.detail) {
+            EXPECT_EQ(rows[c.row].detail, c.detail);
+        }
+        EXPECT_EQ(rows[c.row].value, c.value);
+    }
+    EXPECT_DOUBLE_EQ(rows[4].progress, 0.5);
+}
+
+TEST_F(ServiceViewsTest, LeaderboardRowsShowEachBoxsBestAndOnlyTodaysDailyRecord) {
+    GameInfo::setLevelRecord(0, 420);
+    GameInfo::setLevelRecord(2, 75);
+    LeaderboardManager::instance().saveDailyRecordForPack(120, 0);
+    // A record of another day is not today's.
+    prefs->setIntForKey(300, LString::createWithAscii("PREFS_PACK_1_DAILY_RECORD"), false);
+    prefs->setIntForKey(GameInfo::getCurrentDayOfYear() - 1, LString::createWithAscii("PREFS_PACK_1_DAILY_RECORD_DAY"),
+                        false);
+    const std::vector<ServiceViews::Row> rows = ServiceViews::leaderboardRows(boxes);
+    ASSERT_EQ(rows.size(), 3u);
+    const char* names[] = {"Sugar Meadow", "Frosty Lagoon", "Berry Castle"};
+    const char* details[] = {"Today: 120", "Today: 0", "Today: 0"};
+    const char* values[] = {"Best: 420", "Best: 0", "Best: 75"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].title, names[i]);
+        EXPECT_EQ(rows[i].detail, details[i]);
+        EXPECT_EQ(rows[i].value, values[i]);
+    }
+}
+
+TEST_F(ServiceViewsTest, CloudQuestionOnTheMenuAndItsAnswers) {
+    struct Case {
+        int button;  // 0 close, 1 OK
+        bool cloudOn;
+    };
+    for (const Case& c : {Case{1, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.button);
+        TearDown();
+        SetUp();
+        // A cloud copy with more coins than here.
+        WYVCloudAccessor* accessor = WYVCloudAccessor::create();
+        accessor->setBoxManagerSource([this] { return boxes; });
+        CloudAccessor::setup(accessor, true);
+        LDictionary* cloud = LDictionary::dictionary();
+        cloud->setObjectforKey(LNumber::numberWithInt(500), LString::createWithAscii("PREFS_TOTAL_COINS"));
+        CloudStorage::saveProgressInCloud(cloud);
+        prefs->setBooleanForKey(true, PREFS_CLOUD_NOTIFICATION, true);
+        ASSERT_NE(openMenu(), nullptr);
+        run(0.8f);
+        BaseElement* question = findNamed(menu, "cloudQuestion");
+        ASSERT_NE(question, nullptr);
+        shot("cloud_question_640x960");
+        press(findLButton(question, c.button));
+        run(0.8f);
+        EXPECT_EQ(findNamed(menu, "cloudQuestion"), nullptr);
+        EXPECT_EQ(prefs->getBooleanForKey(PREFS_CLOUD_STORAGE_ON), c.cloudOn);
+        // Taken up, the cloud copy's coins arrive and the menu shows them.
+        EXPECT_EQ(GameInfo::getTotalCoins(), c.cloudOn ? 500 : 0);
+        EXPECT_EQ(menu->getShownCoins(), c.cloudOn ? 500 : 0);
+    }
+}
+
+}  // namespace
+}  // namespace menutest

@@ -93,14 +93,15 @@ TEST_F(SettingsViewTest, SwitchesStartInTheStoredStateAndFlipIt) {
         if (!c.effectsOn) sound->turnOff(AUDIO_STATE_EFFECTS);
         SettingsView* settings = openSettings();
         ASSERT_NE(settings, nullptr);
-        // The first look is "on", the second "off".
-        EXPECT_EQ(settings->getMusicToggle()->on(), c.musicOn);
-        EXPECT_EQ(settings->getSoundToggle()->on(), c.effectsOn);
+        // The switch shows its second look (on() true) while the sound is off.
+        EXPECT_EQ(settings->getMusicToggle()->on(), !c.musicOn);
+        EXPECT_EQ(settings->getSoundToggle()->on(), !c.effectsOn);
         settings->getMusicToggle()->onButtonPressed(0);
         settings->getSoundToggle()->onButtonPressed(0);
         EXPECT_EQ(sound->isEnabled(AUDIO_STATE_MUSIC), !c.musicOn);
         EXPECT_EQ(sound->isEnabled(AUDIO_STATE_EFFECTS), !c.effectsOn);
-        EXPECT_EQ(settings->getMusicToggle()->on(), !c.musicOn);
+        EXPECT_EQ(settings->getMusicToggle()->on(), c.musicOn);
+        EXPECT_EQ(settings->getSoundToggle()->on(), c.effectsOn);
     }
 }
 

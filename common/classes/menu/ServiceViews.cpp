@@ -42,27 +42,32 @@ Text* line(int font, const std::string& s, float maxWidth, float scale) {
     return t;
 }
 
+// Scaled texts shrink about their centres: they are placed by their
+// centres at the corner given for their scaled box.
+void placeScaled(Text* t, signed char parentAnchor, Vector corner, bool fromRight) {
+    const float w = t->width * t->scaleX, h = t->height * t->scaleY;
+    t->setAnchors(ANCHOR_CENTER, parentAnchor);
+    t->setPos(Vector{fromRight ? corner.x - w / 2 : corner.x + w / 2, corner.y + h / 2});
+}
+
 BaseElement* makeRow(const Row& r, float width) {
     BaseElement* row = BaseElement::create();
     row->setSize(Vector{width, kRowHeight});
     RectangleElement* back = RectangleElement::create();
     back->setSize(row->getSize());
-    back->rectColor = RGBAColor{1.0f, 1.0f, 1.0f, 0.35f};
+    back->rectColor = RGBAColor{kTitleR, kTitleG, kTitleB, 0.10f};
     row->addChild(back);
     const float valueWidth = width * 0.25f;
-    if (Text* t = line(FONT_BIG_DARK, r.title, width - valueWidth - 2 * kSide, 0.55f)) {
-        t->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-        t->setPos(Vector{kSide / 2, 6});
+    if (Text* t = line(FONT_BIG_DARK, r.title, width - valueWidth - 2 * kSide, 0.5f)) {
+        placeScaled(t, ANCHOR_LEFT_TOP, Vector{kSide / 2, 4}, false);
         row->addChild(t);
     }
-    if (Text* t = line(FONT_SMALL_DARK, r.detail, width - valueWidth - 2 * kSide, 0.4f)) {
-        t->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-        t->setPos(Vector{kSide / 2, kRowHeight * 0.48f});
+    if (Text* t = line(FONT_SMALL_DARK, r.detail, width - valueWidth - kSide, 0.38f)) {
+        placeScaled(t, ANCHOR_LEFT_TOP, Vector{kSide / 2, kRowHeight * 0.56f}, false);
         row->addChild(t);
     }
-    if (Text* t = line(FONT_BIG_DARK, r.value, valueWidth, 0.55f)) {
-        t->setAnchors(ANCHOR_RIGHT | ANCHOR_VCENTER, ANCHOR_RIGHT | ANCHOR_VCENTER);
-        t->setPos(Vector{-kSide / 2, r.progress >= 0 ? -8.0f : 0.0f});
+    if (Text* t = line(FONT_BIG_DARK, r.value, valueWidth, 0.5f)) {
+        placeScaled(t, ANCHOR_RIGHT | ANCHOR_TOP, Vector{-kSide / 2, 8}, true);
         t->setName(LString::createWithAscii("value"));
         row->addChild(t);
     }
@@ -72,7 +77,7 @@ BaseElement* makeRow(const Row& r, float width) {
         track->setSize(Vector{barW, 10});
         track->rectColor = RGBAColor{kTitleR, kTitleG, kTitleB, 0.25f};
         track->setAnchors(ANCHOR_RIGHT | ANCHOR_BOTTOM, ANCHOR_RIGHT | ANCHOR_BOTTOM);
-        track->setPos(Vector{-kSide / 2, -14});
+        track->setPos(Vector{-kSide / 2, -16});
         row->addChild(track);
         RectangleElement* fill = RectangleElement::create();
         fill->setSize(Vector{barW * float(std::clamp(r.progress, 0.0, 1.0)), 10});

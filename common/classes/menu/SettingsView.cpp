@@ -91,9 +91,15 @@ SettingsView* SettingsView::init(MenuViewRoot* r, SettingsViewDelegate* d) {
     if (versionLabel->initWithFontStringAlignandWidth(FONT_SMALL, version, ANCHOR_RIGHT,
                                                       ScreenSizeMgr::SCREEN.x * 0.9f)) {
         LAutorelease(versionLabel);
-        versionLabel->setScale(0.7f);
+        constexpr float kScale = 0.7f;
+        constexpr float kMargin = 12.0f;
+        versionLabel->setScale(kScale);
         versionLabel->color = RGBAColor{230.0f / 255.0f, 158.0f / 255.0f, 30.0f / 255.0f, 1.0f};
         versionLabel->setAnchors(ANCHOR_RIGHT | ANCHOR_BOTTOM, ANCHOR_RIGHT | ANCHOR_BOTTOM);
+        // The label shrinks about its centre: its scaled corner goes to the
+        // screen's bottom right, a margin in.
+        versionLabel->setPos(Vector{versionLabel->width * (1 - kScale) / 2 - kMargin,
+                                    versionLabel->height * (1 - kScale) / 2 - kMargin});
         addChild(versionLabel);
     } else {
         versionLabel->release();

@@ -5,6 +5,7 @@
 #include "core/View.h"
 #include "gfx/GLFrame.h"
 #include "gfx/LGLBatch.h"
+#include "gfx/QuadBatch.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "ios/LString.h"
 #include "visual/fonts/FontGeneric.h"
@@ -28,6 +29,9 @@ void RootViewProxy::update(float dt) {
 }
 
 void RootViewProxy::draw() {
+    // The frame is drawn batched: consecutive quads of one texture, shader
+    // and state go out in one draw call whichever elements they come from.
+    BatchedDrawingScope batched;
     onBeforeDraw();
     Application* app = Application::existingInstance();
     if (app && app->getRootView()) app->getRootView()->draw();

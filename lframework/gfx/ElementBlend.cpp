@@ -2,6 +2,9 @@
 
 #include <GLES2/gl2.h>
 
+#include "gfx/GLDrawer.h"
+#include "gfx/QuadBatch.h"
+
 namespace {
 struct Factors {
     GLenum src, dst;
@@ -14,6 +17,9 @@ constexpr Factors kModes[6] = {
     {GL_ONE_MINUS_DST_COLOR, GL_ONE},
     {GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA},
 };
+// Quads held back for one draw call were meant for the blend state in force
+// when they were given.
+bool quadsHeld() { return queuedBatchQuads() > 0 || batchVertexCount() > 0; }
 }  // namespace
 
 namespace ElementBlend {
@@ -28,12 +34,28 @@ int currentMode() {
 }
 
 void applyMode(int mode) {
-    if (mode >= 0 && mode < 6)
+    if (mode >= 0 && mode < 6) {
+        if (quadsHeld()) {
+            GLint f[4] = {};
+            glGetIntegerv(GL_BLEND_SRC_RGB, &f[0]);
+            glGetIntegerv(GL_BLEND_DST_RGB, &f[1]);
+            glGetIntegerv(GL_BLEND_SRC_ALPHA, &f[2]);
+            glGetIntegerv(GL_BLEND_DST_ALPHA, &f[3]);
+            const GLenum src = kModes[mode].src, dst = kModes[mode].dst;
+            // The same function again keeps the held quads together.
+            if (GLenum(f[0]) == src && GLenum(f[1]) == dst && GLenum(f[2]) == src && GLenum(f[3]) == dst) return;
+            drawHeldQuads();
+        }
         glBlendFunc(kModes[mode].src, kModes[mode].dst);
-    else if (mode == 6)
+    } else if (mode == 6) {
+        if (quadsHeld() && glIsEnabled(GL_BLEND)) drawHeldQuads();
         glDisable(GL_BLEND);
+    }
 }
 
-void enableBlending() { glEnable(GL_BLEND); }
+void enableBlending() {
+    if (quadsHeld() && !glIsEnabled(GL_BLEND)) drawHeldQuads();
+    glEnable(GL_BLEND);
+}
 
 }  // namespace ElementBlend

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gfx/LGLBatch.h"
+#include "gfx/QuadBatch.h"
 #include "gfx/Shader.h"
 
 namespace {
@@ -23,12 +24,14 @@ struct Batch {
     std::vector<Vector> positions;
     std::vector<Vector> texCoords;
     std::vector<RGBAColor> colors;
+    std::vector<unsigned> quadTextures;  // one per collected quad
 
     void empty() {
         // clear() keeps the storage, so a steady frame allocates nothing.
         positions.clear();
         texCoords.clear();
         colors.clear();
+        quadTextures.clear();
     }
 };
 Batch batch;
@@ -67,6 +70,7 @@ void bindTextureUnit0(unsigned textureName, int textureSlot) {
 
 void appendBatchQuad(const Vector* corners6, const Vector* tex6, unsigned textureName) {
     batch.textureName = textureName;
+    batch.quadTextures.push_back(textureName);
     const Matrix3x3& m = *lGLBatch.getMatrix();
     const RGBAColor c = lGLBatch.getColor();
     for (int i = 0; i < 6; ++i) {
@@ -74,6 +78,49 @@ void appendBatchQuad(const Vector* corners6, const Vector* tex6, unsigned textur
         batch.texCoords.push_back(tex6[i]);
         batch.colors.push_back(c);
     }
+}
+
+void drawColoredTriangles(const Vector* vertices, const RGBAColor* colors, const Vector* texCoords, int count,
+                          unsigned textureName, unsigned mode, TexturedShader* shader);
+
+// Draws the quads the single-texture batch holds so far and empties it
+// (batch mode stays on). Runs of quads of one texture share a draw call;
+// with batched drawing on they join its queue instead.
+void drawCollectedQuads() {
+    const size_t quads = batch.quadTextures.size();
+    if (quads == 0) return;
+    if (isBatchedDrawingOn()) {
+        TexturedShader* shader = ColoredTexturedShader::instance(false);
+        for (size_t q = 0; q < quads; ++q) {
+            // Stored as top-right, top-left, bottom-right, top-left,
+            // bottom-left, bottom-right.
+            const size_t at = q * 6;
+            const size_t order[4] = {at + 1, at, at + 4, at + 2};
+            BatchVertex v[4];
+            for (int k = 0; k < 4; ++k) {
+                const size_t i = order[k];
+                const RGBAColor& c = batch.colors[i];
+                v[k] = BatchVertex{batch.positions[i].x, batch.positions[i].y, batch.texCoords[i].x,
+                                   batch.texCoords[i].y, c.r, c.g, c.b, c.a};
+            }
+            quad_batch::queue(shader, batch.quadTextures[q], v);
+        }
+    } else {
+        size_t first = 0;
+        while (first < quads) {
+            size_t end = first + 1;
+            while (end < quads && batch.quadTextures[end] == batch.quadTextures[first]) ++end;
+            // Still in batch mode here, so the draw gets the projection only.
+            drawColoredTriangles(batch.positions.data() + first * 6, batch.colors.data() + first * 6,
+                                 batch.texCoords.data() + first * 6, int((end - first) * 6), batch.quadTextures[first],
+                                 GL_TRIANGLES, nullptr);
+            first = end;
+        }
+    }
+    batch.positions.clear();
+    batch.texCoords.clear();
+    batch.colors.clear();
+    batch.quadTextures.clear();
 }
 
 // The six corners of two triangles: top-right, top-left, bottom-right,
@@ -89,6 +136,21 @@ void quadTriangles(const Vector& tl, const Vector& tr, const Vector& bl, const V
 
 void drawQuadCorners(const Quad2D& tex, const Vector& tl, const Vector& tr, const Vector& bl, const Vector& br,
                      unsigned textureName, bool mask) {
+    if (!batch.on && isBatchedDrawingOn()) {
+        TexturedShader* shader = ColoredTexturedShader::instance(mask);
+        if (!shader) return;
+        const Matrix3x3& m = *lGLBatch.getMatrix();
+        const RGBAColor c = lGLBatch.getColor();
+        BatchVertex* v = quad_batch::reserveQuads(shader, textureName, 1);
+        const Vector* corners[4] = {&tl, &tr, &bl, &br};
+        const Vector* uv[4] = {&tex.tl, &tex.tr, &tex.bl, &tex.br};
+        for (int k = 0; k < 4; ++k) {
+            const Vector p = m.transformPoint(*corners[k]);
+            v[k] = BatchVertex{p.x, p.y, uv[k]->x, uv[k]->y, c.r, c.g, c.b, c.a};
+        }
+        quad_batch::commitQuads(1);
+        return;
+    }
     Vector v[6];
     Vector t[6];
     quadTriangles(tl, tr, bl, br, v);
@@ -116,6 +178,8 @@ void drawPolygon(const Vector* vertices, int count, RGBAColor color) {
 void drawSolidPolygonWOBorder(const Vector* vertices, int count, RGBAColor color, unsigned mode) {
     SolidShader* shader = SolidShader::instance();
     if (!shader || shader->program() == 0 || count <= 0) return;
+    drawHeldQuads();
+    quad_batch::beforeImmediateDraw();
     const Matrix3x3 transform = lGLBatch.getGLMatrix();
     shader->use();
     attribArray(shader->positionSlot, 2, vertices);
@@ -142,6 +206,9 @@ void drawTexturedPolygon(const Vector* vertices, const Vector* texCoords, int co
 void drawTexturedPolygonWithShader(const Vector* vertices, const Vector* texCoords, int count, unsigned mode,
                                    unsigned textureName, TexturedShader* shader) {
     if (!shader || shader->program() == 0 || count <= 0) return;
+    // Whatever was held back is drawn first, so the order stays.
+    drawCollectedQuads();
+    quad_batch::beforeImmediateDraw();
     IdentityWhileBatching identity;
     const Matrix3x3 transform = lGLBatch.getGLMatrix();
     const RGBAColor color = lGLBatch.getColor();
@@ -181,6 +248,16 @@ void drawColoredTexturedPolygonWOBorderWithShader(const Vector* vertices, const 
                                                   unsigned mode, TexturedShader* shader) {
     if (!shader) shader = ColoredTexturedShader::instance();
     if (!shader || shader->program() == 0 || count <= 0) return;
+    drawCollectedQuads();
+    drawColoredTriangles(vertices, colors, texCoords, count, textureName, mode, shader);
+}
+
+namespace {
+void drawColoredTriangles(const Vector* vertices, const RGBAColor* colors, const Vector* texCoords, int count,
+                          unsigned textureName, unsigned mode, TexturedShader* shader) {
+    if (!shader) shader = ColoredTexturedShader::instance();
+    if (!shader || shader->program() == 0 || count <= 0) return;
+    quad_batch::beforeImmediateDraw();
     IdentityWhileBatching identity;
     const Matrix3x3 transform = lGLBatch.getGLMatrix();
     shader->use();
@@ -201,9 +278,50 @@ void drawColoredTexturedPolygonWOBorderWithShader(const Vector* vertices, const 
     disableAttrib(shader->texCoordSlot);
     if (perVertex) disableAttrib(shader->colorSlot);
 }
+}  // namespace
+
+bool drawTexturedQuads(const Quad2D* texCoords, const Quad2D* corners, const RGBAColor* colors, int n,
+                       unsigned textureName, TexturedShader* shader) {
+    if (batch.on || !isBatchedDrawingOn()) return false;
+    if (!shader) shader = colors ? ColoredTexturedShader::instance() : TexturedShader::instance(false);
+    TexturedShader* batchShader = quad_batch::batchShaderFor(shader);
+    if (!batchShader) return false;
+    if (n <= 0 || batchShader->program() == 0) return true;
+    // Shaders that take one colour get the colour in force whatever the
+    // per-quad colours say; the others take the per-quad colours when
+    // there are any.
+    const bool ownColors = colors && shader->colorIsAttribute;
+    const Matrix3x3& m = *lGLBatch.getMatrix();
+    const RGBAColor top = lGLBatch.getColor();
+    const int most = quad_batch::maxQuadsPerDraw();
+    for (int first = 0; first < n;) {
+        const int count = n - first < most ? n - first : most;
+        BatchVertex* v = quad_batch::reserveQuads(batchShader, textureName, count);
+        for (int q = first; q < first + count; ++q, v += 4) {
+            const Quad2D& p = corners[q];
+            const Quad2D& t = texCoords[q];
+            const RGBAColor c = ownColors ? colors[q] : top;
+            const Vector tl = m.transformPoint(p.tl), tr = m.transformPoint(p.tr);
+            const Vector bl = m.transformPoint(p.bl), br = m.transformPoint(p.br);
+            v[0] = BatchVertex{tl.x, tl.y, t.tl.x, t.tl.y, c.r, c.g, c.b, c.a};
+            v[1] = BatchVertex{tr.x, tr.y, t.tr.x, t.tr.y, c.r, c.g, c.b, c.a};
+            v[2] = BatchVertex{bl.x, bl.y, t.bl.x, t.bl.y, c.r, c.g, c.b, c.a};
+            v[3] = BatchVertex{br.x, br.y, t.br.x, t.br.y, c.r, c.g, c.b, c.a};
+        }
+        quad_batch::commitQuads(count);
+        first += count;
+    }
+    return true;
+}
+
+void drawHeldQuads() {
+    drawCollectedQuads();
+    quad_batch::beforeStateChange();
+}
 
 void setScissorRectangle(float x, float y, float width, float height) {
     const ScissorBox box = scissorBoxFor(x, y, width, height);
+    drawHeldQuads();
     glScissor(box.x, box.y, box.width, box.height);
 }
 
@@ -213,12 +331,7 @@ void startBatchSingleTextureDrawing() {
 }
 
 void finishBatchSingleTextureDrawing() {
-    if (!batch.positions.empty()) {
-        // Still in batch mode here, so the draw gets the projection only.
-        drawColoredTexturedPolygonWOBorderWithShader(batch.positions.data(), batch.colors.data(), batch.texCoords.data(),
-                                                     int(batch.positions.size()), batch.textureName, GL_TRIANGLES,
-                                                     nullptr);
-    }
+    drawCollectedQuads();
     batch.on = false;
     batch.textureName = kNoTextureName;
     batch.empty();

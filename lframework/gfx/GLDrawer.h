@@ -72,6 +72,20 @@ void setScissorRectangle(float x, float y, float width, float height);
 void startBatchSingleTextureDrawing();
 void finishBatchSingleTextureDrawing();
 
+// Draws the quads of a multi-quad drawer (texture coordinates and corners
+// per quad, optional colour per quad) through batched drawing (see
+// QuadBatch.h): true when they were queued (or there was nothing to draw),
+// false when batched drawing is off, the single-texture batch is on or the
+// shader cannot be batched; the caller then draws them immediately. A null
+// shader means the per-vertex colour shader with colours, else the plain
+// textured one.
+bool drawTexturedQuads(const Quad2D* texCoords, const Quad2D* corners, const RGBAColor* colors, int n,
+                       unsigned textureName, TexturedShader* shader);
+
+// Draws every quad held back (by the single-texture batch and by batched
+// drawing) before something changes drawing state.
+void drawHeldQuads();
+
 // Batch state, for callers that need to know and for tests.
 bool isBatchDrawModeOn();
 unsigned batchTextureName();

@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "gfx/ElementBlend.h"
+#include "gfx/GLDrawer.h"
 
 namespace LF::GLFrame {
 
 void clearToOpaqueBlack() {
+    drawHeldQuads();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -27,7 +29,10 @@ void enableAlphaBlending() {
 
 void disableBlending() { ElementBlend::applyMode(6); }
 
-void setViewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
+void setViewport(int x, int y, int width, int height) {
+    drawHeldQuads();
+    glViewport(x, y, width, height);
+}
 
 bool contextIsUsable() {
     GLuint probe = glCreateProgram();
@@ -36,7 +41,10 @@ bool contextIsUsable() {
     return true;
 }
 
-void finishCommands() { glFinish(); }
+void finishCommands() {
+    drawHeldQuads();
+    glFinish();
+}
 
 bool readPixelsTopDown(int width, int height, std::vector<uint8_t>& rgba) {
     if (width <= 0 || height <= 0) return false;
@@ -44,6 +52,7 @@ bool readPixelsTopDown(int width, int height, std::vector<uint8_t>& rgba) {
     const uint64_t rowBytes = uint64_t(width) * 4u;
     const uint64_t total = rowBytes * uint64_t(height);
     if (total > (uint64_t(1) << 31)) return false;
+    drawHeldQuads();
     std::vector<uint8_t> bottomUp(size_t(total), 0);
     while (glGetError() != GL_NO_ERROR) {
     }

@@ -1,13 +1,20 @@
 #include "gfx/LGLBatch.h"
 
+#include "gfx/GLDrawer.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "helpers/math/LMath.h"
 
-LGLBatch::LGLBatch() { setDefaultProjectionAndColor(); }
+LGLBatch::LGLBatch() { resetToDefaults(); }
 
 LGLBatch::~LGLBatch() { clearStack(); }
 
 void LGLBatch::setDefaultProjectionAndColor() {
+    // Quads held back were transformed for the projection in force.
+    drawHeldQuads();
+    resetToDefaults();
+}
+
+void LGLBatch::resetToDefaults() {
     clearStack();
     matrices_.push_back(Matrix3x3::identity());
     colors_.push_back(solidOpaqueRGBA);

@@ -54,6 +54,10 @@ public:
     size_t colorDepth() const { return colors_.size(); }
 
 private:
+    // setDefaultProjectionAndColor without drawing held quads first (the
+    // constructor runs before the drawing functions exist).
+    void resetToDefaults();
+
     std::deque<Matrix3x3> matrices_;
     std::deque<RGBAColor> colors_;
     Matrix3x3 projection_;

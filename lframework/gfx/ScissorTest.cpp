@@ -2,7 +2,10 @@
 
 #include <GLES2/gl2.h>
 
+#include "gfx/GLDrawer.h"
+
 void setScissorTestEnabled(bool on) {
+    drawHeldQuads();
     if (on)
         glEnable(GL_SCISSOR_TEST);
     else

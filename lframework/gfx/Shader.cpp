@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "gfx/QuadBatch.h"
+
 namespace shader_sources {
 
 const char* const texturedVertex =
@@ -69,6 +71,19 @@ const char* const coloredFragment =
     "void main()\n"
     "{\n"
     "    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;\n"
+    "}\n";
+
+const char* const coloredMaskFragment =
+    "#version 100\n"
+    "precision mediump float;\n"
+    "varying lowp vec4 v_color;\n"
+    "varying vec2 v_texCoord;\n"
+    "uniform sampler2D u_texture;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;\n"
+    "    if (gl_FragColor.a < 0.04)\n"
+    "        discard;\n"
     "}\n";
 
 }  // namespace shader_sources
@@ -176,6 +191,8 @@ void Shader::use() {
 
 void Shader::rebind() {
     currentProgram_ = 0;
+    // Buffers of batched drawing belonged to the lost context as well.
+    quad_batch::contextLost();
     for (Shader* s : createdShaders) {
         if (!s) continue;
         s->program_ = (s->vertexSource_ && s->fragmentSource_) ? compileLSH(s->vertexSource_, s->fragmentSource_) : 0;
@@ -251,6 +268,18 @@ TexturedShader* TexturedShader::instance(bool mask) {
 ColoredTexturedShader* ColoredTexturedShader::initShader() {
     colorIsAttribute = true;
     return static_cast<ColoredTexturedShader*>(initWithVertexFragment(shader_sources::coloredVertex, shader_sources::coloredFragment));
+}
+
+ColoredTexturedShader* ColoredTexturedShader::initMaskShader() {
+    colorIsAttribute = true;
+    return static_cast<ColoredTexturedShader*>(
+        initWithVertexFragment(shader_sources::coloredVertex, shader_sources::coloredMaskFragment));
+}
+
+ColoredTexturedShader* ColoredTexturedShader::instance(bool mask) {
+    if (!mask) return instance();
+    static utility::shared<ColoredTexturedShader> holder;
+    return keep(holder, [](ColoredTexturedShader* s) { return s->initMaskShader() != nullptr; });
 }
 
 void ColoredTexturedShader::lookUpLocations() {

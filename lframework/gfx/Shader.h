@@ -24,6 +24,9 @@ extern const char* const solidFragment;
 extern const char* const coloredVertex;
 extern const char* const texturedFragment;
 extern const char* const coloredFragment;
+// The coloured fragment shader that also discards fragments whose final
+// alpha is below 0.04 (batched quads of the masking textured shader).
+extern const char* const coloredMaskFragment;
 }  // namespace shader_sources
 
 class Shader : public LObject {
@@ -110,7 +113,11 @@ class ColoredTexturedShader : public TexturedShader {
 public:
     const char* className() const override { return "ColoredTexturedShader"; }
     static ColoredTexturedShader* instance();
+    // The plain one, or with mask the variant that discards fragments whose
+    // final alpha is below 0.04 (made on first use).
+    static ColoredTexturedShader* instance(bool mask);
     ColoredTexturedShader* initShader();
+    ColoredTexturedShader* initMaskShader();
 
 protected:
     void lookUpLocations() override;

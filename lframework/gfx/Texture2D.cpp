@@ -12,6 +12,7 @@
 
 #include "gfx/GLDrawer.h"
 #include "gfx/LGLBatch.h"
+#include "gfx/QuadBatch.h"
 #include "helpers/math/Matrix3x3.h"
 #include "ios/LData.h"
 #include "ios/LString.h"
@@ -254,6 +255,8 @@ void Texture2D::rebind() {
 void Texture2D::dealloc() {
     unlink();
     if (name != kNoName) {
+        drawHeldQuads();
+        quad_batch::textureBindingChanged();
         GLuint n = name;
         glDeleteTextures(1, &n);
         name = kNoName;
@@ -424,6 +427,9 @@ void Texture2D::generateGLTexture(bool force) {
     } else if (!force && !needsUpload) {
         return;
     }
+    // Held quads are drawn with the texture as it was; the binding changes.
+    drawHeldQuads();
+    quad_batch::textureBindingChanged();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, name);
     applyTexParameters();

@@ -1,6 +1,7 @@
 #include "visual/primitives/ImageMultiDrawer.h"
 
 #include "gfx/GLDrawer.h"
+#include "gfx/QuadBatch.h"
 #include "gfx/Texture2D.h"
 
 namespace {
@@ -91,7 +92,18 @@ bool ImageMultiDrawer::prepareTriangles(int& end, int& start, std::vector<Vector
     return true;
 }
 
+bool ImageMultiDrawer::drawBatched(int end, int start, const RGBAColor* colors) {
+    if (!texture || !isBatchedDrawingOn()) return false;
+    if (start < 0) start = 0;
+    if (end > capacity) end = capacity;
+    if (end <= start) return true;
+    if (texture->name == Texture2D::kNoName || texture->needsUpload) texture->generateGLTexture(false);
+    return drawTexturedQuads(texCoords.data() + start, vertices.data() + start, colors ? colors + start : nullptr,
+                             end - start, texture->name, shader);
+}
+
 void ImageMultiDrawer::drawNumberOfQuadsStartingFrom(int end, int start, bool) {
+    if (drawBatched(end, start, nullptr)) return;
     std::vector<Vector> positions, uvs;
     if (!prepareTriangles(end, start, positions, uvs)) return;
     const int count = int(positions.size());
@@ -146,6 +158,7 @@ void ImageMultiDrawerWithColors::setColorAtIndex(RGBAColor c, int i) {
 }
 
 void ImageMultiDrawerWithColors::drawNumberOfQuadsStartingFrom(int end, int start, bool) {
+    if (drawBatched(end, start, colors.data())) return;
     std::vector<Vector> positions, uvs;
     if (!prepareTriangles(end, start, positions, uvs)) return;
     std::vector<RGBAColor> perVertex(positions.size());

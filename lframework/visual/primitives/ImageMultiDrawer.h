@@ -65,6 +65,10 @@ protected:
     // The six corners (two triangles) of quads start .. end - 1, and the
     // texture upload when needed; false when there is nothing to draw.
     bool prepareTriangles(int& end, int& start, std::vector<Vector>& positions, std::vector<Vector>& uvs);
+    // Queues quads start .. end - 1 (clamped) for batched drawing, with
+    // their own colours when colors is given; false when they must be
+    // drawn immediately instead.
+    bool drawBatched(int end, int start, const RGBAColor* colors);
 
     Texture2D* texture;       // retained
     TexturedShader* shader;   // not retained

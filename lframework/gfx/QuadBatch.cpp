@@ -1,0 +1,258 @@
+#include "gfx/QuadBatch.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "gfx/GLDrawer.h"
+#include "gfx/LGLBatch.h"
+#include "gfx/Shader.h"
+
+namespace {
+
+// 16-bit indices: at most 65,536 vertices, 16,384 quads per draw call.
+constexpr int kMaxQuads = 16384;
+constexpr GLsizei kStride = GLsizei(sizeof(BatchVertex));
+
+struct ProgramUniforms {
+    int program;
+    bool samplerSet;
+    bool transformSet;
+    Matrix3x3 transform;
+};
+
+struct State {
+    int depth = 0;
+    bool merging = true;
+
+    // The queue: quads of one shader and one texture.
+    TexturedShader* shader = nullptr;
+    unsigned texture = kNoTextureName;
+    std::vector<BatchVertex> vertices;
+    int quads = 0;
+
+    // GL objects and what is known to be bound.
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    bool buffersBound = false;
+    int attribProgram = 0;  // program whose attribute arrays point into the buffer
+    int enabledSlots[3] = {-1, -1, -1};
+    bool textureKnown = false;
+    unsigned boundTexture = 0;
+    std::vector<ProgramUniforms> uniforms;
+
+    ProgramUniforms& uniformsOf(int program) {
+        for (ProgramUniforms& u : uniforms)
+            if (u.program == program) return u;
+        uniforms.push_back(ProgramUniforms{program, false, false, Matrix3x3{}});
+        return uniforms.back();
+    }
+};
+State state;
+
+void ensureBuffers() {
+    if (state.vertexBuffer == 0) {
+        glGenBuffers(1, &state.vertexBuffer);
+        glGenBuffers(1, &state.indexBuffer);
+        // Two triangles per quad in the order of immediate drawing:
+        // top-right, top-left, bottom-right, top-left, bottom-left,
+        // bottom-right (vertices stored top-left, top-right, bottom-left,
+        // bottom-right).
+        std::vector<GLushort> indices(size_t(kMaxQuads) * 6);
+        for (int q = 0; q < kMaxQuads; ++q) {
+            const GLushort b = GLushort(q * 4);
+            GLushort* i = &indices[size_t(q) * 6];
+            i[0] = GLushort(b + 1);
+            i[1] = b;
+            i[2] = GLushort(b + 3);
+            i[3] = b;
+            i[4] = GLushort(b + 2);
+            i[5] = GLushort(b + 3);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.indexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLushort)), indices.data(),
+                     GL_STATIC_DRAW);
+        state.buffersBound = false;
+    }
+    if (!state.buffersBound) {
+        glBindBuffer(GL_ARRAY_BUFFER, state.vertexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.indexBuffer);
+        state.buffersBound = true;
+        state.attribProgram = 0;
+    }
+}
+
+void disableBatchAttributes() {
+    for (int& slot : state.enabledSlots) {
+        if (slot >= 0) glDisableVertexAttribArray(GLuint(slot));
+        slot = -1;
+    }
+    state.attribProgram = 0;
+}
+
+void pointAttributes(TexturedShader* s) {
+    if (state.attribProgram == s->program()) return;
+    disableBatchAttributes();
+    const int slots[3] = {s->positionSlot, s->texCoordSlot, s->colorSlot};
+    const int sizes[3] = {2, 2, 4};
+    const size_t offsets[3] = {offsetof(BatchVertex, x), offsetof(BatchVertex, u), offsetof(BatchVertex, r)};
+    for (int k = 0; k < 3; ++k) {
+        if (slots[k] < 0) continue;
+        glVertexAttribPointer(GLuint(slots[k]), sizes[k], GL_FLOAT, GL_FALSE, kStride,
+                              reinterpret_cast<const void*>(offsets[k]));
+        glEnableVertexAttribArray(GLuint(slots[k]));
+        state.enabledSlots[k] = slots[k];
+    }
+    state.attribProgram = s->program();
+}
+
+void setUniforms(TexturedShader* s) {
+    ProgramUniforms& u = state.uniformsOf(s->program());
+    // The vertices carry every element transform: the projection is the
+    // whole u_transform.
+    const Matrix3x3& projection = lGLBatch.projection();
+    if (!u.transformSet || std::memcmp(u.transform.m, projection.m, sizeof projection.m) != 0) {
+        glUniformMatrix3fv(s->transformSlot, 1, GL_FALSE, projection.m);
+        u.transform = projection;
+        u.transformSet = true;
+    }
+    if (!u.samplerSet) {
+        if (s->textureSlot >= 0) glUniform1i(s->textureSlot, 0);
+        u.samplerSet = true;
+    }
+}
+
+void bindTexture(unsigned texture) {
+    if (state.textureKnown && state.boundTexture == texture) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    state.boundTexture = texture;
+    state.textureKnown = true;
+}
+
+void forgetUniforms() { state.uniforms.clear(); }
+
+void drawQueue() {
+    if (state.quads == 0) return;
+    TexturedShader* s = state.shader;
+    const int quads = state.quads;
+    state.quads = 0;
+    if (!s || s->program() == 0) {
+        state.vertices.clear();
+        return;
+    }
+    s->use();
+    ensureBuffers();
+    // New storage every time (the driver orphans the old one), so a draw
+    // still reading the previous contents never stalls this one.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(quads) * 4 * sizeof(BatchVertex)), state.vertices.data(),
+                 GL_STREAM_DRAW);
+    pointAttributes(s);
+    setUniforms(s);
+    bindTexture(state.texture);
+    lfDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+    state.vertices.clear();
+}
+
+// Unbinds the buffers so that drawing from client memory works again.
+void releaseBufferState() {
+    if (state.buffersBound) {
+        disableBatchAttributes();
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        state.buffersBound = false;
+    }
+}
+
+}  // namespace
+
+void beginBatchedDrawing() {
+    if (state.depth++ > 0) return;
+    // Anything may have changed GL state since the last batch.
+    state.textureKnown = false;
+    state.buffersBound = false;
+    state.attribProgram = 0;
+    for (int& slot : state.enabledSlots) slot = -1;
+    forgetUniforms();
+    Shader::forgetCurrentProgram();
+}
+
+void endBatchedDrawing() {
+    if (state.depth == 0) return;
+    if (--state.depth > 0) return;
+    drawQueue();
+    releaseBufferState();
+}
+
+bool isBatchedDrawingOn() { return state.depth > 0; }
+
+void flushBatchedDrawing() { drawQueue(); }
+
+int queuedBatchQuads() { return state.quads; }
+
+void setBatchMerging(bool on) { state.merging = on; }
+bool batchMerging() { return state.merging; }
+
+namespace quad_batch {
+
+TexturedShader* batchShaderFor(TexturedShader* shader) {
+    if (!shader) return nullptr;
+    if (shader->colorIsAttribute) return shader;
+    if (shader == TexturedShader::instance(false)) return ColoredTexturedShader::instance(false);
+    if (shader == TexturedShader::instance(true)) return ColoredTexturedShader::instance(true);
+    return nullptr;
+}
+
+BatchVertex* reserveQuads(TexturedShader* batchShader, unsigned texture, int n) {
+    if (state.quads > 0 && (batchShader != state.shader || texture != state.texture || state.quads + n > kMaxQuads))
+        drawQueue();
+    state.shader = batchShader;
+    state.texture = texture;
+    const size_t at = state.vertices.size();
+    state.vertices.resize(at + size_t(n) * 4);
+    return state.vertices.data() + at;
+}
+
+void commitQuads(int n) {
+    state.quads += n;
+    if (!state.merging) drawQueue();
+}
+
+int maxQuadsPerDraw() { return kMaxQuads; }
+
+void queue(TexturedShader* batchShader, unsigned texture, const BatchVertex corners[4]) {
+    BatchVertex* v = reserveQuads(batchShader, texture, 1);
+    std::memcpy(v, corners, 4 * sizeof(BatchVertex));
+    commitQuads(1);
+}
+
+void beforeImmediateDraw() {
+    drawQueue();
+    releaseBufferState();
+    // Immediate draws set u_transform and bind textures of their own.
+    forgetUniforms();
+    state.textureKnown = false;
+}
+
+void beforeStateChange() { drawQueue(); }
+
+void textureBindingChanged() {
+    drawQueue();
+    state.textureKnown = false;
+}
+
+void contextLost() {
+    state.vertices.clear();
+    state.quads = 0;
+    state.vertexBuffer = 0;
+    state.indexBuffer = 0;
+    state.buffersBound = false;
+    state.attribProgram = 0;
+    for (int& slot : state.enabledSlots) slot = -1;
+    state.textureKnown = false;
+    forgetUniforms();
+}
+
+}  // namespace quad_batch

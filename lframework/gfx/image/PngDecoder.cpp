@@ -82,6 +82,52 @@ void paeth4(unsigned char* row, const unsigned char* prev, size_t n) {
 }
 #endif
 
+#if defined(__SSE2__)
+// Sub for four-byte pixels: each pixel adds the one to its left.
+void sub4(unsigned char* row, size_t n) {
+    __m128i a = _mm_setzero_si128();
+    for (size_t i = 0; i + 4 <= n; i += 4) {
+        a = _mm_add_epi8(load4(row + i), a);
+        store4(row + i, a);
+    }
+}
+
+// Average for four-byte pixels: (left + above) / 2 in 16-bit lanes.
+void avg4(unsigned char* row, const unsigned char* prev, size_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = zero;
+    for (size_t i = 0; i + 4 <= n; i += 4) {
+        __m128i b = _mm_unpacklo_epi8(load4(prev + i), zero);
+        __m128i x = _mm_unpacklo_epi8(load4(row + i), zero);
+        __m128i avg = _mm_srli_epi16(_mm_add_epi16(a, b), 1);
+        a = _mm_and_si128(_mm_add_epi16(x, avg), _mm_set1_epi16(0xFF));
+        store4(row + i, _mm_packus_epi16(a, a));
+    }
+}
+#endif
+
+// R, G, B, A to B, G, R, A: the low and third bytes of each texel swap.
+void rgbaToBgra(const unsigned char* in, unsigned char* out, size_t pixels) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi32(int(0xFF00FF00u));
+    const __m128i low = _mm_set1_epi32(0xFF);
+    for (; x + 4 <= pixels; x += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x * 4));
+        __m128i r = _mm_or_si128(_mm_and_si128(v, keep),
+                                 _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low),
+                                              _mm_slli_epi32(_mm_and_si128(v, low), 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), r);
+    }
+#endif
+    for (; x < pixels; ++x) {
+        uint32_t v;
+        std::memcpy(&v, in + x * 4, 4);
+        v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+        std::memcpy(out + x * 4, &v, 4);
+    }
+}
+
 // Undoes one row's filter in place. prev is the unfiltered row above (all
 // zero for the first row); bpp is the filter's byte distance to the left.
 bool unfilterRow(int type, unsigned char* row, const unsigned char* prev, size_t n, size_t bpp) {
@@ -89,12 +135,24 @@ bool unfilterRow(int type, unsigned char* row, const unsigned char* prev, size_t
     case 0:
         return true;
     case 1:
+#if defined(__SSE2__)
+        if (bpp == 4) {
+            sub4(row, n);
+            return true;
+        }
+#endif
         for (size_t i = bpp; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + row[i - bpp]);
         return true;
     case 2:
         for (size_t i = 0; i < n; ++i) row[i] = static_cast<unsigned char>(row[i] + prev[i]);
         return true;
     case 3: {
+#if defined(__SSE2__)
+        if (bpp == 4) {
+            avg4(row, prev, n);
+            return true;
+        }
+#endif
         size_t first = bpp < n ? bpp : n;
         for (size_t i = 0; i < first; ++i) row[i] = static_cast<unsigned char>(row[i] + (prev[i] >> 1));
         for (size_t i = bpp; i < n; ++i)
@@ -243,16 +301,21 @@ std::unique_ptr<PngImage> PngDecoder::DecodeImage(const unsigned char* data, siz
 
     if (!inflaterReady_) return fail(Error::OutOfMemory, "PNG decoder has no inflater");
     const size_t n = size_t(rowBytes);
+    // The image data is inflated a block of rows at a time (about 256 KB):
+    // large outputs keep zlib in its fast loop, and the memory beyond the
+    // texels stays bounded whatever the picture's size. The last row of a
+    // block is kept as the row above the next block's first.
+    const size_t filtered = n + 1;
+    const size_t blockRows = filtered >= (size_t(1) << 18) ? 1 : (size_t(1) << 18) / filtered;
+    const size_t rowsInBlock = blockRows < height ? blockRows : size_t(height);
     auto image = std::unique_ptr<PngImage>(new (std::nothrow) PngImage);
-    std::unique_ptr<unsigned char[]> rows(new (std::nothrow) unsigned char[2 * (n + 1)]);
+    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[rowsInBlock * filtered]);
+    std::unique_ptr<unsigned char[]> above(new (std::nothrow) unsigned char[filtered]);
     if (image) image->texels.reset(new (std::nothrow) unsigned char[size_t(width) * height * 4]);
-    if (!image || !image->texels || !rows) return fail(Error::OutOfMemory, "PNG decoder is out of memory");
+    if (!image || !image->texels || !block || !above) return fail(Error::OutOfMemory, "PNG decoder is out of memory");
     image->width = int(width);
     image->height = int(height);
-
-    unsigned char* cur = rows.get();
-    unsigned char* prev = rows.get() + n + 1;
-    std::memset(prev, 0, n + 1);
+    std::memset(above.get(), 0, filtered);
 
     z_stream* zs = inflater_;
     if (inflateReset(zs) != Z_OK) return fail(Error::Corrupt, "PNG data is corrupt");
@@ -262,10 +325,12 @@ std::unique_ptr<PngImage> PngDecoder::DecodeImage(const unsigned char* data, siz
     bool streamEnded = false;
 
     const size_t stride = size_t(width) * 4;
-    for (uint32_t y = 0; y < height; ++y) {
-        // Inflate exactly one filter byte and one row.
-        zs->next_out = cur;
-        zs->avail_out = uInt(n + 1);
+    for (uint32_t first = 0; first < height;) {
+        const size_t rows = size_t(height - first) < rowsInBlock ? size_t(height - first) : rowsInBlock;
+        // Inflate exactly these rows, each with its filter byte; output is
+        // bounded by avail_out, so a block never takes more than its rows.
+        zs->next_out = block.get();
+        zs->avail_out = uInt(rows * filtered);
         while (zs->avail_out > 0) {
             if (streamEnded) return fail(Error::Truncated, "PNG data is truncated");
             if (zs->avail_in == 0) {
@@ -283,52 +348,50 @@ std::unique_ptr<PngImage> PngDecoder::DecodeImage(const unsigned char* data, siz
             }
         }
 
-        unsigned char* line = cur + 1;
-        if (!unfilterRow(cur[0], line, prev + 1, n, bpp)) return fail(Error::UnsupportedFilter, "Unsupported filter");
+        const unsigned char* prev = above.get() + 1;
+        for (size_t r = 0; r < rows; ++r) {
+            unsigned char* cur = block.get() + r * filtered;
+            unsigned char* line = cur + 1;
+            if (!unfilterRow(cur[0], line, prev, n, bpp)) return fail(Error::UnsupportedFilter, "Unsupported filter");
+            prev = line;
 
-        unsigned char* out = image->texels.get() + size_t(y) * stride;
-        switch (colorType) {
-        case 6:
-            // R, G, B, A to B, G, R, A: swap the low and third bytes.
-            for (uint32_t x = 0; x < width; ++x, out += 4, line += 4) {
-                uint32_t v;
-                std::memcpy(&v, line, 4);
-                v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-                std::memcpy(out, &v, 4);
-            }
-            break;
-        case 2:
-            for (uint32_t x = 0; x < width; ++x, out += 4, line += 3) {
-                out[0] = line[2];
-                out[1] = line[1];
-                out[2] = line[0];
-                out[3] = 255;
-            }
-            break;
-        case 4:
-            for (uint32_t x = 0; x < width; ++x, out += 4, line += 2) {
-                out[0] = out[1] = out[2] = line[0];
-                out[3] = line[1];
-            }
-            break;
-        default:
-            if (bitDepth == 8) {
-                for (uint32_t x = 0; x < width; ++x, out += 4) std::memcpy(out, &palette[line[x]], 4);
-            } else {
-                // Most significant bits first.
-                const unsigned perByte = 8u / unsigned(bitDepth);
-                const unsigned mask = (1u << bitDepth) - 1u;
-                for (uint32_t x = 0; x < width; ++x, out += 4) {
-                    unsigned shift = 8u - unsigned(bitDepth) * (x % perByte + 1u);
-                    unsigned index = (line[x / perByte] >> shift) & mask;
-                    std::memcpy(out, &palette[index], 4);
+            unsigned char* out = image->texels.get() + size_t(first + r) * stride;
+            switch (colorType) {
+            case 6:
+                rgbaToBgra(line, out, width);
+                break;
+            case 2:
+                for (uint32_t x = 0; x < width; ++x, out += 4, line += 3) {
+                    out[0] = line[2];
+                    out[1] = line[1];
+                    out[2] = line[0];
+                    out[3] = 255;
                 }
+                break;
+            case 4:
+                for (uint32_t x = 0; x < width; ++x, out += 4, line += 2) {
+                    out[0] = out[1] = out[2] = line[0];
+                    out[3] = line[1];
+                }
+                break;
+            default:
+                if (bitDepth == 8) {
+                    for (uint32_t x = 0; x < width; ++x, out += 4) std::memcpy(out, &palette[line[x]], 4);
+                } else {
+                    // Most significant bits first.
+                    const unsigned perByte = 8u / unsigned(bitDepth);
+                    const unsigned mask = (1u << bitDepth) - 1u;
+                    for (uint32_t x = 0; x < width; ++x, out += 4) {
+                        unsigned shift = 8u - unsigned(bitDepth) * (x % perByte + 1u);
+                        unsigned index = (line[x / perByte] >> shift) & mask;
+                        std::memcpy(out, &palette[index], 4);
+                    }
+                }
+                break;
             }
-            break;
         }
-        unsigned char* t = prev;
-        prev = cur;
-        cur = t;
+        std::memcpy(above.get() + 1, prev, n);
+        first += uint32_t(rows);
     }
     return image;
 }

@@ -44,6 +44,7 @@ void ImageMultiDrawer::resizeCapacity(int n) {
     texCoords.resize(size_t(n), Quad2D{});
     vertices.resize(size_t(n), Quad2D{});
     capacity = n;
+    ++contentVersion;
 }
 
 bool ImageMultiDrawer::ensureIndex(int i) {
@@ -56,6 +57,7 @@ void ImageMultiDrawer::setTextureQuadatVertexQuadatIndex(const Quad2D* tex, cons
     if (!tex || !corners || !ensureIndex(i)) return;
     texCoords[size_t(i)] = *tex;
     vertices[size_t(i)] = *corners;
+    ++contentVersion;
 }
 
 void ImageMultiDrawer::mapTextureQuadAtXYatIndex(int quad, float x, float y, int i) {
@@ -67,6 +69,7 @@ void ImageMultiDrawer::mapTextureQuadAtXYatIndex(int quad, float x, float y, int
     texCoords[size_t(i)] = texture->quadTexCoords[quad];
     vertices[size_t(i)] = Quad2D{Vector{left, top}, Vector{left + size.x, top}, Vector{left, top + size.y},
                                  Vector{left + size.x, top + size.y}};
+    ++contentVersion;
 }
 
 bool ImageMultiDrawer::prepareTriangles(int& end, int& start, std::vector<Vector>& positions,
@@ -155,6 +158,7 @@ void ImageMultiDrawerWithColors::resizeCapacity(int n) {
 void ImageMultiDrawerWithColors::setColorAtIndex(RGBAColor c, int i) {
     if (!ensureIndex(i)) return;
     colors[size_t(i)] = c;
+    ++contentVersion;
 }
 
 void ImageMultiDrawerWithColors::drawNumberOfQuadsStartingFrom(int end, int start, bool) {

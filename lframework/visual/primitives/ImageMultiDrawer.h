@@ -53,10 +53,16 @@ public:
     int getNumberOfQuadsToDraw() const { return numberOfQuadsToDraw; }
     void setNumberOfQuadsToDraw(int n) { numberOfQuadsToDraw = n; }
     // Null draws with the plain textured shader. Not retained.
-    void setShader(TexturedShader* s) { shader = s; }
+    void setShader(TexturedShader* s) {
+        shader = s;
+        ++contentVersion;
+    }
     TexturedShader* getShader() const { return shader; }
     const Quad2D& textureQuad(int i) const { return texCoords[size_t(i)]; }
     const Quad2D& vertexQuad(int i) const { return vertices[size_t(i)]; }
+    // Changes whenever a quad, a colour, the capacity or the shader changes,
+    // so a user may keep what it derived from the quads until then.
+    unsigned getContentVersion() const { return contentVersion; }
 
 protected:
     // Grows to i + 1 entries when i is at or past the capacity; false when
@@ -76,6 +82,7 @@ protected:
     std::vector<Quad2D> texCoords;
     std::vector<Quad2D> vertices;
     int numberOfQuadsToDraw;
+    unsigned contentVersion;
 };
 
 class ImageMultiDrawerWithColors : public ImageMultiDrawer {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/resources/ResourceMgr.h"
 #include "gfx/LGLBatch.h"
+#include "gfx/QuadBatch.h"
+#include "gfx/Shader.h"
 #include "gfx/Texture2D.h"
 #include "ios/XMLNode.h"
 #include "visual/fonts/FontGeneric.h"
@@ -190,6 +193,7 @@ void Text::setStringandWidth(LString* s, float w) {
         if (lines) lines->removeAll();
         if (drawers) drawers->removeAll();
         placedQuads = 0;
+        ++layoutGeneration;
     }
 }
 
@@ -293,6 +297,7 @@ void Text::createMultidrawers(int n) {
 
 void Text::updateDrawerValues() {
     if (!drawers || !font) return;
+    ++layoutGeneration;
     drawers->removeAll();
     const int charmaps = font->totalCharmaps();
     createMultidrawers(charmaps);
@@ -402,9 +407,11 @@ void Text::drawWithoutTexParams() {
     preDraw();
     if (placedQuads > 0 && drawers) {
         lGLBatch.applyAndPushMatrix(Matrix3x3::translation(drawX, drawY + verticalOffset));
-        for (int i = 0; i <= drawers->lastIndex(); ++i)
-            if (ImageMultiDrawer* d = drawers->objectAtIndex(i))
-                if (d->getNumberOfQuadsToDraw() != 0) d->drawNumberOfQuads(d->getNumberOfQuadsToDraw(), false);
+        if (!drawCachedGlyphs()) {
+            for (int i = 0; i <= drawers->lastIndex(); ++i)
+                if (ImageMultiDrawer* d = drawers->objectAtIndex(i))
+                    if (d->getNumberOfQuadsToDraw() != 0) d->drawNumberOfQuads(d->getNumberOfQuadsToDraw(), false);
+        }
         lGLBatch.popMatrix();
     }
     postDraw();
@@ -496,7 +503,104 @@ BaseElement* Text::clone(bool withChildren, bool withTimelines, bool shareAction
     return copy;
 }
 
+// ---------------------------------------------------------------- glyph cache
+
+struct Text::GlyphCache {
+    // One drawer's quads as they were taken.
+    struct Run {
+        const ImageMultiDrawer* drawer;
+        unsigned version;
+        int count;
+        unsigned texture;
+        TexturedShader* batchShader;
+        size_t first;  // index of its first vertex
+    };
+    bool valid = false;
+    unsigned layout = 0;
+    Matrix3x3 matrix{};
+    RGBAColor color{};
+    std::vector<Run> runs;
+    std::vector<BatchVertex> vertices;
+};
+
+bool Text::drawCachedGlyphs() {
+    if (!isBatchedDrawingOn() || !drawers) return false;
+    if (!glyphCache) glyphCache = new GlyphCache;
+    GlyphCache& cache = *glyphCache;
+    const Matrix3x3& m = *lGLBatch.getMatrix();
+    const RGBAColor color = lGLBatch.getColor();
+    bool same = cache.valid && cache.layout == layoutGeneration &&
+                std::memcmp(cache.matrix.m, m.m, sizeof m.m) == 0 &&
+                std::memcmp(&cache.color, &color, sizeof color) == 0;
+
+    // The drawers as they stand now; a texture is uploaded when it needs to
+    // be, as the drawers would.
+    size_t k = 0;
+    for (int i = 0; i <= drawers->lastIndex(); ++i) {
+        ImageMultiDrawer* d = drawers->objectAtIndex(i);
+        if (!d || d->getNumberOfQuadsToDraw() == 0 || !d->getTexture()) continue;
+        Texture2D* t = d->getTexture();
+        if (t->name == Texture2D::kNoName || t->needsUpload) t->generateGLTexture(false);
+        const int wanted = d->getNumberOfQuadsToDraw();
+        const int count = wanted < 0 || wanted > d->getCapacity() ? d->getCapacity() : wanted;
+        if (same) {
+            same = k < cache.runs.size() && cache.runs[k].drawer == d && cache.runs[k].version == d->getContentVersion() &&
+                   cache.runs[k].count == count && cache.runs[k].texture == t->name;
+        }
+        ++k;
+    }
+    same = same && k == cache.runs.size();
+
+    if (!same) {
+        cache.valid = false;
+        cache.runs.clear();
+        cache.vertices.clear();
+        for (int i = 0; i <= drawers->lastIndex(); ++i) {
+            ImageMultiDrawer* d = drawers->objectAtIndex(i);
+            if (!d || d->getNumberOfQuadsToDraw() == 0 || !d->getTexture()) continue;
+            TexturedShader* shader = d->getShader() ? d->getShader() : TexturedShader::instance(false);
+            TexturedShader* batchShader = quad_batch::batchShaderFor(shader);
+            if (!batchShader) return false;
+            const int wanted = d->getNumberOfQuadsToDraw();
+            const int count = wanted < 0 || wanted > d->getCapacity() ? d->getCapacity() : wanted;
+            const size_t first = cache.vertices.size();
+            cache.vertices.resize(first + size_t(count) * 4);
+            BatchVertex* v = cache.vertices.data() + first;
+            for (int q = 0; q < count; ++q, v += 4) {
+                const Quad2D& p = d->vertexQuad(q);
+                const Quad2D& uv = d->textureQuad(q);
+                const Vector tl = m.transformPoint(p.tl), tr = m.transformPoint(p.tr);
+                const Vector bl = m.transformPoint(p.bl), br = m.transformPoint(p.br);
+                v[0] = BatchVertex{tl.x, tl.y, uv.tl.x, uv.tl.y, color.r, color.g, color.b, color.a};
+                v[1] = BatchVertex{tr.x, tr.y, uv.tr.x, uv.tr.y, color.r, color.g, color.b, color.a};
+                v[2] = BatchVertex{bl.x, bl.y, uv.bl.x, uv.bl.y, color.r, color.g, color.b, color.a};
+                v[3] = BatchVertex{br.x, br.y, uv.br.x, uv.br.y, color.r, color.g, color.b, color.a};
+            }
+            cache.runs.push_back(GlyphCache::Run{d, d->getContentVersion(), count, d->getTexture()->name, batchShader,
+                                                 first});
+        }
+        cache.valid = true;
+        cache.layout = layoutGeneration;
+        cache.matrix = m;
+        cache.color = color;
+    }
+
+    const int most = quad_batch::maxQuadsPerDraw();
+    for (const GlyphCache::Run& run : cache.runs) {
+        for (int done = 0; done < run.count;) {
+            const int n = run.count - done < most ? run.count - done : most;
+            BatchVertex* v = quad_batch::reserveQuads(run.batchShader, run.texture, n);
+            std::memcpy(v, cache.vertices.data() + run.first + size_t(done) * 4, size_t(n) * 4 * sizeof(BatchVertex));
+            quad_batch::commitQuads(n);
+            done += n;
+        }
+    }
+    return true;
+}
+
 void Text::dealloc() {
+    delete glyphCache;
+    glyphCache = nullptr;
     if (font) font->notifyTextDeleted(this);
     LSafeRelease(string);
     LSafeRelease(font);

@@ -122,4 +122,13 @@ public:
 
 private:
     void layOut(float width);
+    // With batched drawing on: queues the glyph quads, transformed and
+    // coloured, reusing those of the last draw while the layout, the
+    // drawers, their textures, the transform and the colour are the same.
+    // False when the glyphs must be drawn by their drawers instead.
+    bool drawCachedGlyphs();
+
+    struct GlyphCache;
+    GlyphCache* glyphCache;      // owned, made on first batched draw
+    unsigned layoutGeneration;  // changes with every new layout
 };

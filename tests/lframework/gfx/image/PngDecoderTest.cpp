@@ -104,7 +104,8 @@ TEST(PngDecoder, MatchesLibpngOnEveryAcceptedTypeAndFilter) {
         int colorType, depth, channels;
     };
     const Case cases[] = {{6, 8, 4}, {2, 8, 3}, {4, 8, 2}, {3, 8, 1}, {3, 4, 1}, {3, 2, 1}, {3, 1, 1}};
-    const uint32_t sizes[][2] = {{1, 1}, {7, 5}, {33, 17}, {64, 40}};
+    // 300 x 300 spans more than one block of rows inflated at a time.
+    const uint32_t sizes[][2] = {{1, 1}, {7, 5}, {33, 17}, {64, 40}, {300, 300}};
     for (const Case& c : cases) {
         for (const auto& sz : sizes) {
             uint32_t w = sz[0], h = sz[1];

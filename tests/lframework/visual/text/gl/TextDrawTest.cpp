@@ -6,6 +6,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <vector>
+
+#include "gfx/QuadBatch.h"
 #include "lframework/visual/text/FakeFont.h"
 #include "support_gl/GLTestSupport.h"
 #include "visual/text/RichText.h"
@@ -101,6 +104,72 @@ TEST_F(TextDrawTest, RichTextDrawsItsRunsOnTheirLines) {
     EXPECT_TRUE(expectPixelAtLogic(101, 112, kWhite));
     EXPECT_TRUE(expectPixelAtLogic(101, 136, kGreen));
     EXPECT_TRUE(expectPixelAtLogic(125, 112, kBlack));
+}
+
+}  // namespace
+
+namespace {
+
+// Drawn batched, a text reuses its transformed glyph quads from frame to
+// frame; every change that moves, recolours or re-lays them out must show
+// at once, exactly as a text made afresh with the same settings draws.
+class TextGlyphReuseTest : public TextDrawTest {
+protected:
+    std::vector<uint8_t> frame(const std::vector<Text*>& texts) {
+        setUpScreen(640, 960);
+        drawCalls().clear();
+        {
+            BatchedDrawingScope batched;
+            for (Text* t : texts) t->draw();
+        }
+        EXPECT_TRUE(noGLError());
+        return readPixels();
+    }
+    Text* make(const char* s, Vector pos, RGBAColor color, float scale) {
+        Text* t = Text::createWithFont(font, nullptr);
+        t->setStringandWidth(LString::createWithUtf8(s), 120);
+        t->setPos(pos);
+        t->color = color;
+        t->setScale(scale);
+        return t;
+    }
+};
+
+TEST_F(TextGlyphReuseTest, ChangesShowAtOnceAndUnchangedFramesRepeat) {
+    struct Settings {
+        const char* text;
+        Vector pos;
+        RGBAColor color;
+        float scale;
+    };
+    Settings now{"ab Cd ef gH ij", {40, 60}, {1, 1, 1, 1}, 1};
+    Text* t = make(now.text, now.pos, now.color, now.scale);
+    const std::vector<uint8_t> first = frame({t});
+    const size_t firstCalls = drawCalls().count();
+    EXPECT_EQ(frame({t}), first);  // drawn again from what was kept
+    EXPECT_EQ(drawCalls().count(), firstCalls);
+
+    struct Change {
+        const char* name;
+        void (*apply)(Text*, Settings&);
+    };
+    const Change changes[] = {
+        {"moved", [](Text* x, Settings& s) { s.pos = Vector{300, 500}, x->setPos(s.pos); }},
+        {"recoloured", [](Text* x, Settings& s) { s.color = RGBAColor{1, 0, 0, 1}, x->color = s.color; }},
+        {"faded", [](Text* x, Settings& s) { s.color.a = 0.5f, x->color = s.color; }},
+        {"new text", [](Text* x, Settings& s) { s.text = "Xy zz", x->setString(LString::createWithUtf8(s.text)); }},
+        {"scaled", [](Text* x, Settings& s) { s.scale = 2, x->setScale(s.scale); }},
+    };
+    std::vector<uint8_t> before = first;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.apply(t, now);
+        const std::vector<uint8_t> changed = frame({t});
+        EXPECT_NE(changed, before);
+        Text* fresh = make(now.text, now.pos, now.color, now.scale);
+        EXPECT_EQ(changed, frame({fresh}));
+        before = changed;
+    }
 }
 
 }  // namespace

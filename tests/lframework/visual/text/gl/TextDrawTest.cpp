@@ -146,7 +146,7 @@ TEST_F(TextGlyphReuseTest, ChangesShowAtOnceAndUnchangedFramesRepeat) {
     Text* t = make(now.text, now.pos, now.color, now.scale);
     const std::vector<uint8_t> first = frame({t});
     const size_t firstCalls = drawCalls().count();
-    EXPECT_EQ(frame({t}), first);  // drawn again from what was kept
+    EXPECT_TRUE(frame({t}) == first);  // drawn again from what was kept
     EXPECT_EQ(drawCalls().count(), firstCalls);
 
     struct Change {
@@ -157,7 +157,7 @@ TEST_F(TextGlyphReuseTest, ChangesShowAtOnceAndUnchangedFramesRepeat) {
         {"moved", [](Text* x, Settings& s) { s.pos = Vector{300, 500}, x->setPos(s.pos); }},
         {"recoloured", [](Text* x, Settings& s) { s.color = RGBAColor{1, 0, 0, 1}, x->color = s.color; }},
         {"faded", [](Text* x, Settings& s) { s.color.a = 0.5f, x->color = s.color; }},
-        {"new text", [](Text* x, Settings& s) { s.text = "Xy zz", x->setString(LString::createWithUtf8(s.text)); }},
+        {"new text", [](Text* x, Settings& s) { s.text = "Xy zz", x->setStringandWidth(LString::createWithUtf8(s.text), 120); }},
         {"scaled", [](Text* x, Settings& s) { s.scale = 2, x->setScale(s.scale); }},
     };
     std::vector<uint8_t> before = first;
@@ -165,9 +165,9 @@ TEST_F(TextGlyphReuseTest, ChangesShowAtOnceAndUnchangedFramesRepeat) {
         SCOPED_TRACE(c.name);
         c.apply(t, now);
         const std::vector<uint8_t> changed = frame({t});
-        EXPECT_NE(changed, before);
+        EXPECT_FALSE(changed == before);
         Text* fresh = make(now.text, now.pos, now.color, now.scale);
-        EXPECT_EQ(changed, frame({fresh}));
+        EXPECT_TRUE(changed == frame({fresh}));
         before = changed;
     }
 }

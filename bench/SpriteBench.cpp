@@ -50,6 +50,9 @@ Texture2D* makeSpriteTexture() {
             p[2] = uint8_t(60 * a);
             p[3] = uint8_t(255 * a);
         }
+    // Sampled nearest, as the plain sprite program samples its sprite by
+    // default, so that both fill the same way.
+    Texture2D::setAliasTexParameters();
     Texture2D* t = new Texture2D;
     if (t->initWithData(px.data(), Texture2DPixelFormat::RGBA8888, kSprite, kSprite, false, true) != t) return nullptr;
     return t;

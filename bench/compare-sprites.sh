@@ -9,7 +9,7 @@
 #     both programs step by step in turn; the ratio of the two counts, each
 #     search repeated.
 #
-#   bench/compare-sprites.sh [build-dir (build-bench)] [rounds (5)] [seconds per run (5)]
+#   bench/compare-sprites.sh [build-dir (build-bench)] [rounds (5)] [seconds per run (11)]
 #
 # Needs bench_sprites (configure with -DLF_BUILD_BENCHMARKS=ON) and
 # libsdl2-tests. Headless: SDL_VIDEODRIVER=offscreen unless set. The machine
@@ -18,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build-bench}
 ROUNDS=${2:-5}
-SECONDS_PER_RUN=${3:-5}
+SECONDS_PER_RUN=${3:-11}
 OURS="$BUILD/bench/bench_sprites"
 REFDIR=/usr/libexec/installed-tests/SDL2
 REF="$REFDIR/testsprite2"
@@ -29,9 +29,10 @@ export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 ours_fps() {  # sprites seconds
   "$OURS" "$1" "$2" | sed -n 's/.*: \([0-9.]*\) frames per second/\1/p'
 }
-ref_fps() {  # sprites seconds; the program runs until told to quit, then prints its rate
+ref_fps() {  # sprites seconds; the program prints its rate every 5 s until it is stopped: the mean of those
   timeout -s TERM "$2" "$REF" --renderer opengles2 --geometry 640x960 --blend blend "$1" "$REFDIR/icon.bmp" 2>&1 \
-    | sed -n 's/.*INFO: \([0-9.]*\) frames per second/\1/p' | tail -1
+    | sed -n 's/.*INFO: \([0-9.]*\) frames per second/\1/p' \
+    | python3 -c 'import sys; v=[float(x) for x in sys.stdin.read().split()]; print("%.2f" % (sum(v)/len(v)) if v else "nan")'
 }
 stats() {  # numbers on stdin -> "min/median/max"
   python3 -c 'import sys,statistics as s; v=sorted(float(x) for x in sys.stdin.read().split()); print("%.2f/%.2f/%.2f" % (v[0], s.median(v), v[-1]))'
@@ -52,7 +53,8 @@ done
 
 # Largest count at or above 60 fps: double from 1,000 until a count falls
 # below, then halve the bracket down to 2 %. The two searches step in turn.
-SEARCH_SECONDS=${SEARCH_SECONDS:-3}
+# The reference reports after 5 s: every step runs a little longer.
+SEARCH_SECONDS=${SEARCH_SECONDS:-6}
 held_search() {  # prints "ours ref"
   local lo=(0 0) hi=(0 0) n=(1000 1000) done=(0 0) k fps
   while ((done[0] == 0 || done[1] == 0)); do

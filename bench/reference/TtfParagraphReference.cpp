@@ -1,0 +1,75 @@
+// The plain way to draw a cached paragraph with SDL: the paragraph of
+// BenchParagraph.h rendered once with SDL2_ttf (blended, wrapped) into a
+// texture, then copied eight times per frame through SDL's OpenGL ES 2.0
+// renderer into a 640 x 960 window, cleared and presented; prints the
+// frames per second over the run, as bench_text does:
+//
+//   bench_text_reference font.ttf [pixel size (16)] [seconds (5)]
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "../BenchParagraph.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s font.ttf [pixel size] [seconds]\n", argv[0]);
+        return 2;
+    }
+    const int size = argc > 2 ? std::atoi(argv[2]) : 16;
+    const double seconds = argc > 3 ? std::atof(argv[3]) : 5.0;
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) return 1;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
+    SDL_Window* window = SDL_CreateWindow("text", 0, 0, 640, 960, 0);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    TTF_Font* font = TTF_OpenFont(argv[1], size);
+    if (!renderer || !font) {
+        std::fprintf(stderr, "setup failed: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended_Wrapped(font, bench_paragraph::kText, SDL_Color{255, 255, 255, 255},
+                                       Uint32(bench_paragraph::kWrapWidth));
+    SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
+    if (!texture) return 1;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const int w = surface->w, h = surface->h;
+    SDL_FreeSurface(surface);
+
+    auto drawFrame = [&] {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        for (int i = 0; i < bench_paragraph::kCopies; ++i) {
+            const SDL_Rect to{bench_paragraph::copyX(i), bench_paragraph::copyY(i), w, h};
+            SDL_RenderCopy(renderer, texture, nullptr, &to);
+        }
+        SDL_RenderPresent(renderer);
+    };
+    for (int i = 0; i < 10; ++i) drawFrame();
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    long frames = 0;
+    double elapsed = 0;
+    while (elapsed < seconds) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        drawFrame();
+        ++frames;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    std::printf("paragraph x %d: %.2f frames per second\n", bench_paragraph::kCopies, double(frames) / elapsed);
+    SDL_DestroyTexture(texture);
+    TTF_CloseFont(font);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    TTF_Quit();
+    SDL_Quit();
+    return 0;
+}

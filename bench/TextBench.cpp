@@ -25,6 +25,7 @@
 #include "gfx/ScreenSizeMgr.h"
 #include "ios/LData.h"
 #include "ios/LString.h"
+#include "visual/fonts/CachedFont.h"
 #include "visual/fonts/FontAdapter.h"
 #include "visual/fonts/FontTTF.h"
 #include "visual/text/Text.h"
@@ -70,7 +71,9 @@ int main(int argc, char** argv) {
     fontBytes->retain();
     FontTTF::setDataProvider(&provide);
     FontTTF* face = FontTTF::allocAndAutorelease()->init(1, size, nullptr, 0);
-    FontAdapter* font = FontAdapter::create(face);
+    // As the resource manager builds a font: glyphs cached over the face.
+    CachedFont* cached = CachedFont::allocAndAutorelease()->init(face);
+    FontAdapter* font = FontAdapter::create(cached);
     font->retain();
     std::vector<Text*> texts;
     for (int i = 0; i < bench_paragraph::kCopies; ++i) {
@@ -82,14 +85,17 @@ int main(int argc, char** argv) {
     }
     LAutoReleasePool::instance()->clearPool(true);
 
+    // BENCH_UNBATCHED=1: every element draws at once (for comparison).
+    const bool unbatched = std::getenv("BENCH_UNBATCHED") != nullptr;
     auto drawFrame = [&] {
         {
-            BatchedDrawingScope batched;
+            if (!unbatched) beginBatchedDrawing();
             LF::GLFrame::clearToOpaqueBlack();
             LF::GLFrame::enablePremultipliedBlending();
             LF::GLFrame::setViewport(0, 0, kWidth, kHeight);
             lGLBatch.setDefaultProjectionAndColor();
             for (Text* t : texts) t->draw();
+            if (!unbatched) endBatchedDrawing();
         }
         SDL_GL_SwapWindow(window);
     };
@@ -97,7 +103,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 10; ++i) drawFrame();
     // BENCH_SCREENSHOT=file.ppm keeps a frame to look at.
     if (const char* shot = std::getenv("BENCH_SCREENSHOT")) {
-        if (!std::getenv("BENCH_UNBATCHED")) beginBatchedDrawing();
+        if (!unbatched) beginBatchedDrawing();
         LF::GLFrame::clearToOpaqueBlack();
         lGLBatch.setDefaultProjectionAndColor();
         for (Text* t : texts) t->draw();

@@ -132,7 +132,7 @@ class Tree:
             attrs += f'src="{p.src}" quadToDraw="{QUADS[p.src][p.quad]}" '
         if p.w is not None:
             attrs += f'width="{p.w}" height="{p.h}" '
-        attrs += 'anchor="CENTER" parentAnchor="LEFT TOP"'
+        attrs += 'anchor="18" parentAnchor="9"'
         lines.append(f"{ind}<{p.kind} {attrs}>")
         moves, scales, rots, colors, quads = (self.uses(p, a) for a in ("pos", "scale", "rot", "color", "quad"))
         for tid, (tname, length) in enumerate(self.lengths):

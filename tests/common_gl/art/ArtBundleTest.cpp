@@ -1,0 +1,208 @@
+// The game's pictures and element trees as the asset build leaves them in
+// the bundle: every atlas quad has something to show at both resolutions,
+// the wall tiles stack without a seam, and every timeline of every element
+// tree plays to its end and says so.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../art_support/ArtBundle.h"
+#include "classes/LTResourceMgr.h"
+#include "res_gen/Resources.h"
+#include "support_gl/GLTestSupport.h"
+#include "visual/Timeline.h"
+#include "visual_res/images/FlashAnimation.h"
+
+namespace {
+
+using lfart::Atlas;
+
+// ---------------------------------------------------------------- atlases
+
+TEST(ArtAtlases, EveryQuadShowsSomethingAtBothResolutions) {
+    int atlases = 0;
+    for (int id = 0; id < RES_COUNT; ++id) {
+        for (int e = 0; e < RES_DATA[id].count; ++e) {
+            if (RES_DATA[id].entries[e].type != 0) continue;
+            SCOPED_TRACE(lfart::entryName(id, e));
+            Atlas a;
+            std::string error;
+            ASSERT_TRUE(a.load(id, e, &error)) << error;
+            ++atlases;
+            const ImageInfo* info = a.info();
+            ASSERT_GT(info->quadCount, 0);
+            for (int q = 0; q < info->quadCount; ++q) {
+                const lfart::Rect r = a.quad(q);
+                EXPECT_GT(r.w, 0);
+                EXPECT_GT(r.h, 0);
+                EXPECT_LE(r.x + r.w, a.width()) << "quad " << q << " leaves the atlas";
+                EXPECT_LE(r.y + r.h, a.height()) << "quad " << q << " leaves the atlas";
+                int drawn = 0;
+                for (int y = r.y; y < r.y + r.h; ++y)
+                    for (int x = r.x; x < r.x + r.w; ++x) drawn += a.alpha(x, y) > 0;
+                EXPECT_GT(drawn, 0) << "quad " << q << " is empty";
+            }
+        }
+    }
+    // 32 atlases, two entries each.
+    EXPECT_EQ(atlases, 64);
+}
+
+// A wall segment is tile _1 above tile _2, and segments repeat: the bottom
+// row of each tile must continue into the top row of the tile below it.
+TEST(ArtAtlases, WallTilesStackWithoutASeam) {
+    const int walls[] = {RES_IMG_BACK_WALLS_01, RES_IMG_BACK_WALLS_02, RES_IMG_BACK_WALLS_03};
+    // quad indices of the 1_x and 2_x tiles: near left, near right, far left, far right
+    struct Pair {
+        int upper, lower;
+        const char* what;
+    } pairs[] = {{5, 4, "near left"}, {7, 6, "near right"}, {1, 0, "far left"}, {3, 2, "far right"}};
+    for (int id : walls) {
+        for (int e = 0; e < 2; ++e) {
+            SCOPED_TRACE(lfart::entryName(id, e));
+            Atlas a;
+            std::string error;
+            ASSERT_TRUE(a.load(id, e, &error)) << error;
+            for (const Pair& p : pairs) {
+                const lfart::Rect up = a.quad(p.upper), lo = a.quad(p.lower);
+                ASSERT_EQ(up.w, lo.w) << p.what;
+                // both joins: _1 onto _2, and _2 onto the next segment's _1
+                const struct {
+                    lfart::Rect top, bottom;
+                } joins[] = {{up, lo}, {lo, up}};
+                for (const auto& j : joins) {
+                    int worst = 0;
+                    double sum = 0;
+                    for (int x = 0; x < up.w; ++x) {
+                        const int yb = j.top.y + j.top.h - 1, yt = j.bottom.y;
+                        for (int c = 0; c < 4; ++c) {
+                            const int d = std::abs(a.channel(j.top.x + x, yb, c) - a.channel(j.bottom.x + x, yt, c));
+                            worst = std::max(worst, d);
+                            sum += d;
+                        }
+                    }
+                    const double mean = sum / (4.0 * up.w);
+                    EXPECT_LE(mean, 6.0) << p.what << ": rows differ on average by " << mean;
+                    EXPECT_LE(worst, 64) << p.what << ": a texel differs by " << worst;
+                }
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- trees
+
+struct Finish : TimelineDelegate {
+    std::vector<Timeline*> finished;
+    void timelineFinished(Timeline* t) override { finished.push_back(t); }
+};
+
+class ArtTrees : public lftest::GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        useSurface(640, 960);
+        setUpScreen(640, 960);
+        mgr_ = LTResourceMgr::create();
+        ASSERT_NE(mgr_, nullptr);
+        mgr_->retain();
+        mgr_->initLoading();
+        for (const int* pack : {PACK_COMMON, PACK_GAME, PACK_MENU}) mgr_->loadPack(pack);
+        mgr_->loadImmediately(true);
+    }
+    void TearDown() override {
+        if (mgr_) mgr_->release();
+        GLTest::TearDown();
+    }
+    LTResourceMgr* mgr_ = nullptr;
+};
+
+// The longest track end among an element's descendants for timeline id.
+float partsLength(BaseElement* e, int id) {
+    float longest = 0;
+    for (int i = 0; e->children && i <= e->children->lastIndex(); ++i) {
+        BaseElement* c = e->children->objectAtIndex(i);
+        if (!c) continue;
+        if (Timeline* t = c->getTimeline(id)) longest = std::max(longest, t->getLength());
+        longest = std::max(longest, partsLength(c, id));
+    }
+    return longest;
+}
+
+TEST_F(ArtTrees, EveryTimelinePlaysToItsEndAndReportsIt) {
+    for (const lfart::TreeInfo& tree : lfart::trees()) {
+        for (int id = 0; id < tree.timelines; ++id) {
+            SCOPED_TRACE(std::string(tree.name) + " timeline " + std::to_string(id));
+            FlashAnimation* a = FlashAnimation::createWithRes(tree.resource, true);
+            ASSERT_NE(a, nullptr);
+            Timeline* own = a->getTimeline(id);
+            ASSERT_NE(own, nullptr) << "the animation has no timeline of its own";
+            const float length = own->getLength();
+            EXPECT_GT(length, 0.0f);
+            // no part may still move when the animation reports its end
+            EXPECT_LE(partsLength(a, id), length + 1e-4f);
+            Finish f;
+            a->setDelegate(&f);
+            a->playTimeline(id);
+            const float step = 1.0f / 60;
+            float played = 0;
+            while (f.finished.empty() && played < length + 1.0f) {
+                a->update(step);
+                played += step;
+            }
+            ASSERT_EQ(f.finished.size(), 1u);
+            EXPECT_EQ(f.finished[0], own);
+            EXPECT_NEAR(played, length, step * 1.5f);
+            // a looping use replays it from the start and ends again
+            if (tree.looped(id)) {
+                f.finished.clear();
+                a->playTimeline(id);
+                for (float t = 0; t < length + step && f.finished.empty(); t += step) a->update(step);
+                EXPECT_EQ(f.finished.size(), 1u) << "a second round does not end";
+            }
+        }
+    }
+}
+
+// A popped bubble is removed when its pop ends, so nothing of it may be
+// left on screen then; before the pop the bubble is plainly there.
+TEST_F(ArtTrees, BubbleBurstsLeaveNothingBehind) {
+    for (int pop : {FX_BUBBLE_BUBBLE_POP, FX_BUBBLE_BUBBLE_POP_2, FX_BUBBLE_BUBBLE_POP_3}) {
+        SCOPED_TRACE("pop timeline " + std::to_string(pop));
+        FlashAnimation* a = FlashAnimation::createWithRes(RES_FX_BUBBLE, true);
+        ASSERT_NE(a, nullptr);
+        a->setAnchors(18, 18);
+        a->x = 0;
+        a->y = 0;
+        BaseElement* stage = BaseElement::create();
+        stage->width = 640;
+        stage->height = 960;
+        stage->addChild(a);
+        a->playTimeline(FX_BUBBLE_BUBBLE_IDLE);
+        a->update(0.5f);
+        setUpScreen(640, 960);
+        stage->draw();
+        const int before = lfart::coveredPixels(readPixels());
+        EXPECT_GT(before, 5000) << "the idle bubble is hardly visible";
+        a->playTimeline(pop);
+        Finish f;
+        a->setDelegate(&f);
+        for (int i = 0; i < 120 && f.finished.empty(); ++i) a->update(1.0f / 60);
+        ASSERT_EQ(f.finished.size(), 1u);
+        setUpScreen(640, 960);
+        stage->draw();
+        EXPECT_EQ(lfart::coveredPixels(readPixels()), 0) << "something of the bubble stays after its pop";
+        EXPECT_TRUE(noGLError());
+    }
+}
+
+}  // namespace

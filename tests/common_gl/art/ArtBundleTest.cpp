@@ -193,6 +193,8 @@ TEST_F(ArtTrees, BubbleBurstsLeaveNothingBehind) {
         stage->draw();
         const int before = lfart::coveredPixels(readPixels());
         EXPECT_GT(before, 5000) << "the idle bubble is hardly visible";
+        // as the bubble does when it bursts: stop everything, then play one pop
+        a->stopAllTimelines();
         a->playTimeline(pop);
         Finish f;
         a->setDelegate(&f);

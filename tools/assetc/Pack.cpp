@@ -105,10 +105,14 @@ std::vector<Rect> scaleLayout(const std::vector<Rect>& rects, int W, int H, int 
     std::vector<Rect> out;
     out.reserve(rects.size());
     const double rx = double(W2) / W, ry = double(H2) / H;
+    // Sizes scale on their own so that quads of one size stay of one size at
+    // every ratio (wall tiles must stack exactly); positions round down. The
+    // packer's gap of two pixels scales to at least 1.5 texels, which keeps
+    // neighbours apart after rounding.
     for (const Rect& r : rects) {
-        int x0 = int(std::lround(r.x * rx)), y0 = int(std::lround(r.y * ry));
-        int x1 = int(std::lround((r.x + r.w) * rx)), y1 = int(std::lround((r.y + r.h) * ry));
-        out.push_back(Rect{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)});
+        const int w = std::max(1, int(std::lround(r.w * rx))), h = std::max(1, int(std::lround(r.h * ry)));
+        const int x0 = std::min(int(std::floor(r.x * rx)), W2 - w), y0 = std::min(int(std::floor(r.y * ry)), H2 - h);
+        out.push_back(Rect{x0, y0, w, h});
     }
     return out;
 }

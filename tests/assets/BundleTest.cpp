@@ -280,16 +280,87 @@ TEST(AssetCompiler, TwoRunsGiveIdenticalFiles) {
     EXPECT_GE(compared, 20);
 }
 
-// A copy of the sources with one file changed.
-std::string brokenSources(const std::string& file, const std::string& from, const std::string& to) {
+// A small set of asset sources of the tests' own: one atlas of two quads
+// drawn from one template, one element tree showing a quad of it, strings,
+// a particle preset and a configuration file. Line numbers in the expected
+// messages below count lines of these texts.
+const std::vector<std::pair<std::string, std::string>>& fixtureSources() {
+    static const std::vector<std::pair<std::string, std::string>> files = {
+        {"manifest.xml",
+         "<manifest>\n"
+         "  <resource id=\"0\" set=\"SET_IMG_DOTS\" type=\"atlas\" file=\"dots\" pack=\"PACK_MAIN\" quads=\"2\" "
+         "size=\"64x32\" size_hd=\"128x64\"/>\n"
+         "  <resource id=\"1\" set=\"SET_FX_BLOB\" type=\"tree\" file=\"blob.pb\" pack=\"PACK_MAIN\">\n"
+         "    <timeline index=\"0\" name=\"BLOB_IDLE\"/>\n"
+         "    <element name=\"spot\"/>\n"
+         "  </resource>\n"
+         "  <resource id=\"2\" set=\"SET_STR_TEXTS\" type=\"strings\" file=\"strings.xml\" pack=\"PACK_MAIN\" "
+         "entries=\"2\"/>\n"
+         "  <pack name=\"PACK_MAIN\" ids=\"0 2 1\"/>\n"
+         "  <font-characters>ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!.</font-characters>\n"
+         "  <particles index=\"0\" name=\"puff\"/>\n"
+         "</manifest>\n"},
+        {"art/dots.xml",
+         "<atlas>\n"
+         "  <quad name=\"dot_a\" w=\"20\" h=\"20\" template=\"dot\" params=\"fill=#e94e77\"/>\n"
+         "  <quad name=\"dot_b\" w=\"24\" h=\"24\" template=\"dot\" params=\"fill=#4aa3ff\"/>\n"
+         "</atlas>\n"},
+        {"art/templates/dot.svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"${w}\" height=\"${h}\" viewBox=\"0 0 ${w} ${h}\">\n"
+         "  <circle cx=\"${w}\" cy=\"${h}\" r=\"${w}\" transform=\"scale(0.5)\" fill=\"${fill}\"/>\n"
+         "</svg>\n"},
+        {"trees/blob.xml",
+         "<FlashAnimation name=\"blob\" width=\"40\" height=\"40\">\n"
+         "  <Image name=\"spot\" src=\"0\" quadToDraw=\"dot_b\">\n"
+         "    <Timeline ID=\"0\"><Pos>8,8@0+8,4@0.5</Pos></Timeline>\n"
+         "  </Image>\n"
+         "</FlashAnimation>\n"},
+        {"strings/strings.xml",
+         "<strings locales=\"en\">\n"
+         "  <string key=\"HELLO\"><en>Hello!</en></string>\n"
+         "  <string key=\"BYE\"><en>Bye.</en></string>\n"
+         "</strings>\n"},
+        {"particles/puff.zps", "{\n \"layers\": [ { \"additive\": false } ]\n}\n"},
+        {"maps/config.xml", "<config>\n  <boxes/>\n</config>\n"},
+    };
+    return files;
+}
+
+// The fixture written to a fresh folder, with the first `from` in `file`
+// replaced by `to` (no change when `file` is empty).
+std::string fixtureWith(const std::string& file, const std::string& from, const std::string& to) {
     std::string dir = lftest::makeTempDir("assets");
-    fs::copy(LF_ASSETS_SOURCE_DIR, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    std::string text = slurp(dir + "/" + file);
-    size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    lftest::writeFile(dir + "/" + file, text);
+    bool changed = file.empty();
+    for (const auto& f : fixtureSources()) {
+        std::string text = f.second;
+        if (f.first == file) {
+            size_t at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << file << ": " << from;
+            if (at != std::string::npos) text.replace(at, from.size(), to);
+            changed = true;
+        }
+        fs::create_directories(fs::path(dir + "/" + f.first).parent_path());
+        lftest::writeFile(dir + "/" + f.first, text);
+    }
+    EXPECT_TRUE(changed) << file << " is not a fixture file";
     return dir;
+}
+
+// The fixture itself builds: every command succeeds and writes its files.
+// (Without this the failures below could come from a broken fixture.)
+TEST(AssetCompiler, FixtureSourcesBuild) {
+    std::string src = fixtureWith("", "", "");
+    std::string out = lftest::makeTempDir("out");
+    for (const std::string& args : {"catalogue " + src + " " + out, "atlas " + src + " dots " + out,
+                                    "tree " + src + " blob.pb " + out, "strings " + src + " " + out,
+                                    "data " + src + " " + out}) {
+        ToolRun r = runAssetc(args);
+        EXPECT_EQ(r.status, 0) << args << "\n" << r.output;
+    }
+    for (const char* f : {"res_gen/Resources.h", "dots_640_960.raw", "dots_1536_2048.raw", "blob.pb", "strings.xml",
+                          "particles/puff.zps", "maps/config.xml"})
+        EXPECT_TRUE(fs::is_regular_file(out + "/" + f)) << f;
+    EXPECT_NE(slurp(out + "/res_gen/Resources.h").find("IMG_DOTS_dot_b"), std::string::npos);
 }
 
 // Bad sources stop the compiler with the file and line, and leave no
@@ -302,31 +373,33 @@ TEST(AssetCompiler, BadSourcesNameFileAndLineAndWriteNothing) {
         const char* to;
         const char* expected;  // in the message
     } cases[] = {
-        {"atlas %s candies %s", "art/candies.xml", "name=\"candy_3_2\" w=\"42\"", "name=\"candy_3_2\" w=\"420\"",
-         "art/candies.xml:4: atlas candies: quad 1 'candy_3_2'"},
-        {"atlas %s candies %s", "art/candies.xml", "body=#e94e77;", "", "candy.svg:"},
-        {"atlas %s candies %s", "art/candies.xml", "template=\"candy\"", "template=\"nosuch\"", "art/candies.xml:3:"},
-        {"atlas %s coin %s", "art/coin.xml", "<quad", "<quad", ""},  // unchanged: succeeds
-        {"catalogue %s %s", "art/candies.xml", "</atlas>", "", "art/candies.xml:"},
-        {"catalogue %s %s", "strings/strings.xml", "<en>Novice Floater</en>", "<en>Novice Floater?</en>",
-         "strings.xml:24: character '?'"},
-        {"catalogue %s %s", "manifest.xml", "id=\"5\"", "id=\"6\"", "manifest.xml:"},
-        {"tree %s bubble.pb %s", "trees/bubble.xml", "name=\"spot\"", "name=\"spots\"", "no element is named 'spot'"},
-        {"tree %s bubble.pb %s", "trees/bubble.xml", "quadToDraw=\"bubble_spot\"", "quadToDraw=\"nosuch\"",
-         "trees/bubble.xml:"},
-        {"data %s %s", "particles/fall_fx.zps", "{", "[", "fall_fx.zps:1:"},
+        {"atlas %s dots %s", "art/dots.xml", "name=\"dot_b\" w=\"24\"", "name=\"dot_b\" w=\"240\"",
+         "art/dots.xml:3: atlas dots: quad 1 'dot_b'"},
+        {"atlas %s dots %s", "art/dots.xml", "params=\"fill=#e94e77\"", "params=\"\"", "dot.svg:2:"},
+        {"atlas %s dots %s", "art/dots.xml", "template=\"dot\" params=\"fill=#4", "template=\"nosuch\" params=\"fill=#4",
+         "art/dots.xml:3:"},
+        {"atlas %s dots %s", "art/dots.xml", "fill=#4aa3ff", "fill=<b>", "art/dots.xml:3:"},
+        {"catalogue %s %s", "art/dots.xml", "</atlas>", "", "art/dots.xml:"},
+        {"catalogue %s %s", "art/dots.xml", "  <quad name=\"dot_b\"", "  <quad name=\"dot_a\"",
+         "art/dots.xml:3: quad name used twice"},
+        {"catalogue %s %s", "strings/strings.xml", "<en>Bye.</en>", "<en>Bye?</en>", "strings.xml:3: character '?'"},
+        {"catalogue %s %s", "manifest.xml", "id=\"2\"", "id=\"3\"", "manifest.xml:7:"},
+        {"catalogue %s %s", "manifest.xml", "ids=\"0 2 1\"", "ids=\"0 1\"", "manifest.xml:"},
+        {"tree %s blob.pb %s", "trees/blob.xml", "name=\"spot\"", "name=\"spots\"", "no element is named 'spot'"},
+        {"tree %s blob.pb %s", "trees/blob.xml", "quadToDraw=\"dot_b\"", "quadToDraw=\"nosuch\"",
+         "trees/blob.xml:2:"},
+        {"tree %s blob.pb %s", "trees/blob.xml", "<Pos>8,8@0+8,4@0.5</Pos>", "<Pos>8,8@0+8@0.5</Pos>",
+         "trees/blob.xml:3:"},
+        {"data %s %s", "particles/puff.zps", "{", "[", "puff.zps:1:"},
+        {"data %s %s", "maps/config.xml", "</config>", "", "config.xml:"},
     };
     for (const Case& c : cases) {
-        std::string src = brokenSources(c.file, c.from, c.to);
+        std::string src = fixtureWith(c.file, c.from, c.to);
         std::string out = lftest::makeTempDir("out");
         char args[2048];
         std::snprintf(args, sizeof args, c.command, src.c_str(), out.c_str());
         ToolRun r = runAssetc(args);
-        if (!*c.expected) {
-            EXPECT_EQ(r.status, 0) << args << "\n" << r.output;
-            continue;
-        }
-        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(r.status, 1) << args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << args << "\n" << r.output;
         // Nothing written (apart from folders).
         for (const auto& entry : fs::recursive_directory_iterator(out))

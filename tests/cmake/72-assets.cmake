@@ -6,7 +6,7 @@ if(TARGET lf_game AND TARGET nibblo_bundle)
   lf_add_test_exe(lf_asset_tests LIBS lf_game lf_image DIRS assets
     PROPERTIES ENVIRONMENT "LF_BUNDLE_DIR=${LF_BUNDLE_DIR}")
   if(TARGET lf_asset_tests)
-    add_dependencies(lf_asset_tests nibblo_bundle)
+    add_dependencies(lf_asset_tests nibblo_bundle assetc)
     target_compile_definitions(lf_asset_tests PRIVATE
       LF_ASSETC_PATH="$<TARGET_FILE:assetc>"
       LF_ASSETS_SOURCE_DIR="${PROJECT_SOURCE_DIR}/assets"

@@ -109,6 +109,7 @@ struct Finish : TimelineDelegate {
 class ArtTrees : public lftest::GLTest {
 protected:
     void SetUp() override {
+        lfart::useBuiltBundle();
         GLTest::SetUp();
         useSurface(640, 960);
         setUpScreen(640, 960);

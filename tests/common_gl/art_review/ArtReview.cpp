@@ -62,6 +62,7 @@ TEST(ArtReview, AtlasSheets) {
 class ArtReviewTrees : public lftest::GLTest {
 protected:
     void SetUp() override {
+        lfart::useBuiltBundle();
         GLTest::SetUp();
         useSurface(640, 960);
         mgr_ = LTResourceMgr::create();

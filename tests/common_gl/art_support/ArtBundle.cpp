@@ -12,17 +12,22 @@ namespace lfart {
 
 namespace {
 
-std::string bundleDir() {
-    const char* d = std::getenv("LF_BUNDLE_DIR");
-    return d && *d ? d : "bundle";
-}
-
 const ResEntry& entryOf(int resource, int entry) {
     initResourceCatalogue();
     return RES_DATA[resource].entries[entry];
 }
 
 }  // namespace
+
+void useBuiltBundle() {
+    const char* d = std::getenv("LF_BUNDLE_DIR");
+    if (!d || !*d) setenv("LF_BUNDLE_DIR", LF_ART_BUNDLE_DIR, 1);
+}
+
+std::string bundleDir() {
+    useBuiltBundle();
+    return std::getenv("LF_BUNDLE_DIR");
+}
 
 std::string entryName(int resource, int entry) {
     const ResEntry& e = entryOf(resource, entry);

@@ -17,6 +17,12 @@ struct Rect {
     int x, y, w, h;
 };
 
+// Points LF_BUNDLE_DIR (read by the resource manager) at the bundle this
+// build made, unless it is set already.
+void useBuiltBundle();
+// The bundle folder the art is read from.
+std::string bundleDir();
+
 // "<set name> (<file>)" of an entry, for messages.
 std::string entryName(int resource, int entry);
 

@@ -20,6 +20,7 @@
 #include "res_gen/Resources.h"
 #include "support_gl/GLTestSupport.h"
 #include "visual/Timeline.h"
+#include "visual_res/flashproto/ElementSerialization.pb.h"
 #include "visual_res/images/FlashAnimation.h"
 
 namespace {
@@ -97,6 +98,74 @@ TEST(ArtAtlases, WallTilesStackWithoutASeam) {
             }
         }
     }
+}
+
+// ---------------------------------------------------------------- packs
+
+// The atlas resource of every image of a compiled element tree.
+void imageSources(const ElementSerialization::BaseElement& e, std::vector<std::pair<std::string, int>>* out) {
+    if (e.type() == ElementSerialization::BaseElement::IMAGE) out->emplace_back(e.name(), e.resourceid());
+    for (const auto& c : e.children()) imageSources(c, out);
+}
+
+// A tree's images take their textures from the resource manager when the
+// tree is loaded, so each atlas must already be there: earlier in the
+// tree's own pack, or in a pack the game has loaded before it and keeps.
+// Launch loads PACK_STARTUP and then PACK_COMMON and keeps both; the menu's
+// and the game's packs come after them and are never loaded together.
+TEST(ArtPacks, EveryTreeImageUsesATextureLoadedBeforeTheTree) {
+    struct Stage {
+        const char* name;
+        const int* pack;
+        std::vector<const int*> loadedBefore;
+    } stages[] = {
+        {"PACK_STARTUP", PACK_STARTUP, {}},
+        {"PACK_COMMON", PACK_COMMON, {PACK_STARTUP}},
+        {"PACK_MENU", PACK_MENU, {PACK_STARTUP, PACK_COMMON}},
+        {"PACK_GAME", PACK_GAME, {PACK_STARTUP, PACK_COMMON}},
+        {"PACK_GAME_BOX_01", PACK_GAME_BOX_01, {PACK_STARTUP, PACK_COMMON, PACK_GAME}},
+        {"PACK_GAME_BOX_02", PACK_GAME_BOX_02, {PACK_STARTUP, PACK_COMMON, PACK_GAME}},
+        {"PACK_GAME_BOX_03", PACK_GAME_BOX_03, {PACK_STARTUP, PACK_COMMON, PACK_GAME}},
+    };
+    initResourceCatalogue();
+    std::set<int> checkedTrees;
+    int imagesChecked = 0;  // (the pressed box card is a tree without pictures of its own)
+    for (const Stage& stage : stages) {
+        std::set<int> loaded;
+        for (const int* pack : stage.loadedBefore)
+            for (const int* id = pack; *id != -1; ++id) loaded.insert(*id);
+        for (const int* id = stage.pack; *id != -1; ++id) {
+            const ResEntry& entry = RES_DATA[*id].entries[0];
+            if (entry.type == RES_TYPE_ELEMENT) {
+                SCOPED_TRACE(std::string(stage.name) + ", " + lfart::entryName(*id, 0));
+                const std::string path = lfart::bundleDir() + "/" + entry.path->asUtf8();
+                std::ifstream in(path, std::ios::binary);
+                const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                ElementSerialization::BaseElement root;
+                ASSERT_TRUE(root.ParseFromString(bytes)) << "cannot read " << path;
+                std::vector<std::pair<std::string, int>> images;
+                imageSources(root, &images);
+                imagesChecked += int(images.size());
+                for (const auto& image : images) {
+                    const int src = image.second;
+                    ASSERT_TRUE(src >= 0 && src < RES_COUNT) << image.first << ": no resource " << src;
+                    EXPECT_EQ(RES_DATA[src].entries[0].type, RES_TYPE_ATLAS) << image.first << ": resource " << src;
+                    EXPECT_TRUE(loaded.count(src))
+                        << image.first << " draws from resource " << src << ", which is not loaded before the tree";
+                }
+                checkedTrees.insert(*id);
+            }
+            loaded.insert(*id);
+        }
+    }
+    // Every tree of the catalogue sits in one of these packs.
+    for (int id = 0; id < RES_COUNT; ++id) {
+        if (RES_DATA[id].entries[0].type == RES_TYPE_ELEMENT) {
+            EXPECT_TRUE(checkedTrees.count(id)) << "tree " << id;
+        }
+    }
+    EXPECT_EQ(checkedTrees.size(), lfart::trees().size());
+    EXPECT_GT(imagesChecked, 100);
 }
 
 // ---------------------------------------------------------------- trees

@@ -48,8 +48,8 @@ def result_screen():
              group("_txt_best_text", 360, 50, 320, 500), group("_txt_best_textbox", 360, 70, 320, 555)]
     buttons = [group("_btn_home", 128, 128, 214, 744, [group("_btn_button_home", 128, 128, 64, 64)]),
                group("_btn_replay", 128, 128, 426, 744, [group("_btn_button_replay", 128, 128, 64, 64)])]
-    burst = Part("burst", RESULT, 22, 320, 70, visible=0, named=False)
-    crown = Part("obj_crown", RESULT, 2, 320, 62, visible=0)
+    burst = Part("burst", RESULT, 22, 320, 50, visible=0, named=False)
+    crown = Part("obj_crown", RESULT, 2, 320, 50, visible=0)  # seated on the head, clear of the eyes
     sparkles = [Part(f"sparkle_{i}", RESULT, 23, 320 + dx, 70 + dy, visible=0, named=False)
                 for i, (dx, dy) in enumerate(((-110, -20), (105, -35), (-70, 45), (80, 40)))]
     pillow_shadow = Part("obj_pillow_shadow", RESULT, 4, 320, 250)

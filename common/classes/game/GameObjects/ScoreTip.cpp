@@ -54,7 +54,7 @@ void ScoreTip::initCommon(LString* text, float scale) {
 ScoreTip* ScoreTip::initWithScore(int score) {
     if (!BaseElement::init()) return nullptr;
     score_ = score;
-    initCommon(LString::format("+%d", score), 1.0f);
+    initCommon(LString::stringWithFormat(LString::createWithUtf8("+%d"), {score}), 1.0f);
     return this;
 }
 

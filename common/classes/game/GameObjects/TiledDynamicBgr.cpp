@@ -46,9 +46,14 @@ void TiledDynamicBgr::dealloc() {
     BaseElement::dealloc();
 }
 
-void TiledDynamicBgr::setAnchors(signed char anchors) {
-    BaseElement::setAnchors(anchors);
-    for (CompositeBgr* s : segments_) s->setAnchors(anchors);
+void TiledDynamicBgr::setAnchors(signed char anchors) { setAnchors(anchors, anchors); }
+
+// Both forms reach the segments: a segment left with the default absolute
+// placement would be drawn at the screen's left edge whatever side its wall
+// is on.
+void TiledDynamicBgr::setAnchors(signed char anchors, signed char parentAnchors) {
+    BaseElement::setAnchors(anchors, parentAnchors);
+    for (CompositeBgr* s : segments_) s->setAnchors(anchors, parentAnchors);
 }
 
 void TiledDynamicBgr::layOut() {

@@ -17,7 +17,7 @@ public:
     virtual TiledDynamicBgr* initWithImageQuads(const std::vector<int>& quadIds);
     // Sets the placement on itself and on every segment.
     void setAnchors(signed char anchors) override;
-    using BaseElement::setAnchors;
+    void setAnchors(signed char anchors, signed char parentAnchors) override;
     // dy > 0 moves the wall down. At most one segment changes ends per call.
     void addYOffset(float dy);
     void dealloc() override;

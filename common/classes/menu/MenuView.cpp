@@ -7,7 +7,13 @@
 #include "classes/common/WyvProcessing.h"
 #include "classes/helpers/AnalyticsSupervisor.h"
 #include "classes/helpers/GameInfo.h"
+#include "classes/helpers/ad/AdAnalyticsHelper.h"
 #include "classes/helpers/ad/AdSystemManager.h"
+#include "classes/helpers/banners/MoreGamesBanner.h"
+#include "classes/helpers/banners/PromoArt.h"
+#include "classes/helpers/banners/PromoLinks.h"
+#include "helpers/Banners/BannerSystemManager.h"
+#include "classes/RootView.h"
 #include "classes/menu/MenuQuads.h"
 #include "classes/menu/ServiceViews.h"
 #include "core/prefs/Preferences.h"
@@ -72,7 +78,7 @@ MenuView* MenuView::init(View* parentView, MenuViewRoot* r, const LDictionary*) 
     setButtonHandler(BASE_BUTTON_BACK, [this]() {
         Factory::playTapSound();
         if (curtainOpen()) {
-            // The curtain closes first (the promotion layer's business).
+            curtain->closeMainPromo();
             return true;
         }
         if (!getChildWithName(named("exitPopup"))) {
@@ -260,23 +266,41 @@ void MenuView::createComingSoon() {
 
 // ---------------------------------------------------------------- the promotion layer's places
 
-// The curtain of the promotion layer: made again for the main menu when
-// that layer offers one. Nothing here offers one yet.
+// The curtain of the main menu, made again after every feed round; its
+// closed tab hangs from the curtain mark under the top bar.
 void MenuView::recreateCurtainBanner() {
     if (curtain) {
+        curtain->delegate = nullptr;
         removeChild(curtain);
         curtain = nullptr;
     }
+    const int top = int(getRelativeQuadOffsetEx(MENU_BASE, ANCHOR_LEFT_TOP, MENU_CURTAIN, ANCHOR_LEFT | ANCHOR_BOTTOM).y);
+    PromoBanner* c = PromoBanner::allocAndAutorelease()->initWithLocation(BANNER_LOCATION_MAIN_MENU, top, {});
+    if (!c) return;
+    c->y -= ScreenSizeMgr::SCREEN_OFFSET.y;
+    c->showBanner();
+    c->delegate = this;
+    addChild(c);
+    curtain = c;
 }
 
-// The more-games list of the promotion layer, before the coming-soon card.
-// Nothing here offers one yet.
-void MenuView::createMoreGamesList() {}
+// The more-games list of the promotion layer, appended to the column when
+// the feed has showable banners for it.
+void MenuView::createMoreGamesList() {
+    if (moreGames) return;
+    auto* system = dynamic_cast<MoreGamesBannerSystem*>(
+        BannerSystemManager::sharedInstance()->getBannerSystemWithTypeLocation(MoreGamesWrapper,
+                                                                             BANNER_LOCATION_MAIN_MENU));
+    if (!system || !system->hasBannersToShow()) return;
+    moreGames = MoreGamesBanner::createWithParams(system, 3);
+    if (moreGames) boxColumn->addChild(moreGames);
+}
 
-bool MenuView::curtainOpen() const { return false; }
+bool MenuView::curtainOpen() const { return curtain && !curtain->isHidden(); }
 
 void MenuView::forceMoreGamesBanner() {
-    if (!moreGames || curtainOpen()) return;
+    if (!moreGames || !MoreGamesBanner::shouldForce() || curtainOpen()) return;
+    MoreGamesBanner::setForceShowed();
     if (runningScheduledCommands) return;
     scheduleCommand(0.1f, [this]() {
         if (moreGames && scroller) scroller->moveToScrollPointmoveMultiplier(scroller->getTotalScrollPoints() - 1, 1.0f);
@@ -287,6 +311,7 @@ void MenuView::tryForceCrossPromo() { forceMoreGamesBanner(); }
 
 void MenuView::recreateCrossPromo() {
     if (moreGames) {
+        moreGames->refreshBanners();
         boxColumn->updateChildrenPosition();
     } else {
         if (BaseElement* soon = boxColumn->getChildWithName(named("coming_soon"))) {
@@ -323,7 +348,7 @@ void MenuView::onActivated() {
     forceMoreGamesBanner();
     if (!isShowedCrossPromoInt) {
         isShowedCrossPromoInt = true;
-        AdSystemManager::instance()->placeCrossPromoInterstitial(AD_LOCATION_AFTER_LOAD, this, nullptr, 0);
+        AdSystemManager::instance()->placeCrossPromoInterstitial(AD_LOCATION_AFTER_LOAD, this, this, 0);
     }
 }
 
@@ -340,7 +365,12 @@ void MenuView::onChildDeactivated(int id) {
 
 void MenuView::onReturnFromChild() {
     refreshData();
-    createMoreGamesList();
+    if (moreGames) {
+        moreGames->refreshBanners();
+        boxColumn->updateChildrenPosition();
+    } else {
+        createMoreGamesList();
+    }
     forceMoreGamesBanner();
     showCloudNoticeIfNeeded();
 }
@@ -348,6 +378,47 @@ void MenuView::onReturnFromChild() {
 void MenuView::update(float dt) {
     View::update(dt);
     if (moreGames && moreGames->markedForRemoval) moreGames = nullptr;
+}
+
+// ---------------------------------------------------------------- the after-load promotion
+
+Button* MenuView::provideActionButton(BaseBanner* banner) {
+    LString* text = banner ? banner->getString() : nullptr;
+    Button* b = Factory::createBasePromoButton(text ? text : Factory::string(PromoArt::STR_PLAY_NOW), 11, GameQuads::BTN_PROMO_UP);
+    if (b) b->setPos(Vector{0, -40 + ScreenSizeMgr::SCREEN_OFFSET.y});
+    return b;
+}
+
+Button* MenuView::provideCloseButton(BaseBanner*) {
+    Button* b = Factory::createBaseSmallIconButton(GameQuads::ICON_CLOSE, 7);
+    if (b) {
+        b->setAnchors(ANCHOR_CENTER, ANCHOR_TOP | ANCHOR_RIGHT);
+        b->setPos(Vector{-8.5f, 10 - ScreenSizeMgr::SCREEN_OFFSET.y});
+    }
+    return b;
+}
+
+void MenuView::interstitialOpened(BaseBanner* banner) {
+    if (BaseElement* shown = getChildWithName(named("interstitial"))) shown->setTouchMode(TOUCHABLE, true);
+    if (banner)
+        AdAnalyticsHelper::logShowEvent(LString::createWithAscii("FULLSCREEN"), LString::createWithAscii("AFTER_LOAD"),
+                                        banner->id);
+}
+
+void MenuView::interstitialActionPressed(BaseBanner* banner) {
+    Factory::playTapSound();
+    if (!banner) return;
+    AdAnalyticsHelper::logPressedEvent(LString::createWithAscii("FULLSCREEN"), LString::createWithAscii("AFTER_LOAD"),
+                                       banner->id);
+    PromoLinks::openLink(banner->url);
+}
+
+void MenuView::interstitialCancelPressed(BaseBanner*) { Factory::playTapSound(); }
+
+void MenuView::interstitialClosed(BaseBanner*) {
+    if (Preferences* prefs = Preferences::myInstance) {
+        prefs->setBooleanForKey(false, PREFS_CLOUD_NOTIFICATION_SHOWED, true);
+    }
 }
 
 bool MenuView::crossPromoInterstitialOffered() { return isShowedCrossPromoInt; }

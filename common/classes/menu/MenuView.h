@@ -16,6 +16,8 @@
 #include "classes/helpers/BoxManager.h"
 #include "classes/helpers/PurchaseManager.h"
 #include "classes/helpers/WYVCloudAccessor.h"
+#include "classes/helpers/banners/InterstitialBanner.h"
+#include "classes/helpers/banners/PromoBanner.h"
 #include "classes/menu/BoxViewElement.h"
 #include "classes/menu/SettingsView.h"
 #include "core/View.h"
@@ -25,6 +27,7 @@
 class Image;
 class CloudPopups;
 class LDictionary;
+class MoreGamesBanner;
 class LTPopup;
 class ScrollableContainer;
 class VBox;
@@ -50,7 +53,9 @@ class MenuView : public View,
                  public ButtonDelegate,
                  public PurchaseMgrDelegate,
                  public ProcessingDelegate,
+                 public PromoBannerDelegate,
                  public BoxViewElementDelegate,
+                 public InterstitialBannerDelegate,
                  public WYVCloudDelegate,
                  public SettingsViewDelegate,
                  public BoxManager::Delegate {
@@ -101,6 +106,16 @@ public:
     void popupClosePressed(Popup* popup) override;
     // ---- ProcessingDelegate ----
     void handleUserProcessingInterrupt() override {}
+    // ---- PromoBannerDelegate: nothing to do when the curtain moves ----
+    void promoBannerOpen() override {}
+    void promoBannerClose() override {}
+    // ---- InterstitialBannerDelegate: the after-load promotion ----
+    void interstitialActionPressed(BaseBanner* banner) override;
+    void interstitialCancelPressed(BaseBanner* banner) override;
+    void interstitialOpened(BaseBanner* banner) override;
+    void interstitialClosed(BaseBanner* banner) override;
+    Button* provideActionButton(BaseBanner* banner) override;
+    Button* provideCloseButton(BaseBanner* banner) override;
     // ---- WYVCloudDelegate, BoxManager::Delegate ----
     void onProgressRestored() override { refreshData(); }
     void onPricesUpdated() override { refreshData(); }
@@ -121,6 +136,8 @@ public:
     ScrollableContainer* getScroller() const { return scroller; }
     VBox* getBoxColumn() const { return boxColumn; }
     SettingsView* getSettings() const { return settings; }
+    PromoBanner* getCurtain() const { return curtain; }
+    MoreGamesBanner* getMoreGames() const { return moreGames; }
     Processing* getStoreOverlay() const { return storeOverlay; }
     bool isBoxHeld() const { return boxHeld; }
     // The count the coins group shows.
@@ -154,11 +171,11 @@ private:
     void playMusic();
 
     std::map<BoxId, BoxViewElement*> boxElements;  // not retained (in the column)
-    BaseElement* curtain = nullptr;                          // child, or null
+    PromoBanner* curtain = nullptr;                          // child, or null
     BaseElement* coinsGroup = nullptr;                       // child
     VBox* boxColumn = nullptr;                               // in the scroller
     ScrollableContainer* scroller = nullptr;                 // child
-    BaseElement* moreGames = nullptr;                        // in the column, or null
+    MoreGamesBanner* moreGames = nullptr;                    // in the column, or null
     SettingsView* settings = nullptr;                        // child
     Image* coinPicture = nullptr;                            // retained
     Processing* storeOverlay = nullptr;                      // retained while shown

@@ -5,6 +5,7 @@
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/ad/AdSystemManager.h"
 #include "gfx/ScreenSizeMgr.h"
+#include "visual_res/images/Image.h"
 #include "media/SoundMgr.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/ToggleButton.h"
@@ -18,6 +19,7 @@ constexpr int PAUSE_EFFECTS = quad(RES_PAUSE, 3);
 constexpr int PAUSE_RESTART = quad(RES_PAUSE, 4);
 constexpr int PAUSE_MENU = quad(RES_PAUSE, 5);
 constexpr int PAUSE_RESUME = quad(RES_PAUSE, 6);
+constexpr int PROMO_TRAVEL = quad(5, 4);
 }  // namespace
 
 PauseScreen* PauseScreen::create(PauseScreenDelegate* d) {
@@ -78,13 +80,35 @@ PauseScreen* PauseScreen::initWithDelegate(PauseScreenDelegate* d) {
     // A switch that is off starts in its second (off) state.
     if (sound && !sound->isEnabled(AUDIO_STATE_MUSIC)) musicToggle->toggle();
     if (sound && !sound->isEnabled(AUDIO_STATE_EFFECTS)) effectsToggle->toggle();
+    createCurtainBanner();
     return this;
 }
+
+void PauseScreen::createCurtainBanner() {
+    curtainBanner = PromoBanner::allocAndAutorelease()->initWithLocation(BANNER_LOCATION_PAUSE_MENU, -1, {});
+    if (!curtainBanner) return;
+    curtainBanner->delegate = this;
+    // The buttons move down with the curtain, the resume button to where
+    // the curtain's travel mark is.
+    const float travel = content->y - (getQuadOffset(PAUSE_RESUME).y - getQuadOffset(PROMO_TRAVEL).y);
+    curtainBanner->addScrollableContainer(content, Vector{content->x, travel}, content->getPos());
+    addChild(curtainBanner);
+    setCurtain(CurtainHook{[this] { return curtainBanner && !curtainBanner->isHidden(); },
+                           [this] {
+                               if (curtainBanner) curtainBanner->closeMainPromo();
+                           }});
+    if (GameInfo::isPromoBannerOpenedOnPauseScreen()) curtainBanner->openMainPromo(true);
+}
+
+void PauseScreen::promoBannerOpen() { GameInfo::setPromoBannerOpenedOnPauseScreen(true); }
+
+void PauseScreen::promoBannerClose() { GameInfo::setPromoBannerOpenedOnPauseScreen(false); }
 
 void PauseScreen::show() {
     GameInfo::setNeedReloadBanner(false);
     AdSystemManager::instance()->placeBannerOnTarget(this, LString::createWithAscii("PAUSE_MENU"));
     setEnabled(true);
+    if (curtainBanner) curtainBanner->showBanner();
 }
 
 void PauseScreen::hide() {

@@ -7,6 +7,7 @@
 
 #include "classes/common/CurtainHook.h"
 #include "classes/common/WyvView.h"
+#include "classes/helpers/banners/PromoBanner.h"
 
 class ToggleButton;
 
@@ -18,7 +19,7 @@ public:
     virtual ~PauseScreenDelegate() = default;
 };
 
-class PauseScreen : public WyvView {
+class PauseScreen : public WyvView, public PromoBannerDelegate {
 public:
     enum ButtonId : int { RESTART = 0, MENU = 1, RESUME = 2, EFFECTS = 3, MUSIC = 4 };
 
@@ -39,6 +40,13 @@ public:
     void setCurtain(CurtainHook hook) { curtain = std::move(hook); }
     bool isCurtainOpen() const { return curtain.open(); }
     void closeCurtain() { curtain.shut(); }
+    // The curtain banner of the pause location, over the content, which
+    // slides down as the curtain opens; it fills in the hook. A curtain
+    // left open is open again on the next pause screen.
+    void createCurtainBanner();
+    PromoBanner* getCurtainBanner() const { return curtainBanner; }
+    void promoBannerOpen() override;
+    void promoBannerClose() override;
 
     BaseElement* getContent() const { return content; }
     ToggleButton* getMusicToggle() const { return musicToggle; }
@@ -49,4 +57,5 @@ public:
     ToggleButton* musicToggle;      // in the content
     ToggleButton* effectsToggle;    // in the content
     CurtainHook curtain;
+    PromoBanner* curtainBanner;     // child or null
 };

@@ -107,6 +107,8 @@ ResultScreen* ResultScreen::initWithParentDelegate(View* parent, ResultScreenDel
         if (fallingLeft == 0) timelineFinished(nullptr);
     }
 
+    recreateCurtainBanner();
+
     if (newRecord) GameInfo::setLevelRecord(box, score);
     LeaderboardManager::instance().reportScoreForPack(score, box);
     AchievementManager& achievements = AchievementManager::instance();
@@ -125,6 +127,23 @@ ResultScreen* ResultScreen::initWithParentDelegate(View* parent, ResultScreenDel
     putInt(params, "uncommon_matches", GameInfo::getUncommonMatches());
     AnalyticsSupervisor::instance()->log(&GAME_LEVEL_COMPLETED, params);
     return this;
+}
+
+void ResultScreen::recreateCurtainBanner() {
+    if (curtainBanner) {
+        curtainBanner->delegate = nullptr;
+        removeChild(curtainBanner);
+        curtainBanner = nullptr;
+    }
+    curtainBanner = PromoBanner::allocAndAutorelease()->initWithLocation(BANNER_LOCATION_BETWEEN_LEVELS, -1, {});
+    if (!curtainBanner) return;
+    curtainBanner->showBanner();
+    curtainBanner->delegate = this;
+    addChild(curtainBanner);
+    setCurtain(CurtainHook{[this] { return curtainBanner && !curtainBanner->isHidden(); },
+                           [this] {
+                               if (curtainBanner) curtainBanner->closeMainPromo();
+                           }});
 }
 
 BaseElement* ResultScreen::named(const char* name) {

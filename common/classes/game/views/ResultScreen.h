@@ -9,6 +9,7 @@
 
 #include "classes/common/CurtainHook.h"
 #include "classes/common/WyvView.h"
+#include "classes/helpers/banners/PromoBanner.h"
 #include "visual/Timeline.h"
 #include "visual/primitives/RectangleElement.h"
 
@@ -25,7 +26,7 @@ public:
     virtual ~ResultScreenDelegate() = default;
 };
 
-class ResultScreen : public WyvView, public TimelineDelegate {
+class ResultScreen : public WyvView, public TimelineDelegate, public PromoBannerDelegate {
 public:
     static constexpr RGBAColor kTextColour{97 / 255.0f, 0, 68 / 255.0f, 1};
     enum Answer : int { REPLAY = 0, HOME = 1 };
@@ -46,6 +47,12 @@ public:
     void setCurtain(CurtainHook hook) { curtain = std::move(hook); }
     bool isCurtainOpen() const { return curtain.open(); }
     void closeCurtain() { curtain.shut(); }
+    // The curtain banner between levels, made on top of the screen when the
+    // feed has a curtain system there; it fills in the hook.
+    void recreateCurtainBanner();
+    PromoBanner* getCurtainBanner() const { return curtainBanner; }
+    void promoBannerOpen() override {}
+    void promoBannerClose() override {}
 
     void timelineFinished(Timeline* timeline) override;
 
@@ -63,6 +70,7 @@ public:
     BaseElement* characterAnimation;  // child
     LButton* homeButton;              // in the result animation
     LButton* replayButton;            // in the result animation
+    PromoBanner* curtainBanner;       // child or null
     int score;
     int previousRecord;
     bool newRecord;

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Screenshots of the cross-promotion from the real program, headless, with
+# the pictures served by the banner server of the tests on 127.0.0.1: the
+# after-load promotion interstitial on the first menu, the menu with the
+# curtain pulled open, the curtain's next banner and the pause screen's
+# curtain.
+#   bash scripts/promo-screenshots.sh [build-dir] [out-dir]   (build, build/screenshots)
+# The pictures are drawn from the SVG files in scripts/promo/ (rsvg-convert).
+# The inputs follow the layout (fractions of the window): after a change to
+# it, update the positions below.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+OUT=${2:-$BUILD/screenshots}
+mkdir -p "$OUT"
+TMP=$(mktemp -d)
+SERVER_PID=
+cleanup() {
+  if [ -n "$SERVER_PID" ]; then kill "$SERVER_PID" 2>/dev/null || true; fi
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+
+# The feed: two curtain banners for the menu and the pause screen, one
+# after-load interstitial, two more-games entries.
+SRV="$TMP/server"
+mkdir -p "$SRV/images"
+rsvg-convert -w 640 -h 400 scripts/promo/curtain_banner.svg -o "$SRV/images/11"
+rsvg-convert -w 640 -h 400 scripts/promo/curtain_banner_2.svg -o "$SRV/images/12"
+rsvg-convert -w 640 -h 1136 scripts/promo/interstitial.svg -o "$SRV/images/21"
+rsvg-convert -w 150 -h 150 scripts/promo/icon_1.svg -o "$SRV/images/31"
+rsvg-convert -w 150 -h 150 scripts/promo/icon_2.svg -o "$SRV/images/32"
+cat > "$SRV/feed.xml" <<'FEED'
+<?xml version="1.0"?>
+<feed><response>change</response><hash>promo</hash>
+<banner id="1" image_id="11" weight="1" type="curtain" location="main_menu,pause_menu"><url>https://example.org/hoppy</url><text><en>Play now</en></text></banner>
+<banner id="2" image_id="12" weight="1" type="curtain" location="main_menu,pause_menu"><url>https://example.org/sunny</url><text><en>Get it free</en></text></banner>
+<banner id="3" image_id="21" weight="5" type="interstitial" location="after_load"><url>https://example.org/sunny</url><text><en>Play Sunny Pop</en></text></banner>
+<banner id="4" image_id="31" weight="1" type="more_games" location="main_menu"><url>https://example.org/hoppy</url><text><en>Hoppy Garden</en></text></banner>
+<banner id="5" image_id="32" weight="2" type="more_games" location="main_menu"><url>https://example.org/sunny</url><text><en>Sunny Pop</en></text></banner>
+</feed>
+FEED
+python3 -u tests/lframework/helpers/Banners/banner_feed_server.py "$SRV" > "$TMP/server.out" &
+SERVER_PID=$!
+for _ in $(seq 50); do grep -q PORT "$TMP/server.out" 2>/dev/null && break; sleep 0.1; done
+PORT=$(sed -n 's/^PORT //p' "$TMP/server.out")
+[ -n "$PORT" ] || { echo "the banner server did not start" >&2; exit 1; }
+
+for size in 640x960 1536x2304; do
+  cat > "$TMP/inputs.txt" <<SCRIPT
+# the first menu with the after-load promotion over it
+420 shot $OUT/promo_interstitial_$size.png
+# its close button (top right), then the curtain's pull tab
+440 tap 0.93 0.05
+500 tap 0.91 0.08
+560 shot $OUT/promo_curtain_$size.png
+# the next banner, after the arrow
+580 tap 0.91 0.52
+640 shot $OUT/promo_curtain_next_$size.png
+# closed again by the close button
+660 tap 0.94 0.04
+720 shot $OUT/promo_closed_$size.png
+740 quit
+SCRIPT
+  rm -rf "$TMP/data" "$TMP/cache"
+  env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LF_NETWORK=up LF_GAME_SERVICE=off LF_CLOUD_STORE=off \
+    LF_BANNER_SERVER="http://127.0.0.1:$PORT" \
+    XDG_DATA_HOME="$TMP/data" XDG_CACHE_HOME="$TMP/cache" LF_WINDOW_SIZE="$size" LF_FRAMES=760 \
+    LF_INPUT_SCRIPT="$TMP/inputs.txt" "$BUILD/nibblo" > /dev/null
+done
+ls "$OUT"/promo_*

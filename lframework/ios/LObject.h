@@ -173,6 +173,7 @@ public:
         lastIndex_ = -1;
         growthStep_ = 0;
         autoreleaseOnRemove_ = false;
+        freeHint_ = 0;
         std::free(items_);
         items_ = static_cast<T**>(std::calloc(n > 0 ? n : 1, sizeof(T*)));
         if (!items_) return nullptr;
@@ -198,6 +199,7 @@ public:
         T* old = items_[index];
         items_[index] = object;
         if (index > lastIndex_) lastIndex_ = index;
+        if (!object) noteHole(index);
         letGo(old);
     }
     void addObject(T* object) { setObjectAt(object, lastIndex_ + 1); }
@@ -210,7 +212,10 @@ public:
     int count() const { return lastIndex_ + 1; }
     int capacity() const { return capacity_; }
     int lastIndex() const { return lastIndex_; }
-    void setLastIndex(int i) { lastIndex_ = i; }
+    void setLastIndex(int i) {
+        lastIndex_ = i;
+        noteHole(i + 1);
+    }
     int growthStep() const { return growthStep_; }
     void setGrowthStep(int s) { growthStep_ = s; }
     bool autoreleaseOnRemove() const { return autoreleaseOnRemove_; }
@@ -221,12 +226,14 @@ public:
         if (object) object->retain();
         T* old = items_[index];
         items_[index] = object;
+        if (!object) noteHole(int(index));
         letGo(old);
     }
     void unsetObjectAtIndex(int index) {
         if (index < 0 || index >= capacity_) return;
         T* old = items_[index];
         items_[index] = nullptr;
+        noteHole(index);
         letGo(old);
     }
     void unsetAll() {
@@ -244,6 +251,7 @@ public:
         for (int i = index; i < lastIndex_; ++i) items_[i] = items_[i + 1];
         items_[lastIndex_] = nullptr;
         --lastIndex_;
+        noteHole(index);
         letGo(old);
     }
     int removeObject(T* object) {
@@ -257,11 +265,14 @@ public:
             if (items_[i] == object) return i;
         return -1;
     }
-    // Lowest empty slot (a hole), or count() when there is none.
+    // Lowest empty slot (a hole), or count() when there is none. Every slot
+    // below freeHint_ is known to be filled, so filling an array one slot
+    // after the other costs constant time per slot.
     int firstFreeIndex() const {
-        for (int i = 0; i <= lastIndex_; ++i)
-            if (!items_[i]) return i;
-        return lastIndex_ + 1;
+        int i = freeHint_ < 0 ? 0 : freeHint_;
+        while (i <= lastIndex_ && items_[i]) ++i;
+        freeHint_ = i;
+        return i <= lastIndex_ ? i : lastIndex_ + 1;
     }
 
     void dealloc() override {
@@ -274,6 +285,7 @@ public:
         items_ = nullptr;
         capacity_ = 0;
         lastIndex_ = -1;
+        freeHint_ = 0;
         LObject::dealloc();
     }
 
@@ -281,6 +293,10 @@ public:
     T** end() const { return items_ + lastIndex_ + 1; }
 
 private:
+    // A slot at or below index may have become empty.
+    void noteHole(int index) {
+        if (index < freeHint_) freeHint_ = index < 0 ? 0 : index;
+    }
     void letGo(T* o) {
         if (!o) return;
         if (autoreleaseOnRemove_)
@@ -294,6 +310,7 @@ private:
     int lastIndex_;
     int growthStep_;
     bool autoreleaseOnRemove_;
+    mutable int freeHint_;
 };
 
 namespace utility {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -223,6 +224,25 @@ TEST_F(ElementTreeTest, ChildIdsKeepTheirHoles) {
     parent->removeAllChildren();
     EXPECT_EQ(parent->childrenCount(), 0);
     EXPECT_EQ(a->parent, nullptr);
+}
+
+TEST_F(ElementTreeTest, ManyChildrenAreAddedInConstantTimeEach) {
+    constexpr int kChildren = 200000;
+    BaseElement* parent = BaseElement::create();
+    std::vector<BaseElement*> kids;
+    kids.reserve(kChildren);
+    for (int i = 0; i < kChildren; ++i) kids.push_back(BaseElement::create());
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kChildren; ++i) ASSERT_EQ(parent->addChild(kids[size_t(i)]), i);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Holes are still filled lowest first.
+    parent->removeChildWithID(150000);
+    parent->removeChildWithID(5);
+    EXPECT_EQ(parent->addChild(kids[5]), 5);
+    EXPECT_EQ(parent->addChild(kids[150000]), 150000);
+    EXPECT_EQ(parent->addChild(BaseElement::create()), kChildren);
+    parent->removeAllChildren();
+    EXPECT_EQ(parent->addChild(kids[0]), 0);
 }
 
 TEST_F(ElementTreeTest, TimelineIdsShiftOnlyWhenRemovedByPointer) {

@@ -3,6 +3,7 @@
 // allocation, per-thread autorelease lists, growable arrays of retained
 // objects and a strong handle for plain members and standard containers.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -176,6 +177,7 @@ public:
         freeHint_ = 0;
         std::free(items_);
         items_ = static_cast<T**>(std::calloc(n > 0 ? n : 1, sizeof(T*)));
+        allocated_ = items_ ? (n > 0 ? n : 1) : 0;
         if (!items_) return nullptr;
         return this;
     }
@@ -189,10 +191,20 @@ public:
         if (index < 0) return;
         if (index >= capacity_) {
             int64_t want = int64_t(index) + growthStep_ + 1;
-            T** grown = static_cast<T**>(std::realloc(items_, size_t(want) * sizeof(T*)));
-            if (!grown) return;
-            std::memset(grown + capacity_, 0, size_t(want - capacity_) * sizeof(T*));
-            items_ = grown;
+            if (want > INT32_MAX) return;
+            if (want > allocated_) {
+                // The block itself grows by at least half its size, so that
+                // appending one element at a time moves the block only a
+                // logarithmic number of times; the slack stays zeroed and the
+                // capacity seen by callers still follows the growth step.
+                int64_t slots = std::max<int64_t>(want, int64_t(allocated_) + allocated_ / 2);
+                if (slots > INT32_MAX) slots = want;
+                T** grown = static_cast<T**>(std::realloc(items_, size_t(slots) * sizeof(T*)));
+                if (!grown) return;
+                std::memset(grown + allocated_, 0, size_t(slots - allocated_) * sizeof(T*));
+                items_ = grown;
+                allocated_ = int(slots);
+            }
             capacity_ = int(want);
         }
         if (object) object->retain();
@@ -284,6 +296,7 @@ public:
         std::free(items_);
         items_ = nullptr;
         capacity_ = 0;
+        allocated_ = 0;
         lastIndex_ = -1;
         freeHint_ = 0;
         LObject::dealloc();
@@ -307,6 +320,7 @@ private:
 
     T** items_;
     int capacity_;
+    int allocated_ = 0;  // slots in the block; capacity_ <= allocated_
     int lastIndex_;
     int growthStep_;
     bool autoreleaseOnRemove_;

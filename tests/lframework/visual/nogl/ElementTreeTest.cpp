@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 #include "gfx/LGLBatch.h"
@@ -226,16 +227,47 @@ TEST_F(ElementTreeTest, ChildIdsKeepTheirHoles) {
     EXPECT_EQ(a->parent, nullptr);
 }
 
-TEST_F(ElementTreeTest, ManyChildrenAreAddedInConstantTimeEach) {
+// Processor time this thread spends adding n children to a fresh parent.
+// One element is added under every id, so that what is timed is the adding
+// itself and not the cache misses of touching n distinct elements.
+double secondsToAddChildren(int n) {
+    BaseElement* parent = BaseElement::create();
+    BaseElement* child = BaseElement::create();
+    timespec start{}, end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    for (int i = 0; i < n; ++i) {
+        // Each id goes to the end: no hole is left below it.
+        if (parent->addChild(child) != i) {
+            ADD_FAILURE() << "child " << i << " got another id";
+            break;
+        }
+    }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    LAutoReleasePool::instance()->clearPool(true);
+    return double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
+}
+
+TEST_F(ElementTreeTest, AddingChildrenTakesTimeInProportionToTheirNumber) {
+    // Twice the children must take about twice the time; a linear step per
+    // added child (a search for a hole, a block grown by a fixed step and so
+    // copied whole every few children) makes it four times. The best of a few
+    // runs of each size keeps a loaded machine from deciding the outcome.
+    constexpr int kChildren = 200000;
+    double fewer = 1e9, more = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        fewer = std::min(fewer, secondsToAddChildren(kChildren));
+        more = std::min(more, secondsToAddChildren(2 * kChildren));
+    }
+    EXPECT_LT(more / fewer, 3.0) << "fewer " << fewer << " s, more " << more << " s";
+}
+
+TEST_F(ElementTreeTest, ManyChildrenFillTheLowestHoleFirst) {
     constexpr int kChildren = 200000;
     BaseElement* parent = BaseElement::create();
     std::vector<BaseElement*> kids;
     kids.reserve(kChildren);
     for (int i = 0; i < kChildren; ++i) kids.push_back(BaseElement::create());
-    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kChildren; ++i) ASSERT_EQ(parent->addChild(kids[size_t(i)]), i);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    // Holes are still filled lowest first.
     parent->removeChildWithID(150000);
     parent->removeChildWithID(5);
     EXPECT_EQ(parent->addChild(kids[5]), 5);

@@ -351,7 +351,10 @@ bool XMLDocument::parseBytes(const char* bytes, size_t length) {
     if (shape.nodes > kMaxNodes) return refuse("more nodes than the cap", shape.nodes);
     buffer.append(kPadding, '\0');
 
-    TiXmlBase::SetCondenseWhiteSpace(false);
+    // The parser's white-space setting is one process-wide flag; it is set
+    // once, so that documents parsed on several threads never race on it.
+    static const bool whiteSpaceKept = (TiXmlBase::SetCondenseWhiteSpace(false), true);
+    (void)whiteSpaceKept;
     TiXmlDocument doc;
     doc.Parse(buffer.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) return false;

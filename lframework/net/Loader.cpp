@@ -139,60 +139,87 @@ void Loader::turnOnCache() { useCache = true; }
 
 void Loader::deleteCache() {}
 
+Loader::AnswerWork::~AnswerWork() { LSafeRelease(data); }
+
+void Loader::AnswerWork::run(LNet::HttpAnswer& answer) {
+    delivered = answer.ok;
+    if (answer.ok) {
+        data = newDataWithBytes(answer.body);
+        statusCode = answer.status;
+        if (useCache && !cachePath.empty() &&
+            !LNative::FileManager::writeBytes(cachePath, answer.body.data(), answer.body.size())) {
+            std::fprintf(stderr, "Loader: cannot write the cache file %s\n", cachePath.c_str());
+        }
+    } else {
+        statusCode = 0;
+        if (useCache && !cachePath.empty()) {
+            std::vector<uint8_t> cached;
+            if (LNative::FileManager::isFileExists(cachePath) &&
+                LNative::FileManager::readBytes(cachePath, cached, maxCacheBytes)) {
+                data = newDataWithBytes(cached);
+            }
+        }
+        error = answer.error;
+        failingUrl = answer.failingUrl;
+    }
+    // The answer's bytes are now in data; the transport's copy goes.
+    std::vector<uint8_t>().swap(answer.body);
+    prepare();
+}
+
+std::unique_ptr<Loader::AnswerWork> Loader::newAnswerWork() { return std::make_unique<AnswerWork>(); }
+
 void Loader::sendRequest(LNet::HttpRequest& request) {
     retain();
     LSafeRelease(data);
     data = nullptr;
     statusCode = 0;
 
+    std::shared_ptr<AnswerWork> work(newAnswerWork());
+    work->useCache = useCache && url;
+    if (work->useCache) work->cachePath = cacheFilePath(url);
+    work->maxCacheBytes = maxAnswerBytes;
+
     if (!async) {
         PendingRequest pending(this);
         LNet::HttpAnswer answer = LNet::performHttpRequest(request);
-        complete(answer);
+        work->run(answer);
+        complete(*work);
         return;
     }
 
     LNet::prepareHttp();
     auto pending = std::make_shared<PendingRequest>(this);
-    auto work = [pending, request = std::move(request)]() mutable {
+    auto task = [pending, work, request = std::move(request)]() mutable {
         LNative::Threads::LThread scope;
-        auto answer = std::make_shared<LNet::HttpAnswer>(LNet::performHttpRequest(request));
+        LNet::HttpAnswer answer = LNet::performHttpRequest(request);
+        work->run(answer);
+        // What the work autoreleased goes now, before the main thread takes
+        // over its results.
+        LAutoReleasePool::instance()->clearPool(true);
         // The worker keeps no reference, so the loader is always let go on
         // the main thread.
-        LNative::MainQueue::post([pending = std::move(pending), answer]() { pending->loader->complete(*answer); });
+        LNative::MainQueue::post([pending = std::move(pending), work = std::move(work)]() {
+            pending->loader->complete(*work);
+        });
     };
-    if (!LNative::Threads::launchTask(std::move(work))) {
-        auto answer = std::make_shared<LNet::HttpAnswer>();
-        answer->error = "Cannot start a network thread";
-        answer->failingUrl = url ? url->asUtf8() : std::string();
-        LNative::MainQueue::post([pending, answer]() { pending->loader->complete(*answer); });
+    if (!LNative::Threads::launchTask(std::move(task))) {
+        LNet::HttpAnswer answer;
+        answer.error = "Cannot start a network thread";
+        answer.failingUrl = url ? url->asUtf8() : std::string();
+        work->run(answer);
+        LNative::MainQueue::post([pending, work]() { pending->loader->complete(*work); });
     }
 }
 
-void Loader::complete(LNet::HttpAnswer& answer) {
-    if (answer.ok) {
-        LSafeRelease(data);
-        data = newDataWithBytes(answer.body);
-        statusCode = answer.status;
-        if (useCache && url) {
-            const std::string path = cacheFilePath(url);
-            if (!LNative::FileManager::writeBytes(path, answer.body.data(), answer.body.size())) {
-                std::fprintf(stderr, "Loader: cannot write the cache file %s\n", path.c_str());
-            }
-        }
-    } else {
-        statusCode = 0;
-        if (useCache && url) {
-            std::vector<uint8_t> cached;
-            const std::string path = cacheFilePath(url);
-            if (LNative::FileManager::isFileExists(path) &&
-                LNative::FileManager::readBytes(path, cached, maxAnswerBytes)) {
-                LSafeRelease(data);
-                data = newDataWithBytes(cached);
-            }
-        }
-        std::fprintf(stderr, "Connection failed! %s, %s\n", printable(answer.error).c_str(),
-                     printable(answer.failingUrl).c_str());
+void Loader::complete(AnswerWork& work) {
+    LSafeRelease(data);
+    data = work.data;
+    if (data) data->retain();
+    statusCode = work.statusCode;
+    if (!work.delivered) {
+        std::fprintf(stderr, "Connection failed! %s, %s\n", printable(work.error).c_str(),
+                     printable(work.failingUrl).c_str());
     }
 
     if (!delegate) return;
@@ -203,8 +230,11 @@ void Loader::complete(LNet::HttpAnswer& answer) {
     LString* address = url;
     LData* bytes = data;
     const bool ok = statusCode == 200;
+    AnswerWork* outer = completing;
+    completing = &work;
     delegate->loaderFinishedWithLoader(this);
     if (delegate) delegate->loaderFinished(bytes, address, ok);
+    completing = outer;
 }
 
 // ---- XMLDomLoader ----
@@ -237,17 +267,49 @@ void XMLDomLoader::load(LString* address) {
     loadUrl(address);
 }
 
+XMLDomLoader::XmlWork::~XmlWork() { LSafeRelease(parsed); }
+
+void XMLDomLoader::XmlWork::prepare() {
+    if (!parse || statusCode != 200 || !data) return;
+    XMLDocument* doc = new XMLDocument;
+    if (!doc->init()) {
+        doc->release();
+        return;
+    }
+    doc->parseData(data);
+    parsed = doc;
+}
+
+void XMLDomLoader::setUpXmlWork(XmlWork& work) {
+    // Only an answer that comes back to loaderFinished is parsed.
+    work.parse = delegate == this;
+}
+
+std::unique_ptr<Loader::AnswerWork> XMLDomLoader::newAnswerWork() {
+    auto work = std::make_unique<XmlWork>();
+    setUpXmlWork(*work);
+    return work;
+}
+
 void XMLDomLoader::loaderFinished(LData* bytes, LString* address, bool ok) {
     XMLNode* root = nullptr;
     if (ok) {
         LSafeRelease(document);
         document = nullptr;
-        XMLDocument* doc = new XMLDocument;
-        if (doc->init()) {
-            document = doc;
-            if (bytes && document->parseData(bytes)) root = document->root();
+        // The document the worker made from these very bytes, if any.
+        auto* work = dynamic_cast<XmlWork*>(completingWork());
+        if (work && work->parsed && work->data == bytes) {
+            document = work->parsed;
+            document->retain();
+            root = document->root();
         } else {
-            doc->release();
+            XMLDocument* doc = new XMLDocument;
+            if (doc->init()) {
+                document = doc;
+                if (bytes && document->parseData(bytes)) root = document->root();
+            } else {
+                doc->release();
+            }
         }
     }
     if (xmlDelegate) xmlDelegate->xmlLoaderFinished(root, address, ok);

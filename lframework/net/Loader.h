@@ -6,13 +6,16 @@
 // XMLDomLoader also reads local and bundle files and parses what it gets
 // into an XML tree for an XMLDomLoaderDelegate.
 //
-// Threads: with `async` set the exchange runs on a worker thread and the
-// completion (cache file, delegate calls) runs on the main thread, at the
-// next LNative::MainQueue::drain(). Without it the calling thread blocks
-// and the completion runs before the request call returns. A loader serves
-// one request at a time and holds no lock.
+// Threads: with `async` set the exchange runs on a worker thread, which
+// also does the heavy work with the answer (copying the bytes, the cache
+// file, and whatever a subclass adds: parsing, storing files); the
+// completion (delegate calls) runs on the main thread, at the next
+// LNative::MainQueue::drain(), and only takes over what the worker made.
+// Without it the calling thread blocks and does both before the request
+// call returns. A loader serves one request at a time and holds no lock.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ios/LData.h"
@@ -47,6 +50,37 @@ std::string base64encode(const LPlatformData& bytes);
 
 class Loader : public LObject {
 public:
+    // What is done with one answer before its completion. Made on the
+    // requesting thread when the request is sent (it copies there whatever
+    // it needs), run on the thread that received the answer (the worker of
+    // an asynchronous loader) while the main thread goes on, so it never
+    // touches the loader; read by the completion.
+    class AnswerWork {
+    public:
+        virtual ~AnswerWork();
+        // Turns the transport's answer into the data and status (the cache
+        // file written, or read on a failure), then calls prepare().
+        void run(LNet::HttpAnswer& answer);
+
+        // The answer's bytes, or the cached copy on a failure (a reference
+        // owned by this work), and the HTTP status (0 on a failure).
+        LData* data = nullptr;
+        int statusCode = 0;
+        // The transport's verdict and, on a failure, its description.
+        bool delivered = false;
+        std::string error;
+        std::string failingUrl;
+
+    protected:
+        friend class Loader;
+        // A subclass's own work with the finished data and status.
+        virtual void prepare() {}
+
+        bool useCache = false;
+        std::string cachePath;
+        uint64_t maxCacheBytes = 0;
+    };
+
     // Largest answer accepted by default (bigger answers are failures).
     static constexpr uint64_t kDefaultMaxAnswerBytes = 16u * 1024u * 1024u;
 
@@ -94,19 +128,30 @@ public:
     static int32_t urlHash(const std::string& utf8);
 
 protected:
+    // The work of the request being sent (called on the requesting thread).
+    // Subclasses return their own kind, filled from their settings.
+    virtual std::unique_ptr<AnswerWork> newAnswerWork();
+    // The work whose completion is running, during the delegate calls;
+    // null otherwise.
+    AnswerWork* completingWork() const { return completing; }
+
     // Shared step behind the request operations: keeps the loader alive
     // until the completion has run, forgets the previous answer and sends.
     void sendRequest(LNet::HttpRequest& request);
     // Stores the address (retained) and fills the common request fields;
     // false for a null address.
     bool beginRequest(LString* address, LNet::HttpRequest& request);
-    // Runs on the main thread (async) or the calling thread (sync).
-    void complete(LNet::HttpAnswer& answer);
+    // Runs on the main thread (async) or the calling thread (sync), after
+    // the work has run.
+    void complete(AnswerWork& work);
 
     LString* url;
     LData* data;
     int statusCode;
     bool useCache;
+
+private:
+    AnswerWork* completing;
 };
 
 // Told the root of each parsed answer.
@@ -122,14 +167,28 @@ public:
 class XMLDomLoader : public Loader, public LoaderDelegate {
 public:
     const char* className() const override { return "XMLDomLoader"; }
+
+    // Parses an answer with status 200 on the receiving thread, when the
+    // loader is its own delegate at the time of sending.
+    class XmlWork : public AnswerWork {
+    public:
+        ~XmlWork() override;
+        // The parsed document (a reference owned by this work), or null.
+        XMLDocument* parsed = nullptr;
+        bool parse = false;
+
+    protected:
+        void prepare() override;
+    };
     static XMLDomLoader* create();
     void dealloc() override;
 
     void loadAuth(LString* url, LString* user, LString* password) override;
     void turnOnCache() override;
 
-    // Own delegate operation: on ok parses the bytes into a new document
-    // (the previous one released); tells xmlDelegate root, url and ok.
+    // Own delegate operation: on ok takes the document the worker parsed
+    // from these bytes, or parses them here (the previous document
+    // released); tells xmlDelegate root, url and ok.
     void loaderFinished(LData* bytes, LString* address, bool ok) override;
     // Reads the file at the path and reports at once, on this thread.
     virtual void loadFile(LString* path);
@@ -145,5 +204,9 @@ public:
     XMLDomLoaderDelegate* xmlDelegate;
 
 protected:
+    std::unique_ptr<AnswerWork> newAnswerWork() override;
+    // Fills the XML part of a subclass's work.
+    void setUpXmlWork(XmlWork& work);
+
     XMLDocument* document;
 };

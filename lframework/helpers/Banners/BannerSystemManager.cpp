@@ -47,17 +47,51 @@ BannerSystemManager::CustomLoader* BannerSystemManager::CustomLoader::newLoader(
     return l;
 }
 
-void BannerSystemManager::CustomLoader::dealloc() {
-    LSafeRelease(rawAnswer);
-    rawAnswer = nullptr;
-    XMLDomLoader::dealloc();
+namespace {
+
+// A banner answer's work on the loader's worker: the XML parse, then the
+// bytes stored when they are what was asked for.
+class BannerWork : public XMLDomLoader::XmlWork {
+public:
+    BannerSystemManager::CustomLoader::Keep keep = BannerSystemManager::CustomLoader::Keep::Nothing;
+    std::string path;
+    bool stored = false;
+
+protected:
+    void prepare() override {
+        XmlWork::prepare();
+        using Keep = BannerSystemManager::CustomLoader::Keep;
+        if (keep == Keep::Nothing || path.empty() || statusCode != 200 || !data) return;
+        bool wanted = false;
+        if (keep == Keep::ChangedFeed)
+            wanted = parsed && parsed->root() && Banners::isChangeAnswer(parsed->root());
+        else
+            wanted = data->length() > 0 && LNative::ImageChecker::isImage(data);
+        if (!wanted) return;
+        stored = LNative::FileManager::writeBytes(path, data->bytes(), size_t(data->length()));
+    }
+};
+
+}  // namespace
+
+void BannerSystemManager::CustomLoader::keepNextAnswer(Keep what, LString* path) {
+    keep = path ? what : Keep::Nothing;
+    keepPath = path ? path->asUtf8() : std::string();
 }
 
-void BannerSystemManager::CustomLoader::loaderFinished(LData* bytes, LString* address, bool ok) {
-    LAssignRetained(rawAnswer, ok ? bytes : nullptr);
-    XMLDomLoader::loaderFinished(bytes, address, ok);
-    LSafeRelease(rawAnswer);
-    rawAnswer = nullptr;
+std::unique_ptr<Loader::AnswerWork> BannerSystemManager::CustomLoader::newAnswerWork() {
+    auto work = std::make_unique<BannerWork>();
+    setUpXmlWork(*work);
+    work->keep = keep;
+    work->path = keepPath;
+    keep = Keep::Nothing;
+    keepPath.clear();
+    return work;
+}
+
+bool BannerSystemManager::CustomLoader::answerStored() const {
+    auto* work = dynamic_cast<BannerWork*>(completingWork());
+    return work && work->stored;
 }
 
 void BannerSystemManager::CustomLoader::loadFile(LString* path) {
@@ -224,6 +258,7 @@ void BannerSystemManager::fetchXml() {
     lastRequestUrl = Banners::buildFeedUrl(Banners::feedBaseUrl(server), facts);
 
     loader->maxAnswerBytes = Banners::kMaxFeedBytes;
+    loader->keepNextAnswer(CustomLoader::Keep::ChangedFeed, cacheFilePath());
     loader->load(str(lastRequestUrl));
 }
 
@@ -280,8 +315,8 @@ void BannerSystemManager::xmlLoaderFinished(XMLNode* root, LString* url, bool ok
 
     downloadQueue.assign(ids.begin(), ids.end());
     roundOver = true;
-    bool cacheWritten = false;
-    if (LData* raw = loader ? loader->getRawAnswer() : nullptr) cacheWritten = raw->doWriteToFile(cachePath, false);
+    // The loader's worker stored the answer when it said "change".
+    const bool cacheWritten = loader && loader->answerStored();
     sortOutPictures(cacheWritten);
     fetchImage();
 }
@@ -327,6 +362,7 @@ void BannerSystemManager::fetchImage() {
         loader->delegate = this;
         loader->maxAnswerBytes = Banners::kMaxPictureBytes;
         const std::string url = Banners::picturesBaseUrl(server) + "id=" + std::to_string(downloadQueue.front());
+        loader->keepNextAnswer(CustomLoader::Keep::Picture, BaseBanner::getImagePath(downloadQueue.front()));
         loader->loadUrl(str(url));
         return;
     }
@@ -339,9 +375,8 @@ void BannerSystemManager::fetchImage() {
 void BannerSystemManager::loaderFinished(LData* data, LString*, bool ok) {
     if (!loading || downloadQueue.empty()) return;  // not a picture this manager waits for
     const int id = downloadQueue.front();
-    LString* path = BaseBanner::getImagePath(id);
-    const bool picture = ok && data && data->length() > 0 && LNative::ImageChecker::isImage(data);
-    if (!picture || !path || !data->doWriteToFile(path, false)) {
+    // The loader's worker checked the picture and stored it.
+    if (!ok || !data || !loader->answerStored()) {
         // The round ends here; the systems keep what they show, and the
         // next fetchXml starts afresh (the hash was not kept, so the server
         // sends the feed again).

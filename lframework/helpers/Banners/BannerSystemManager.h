@@ -13,9 +13,11 @@
 // as it was and tells the delegate. Without network or without a server
 // setting no request is made.
 //
-// Threads: the main thread only; the loader answers there (at the next
-// LNative::MainQueue::drain()). The first sharedInstance() call is a
-// thread-safe static initialisation.
+// Threads: the manager lives on the main thread and the loader answers
+// there (at the next LNative::MainQueue::drain()). The loader's worker
+// parses the feed, stores a changed feed in the cache file and checks and
+// stores each picture, so the main thread only takes over the results. The
+// first sharedInstance() call is a thread-safe static initialisation.
 //
 // Outside data: the answer and each picture are size-capped; picture ids
 // are validated numbers and the only part of file names that comes from
@@ -50,22 +52,35 @@ public:
         ~Delegate() = default;
     };
 
-    // The manager's loader: an XML loader that keeps the raw answer bytes
-    // while its XML delegate is told, so that exactly the bytes received
-    // can be stored; and whose file reads are capped at the feed size.
+    // The manager's loader: an XML loader that can store exactly the bytes
+    // received in a file, on its worker; and whose file reads are capped at
+    // the feed size.
     class CustomLoader : public XMLDomLoader {
     public:
         const char* className() const override { return "BannerSystemManager::CustomLoader"; }
         // A new loader (count 1): asynchronous, 60 s time-out.
         static CustomLoader* newLoader();
-        void dealloc() override;
-        void loaderFinished(LData* bytes, LString* address, bool ok) override;
         void loadFile(LString* path) override;
-        // The bytes being parsed, during the XML delegate's call only.
-        LData* getRawAnswer() const { return rawAnswer; }
+
+        // What becomes of the next answer's bytes (status 200 only).
+        enum class Keep {
+            Nothing,
+            // Stored when the parsed feed says "change".
+            ChangedFeed,
+            // Stored when the bytes are a picture.
+            Picture,
+        };
+        // Applies to the next request sent, and to it only.
+        void keepNextAnswer(Keep what, LString* path);
+        // During the delegate calls of an answer: whether it was stored.
+        bool answerStored() const;
+
+    protected:
+        std::unique_ptr<AnswerWork> newAnswerWork() override;
 
     private:
-        LData* rawAnswer;
+        Keep keep = Keep::Nothing;
+        std::string keepPath;
     };
 
     const char* className() const override { return "BannerSystemManager"; }

@@ -4,9 +4,14 @@
 // answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "BannerTestSupport.h"
 #include "core/resources/ResourceMgr.h"
@@ -16,6 +21,7 @@
 #include "helpers/Banners/MoreGamesBannerSystem.h"
 #include "native/ApplicationFunctionality.h"
 #include "native/FileManager.h"
+#include "native/MainQueue.h"
 #include "support/TestDirs.h"
 
 using namespace bannertest;
@@ -487,4 +493,66 @@ TEST_F(BannerManagerTest, NoServerSettingMeansNoRequest) {
     m->onNewSession();
     EXPECT_EQ(order, (std::vector<int>{0, 1}));
     EXPECT_EQ(m->getSystems()->count(), 2);
+}
+
+namespace {
+
+// Processor time of the calling thread, in seconds.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+TEST_F(BannerManagerTest, BigFeedCostsTheMainThreadLittleBesideParsingIt) {
+    // A changed feed of nearly the largest size accepted, naming pictures.
+    std::string banners;
+    for (int i = 0; banners.size() < Banners::kMaxFeedBytes - 4096; ++i)
+        banners += banner(100 + i, 11 + i % 3, i % 2 ? "curtain" : "interstitial", i % 5 ? "pause_menu" : "main_menu");
+    const std::string feed = changeFeed(banners);
+    ASSERT_LE(feed.size(), Banners::kMaxFeedBytes);
+    server_.setFeed(feed);
+    server_.setImage(11, png1_);
+    server_.setImage(12, png2_);
+    server_.setImage(13, png3_);
+
+    // What parsing the answer alone costs this thread (best of three).
+    double parse = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        const double start = threadSeconds();
+        XMLDocument* doc = XMLDocument::create();
+        ASSERT_TRUE(doc->parseBytes(feed.data(), feed.size()));
+        parse = std::min(parse, threadSeconds() - start);
+        LAutoReleasePool::instance()->performAutorelease();
+    }
+
+    BannerSystemManager* m = newManager(false);
+    utility::shared<CurtainBannerSystem> curtain = CurtainBannerSystem::createWithLocation(BANNER_LOCATION_MAIN_MENU);
+    m->addBannerSystem(curtain.get());
+    // The round, one drain of the main-thread queue per frame; the longest
+    // frame is what a player would see.
+    double longest = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (m->isLoading() && std::chrono::steady_clock::now() < deadline) {
+        const double start = threadSeconds();
+        const int ran = LNative::MainQueue::drain();
+        longest = std::max(longest, threadSeconds() - start);
+        if (ran == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(m->isLoading());
+
+    // The round did all it does with a smaller feed.
+    EXPECT_EQ(lftest::readFile(internalPath("banner_config.xml")), feed);
+    EXPECT_EQ(lftest::readFile(picturePath(11)), png1_);
+    EXPECT_EQ(lftest::readFile(picturePath(13)), png3_);
+    EXPECT_EQ(m->getDownloaded(), (std::vector<int>{11, 12, 13}));
+    EXPECT_EQ(curtain->bannerCount(), Banners::kMaxBannersPerSystem);
+    EXPECT_EQ(delegate_.calls, 1);
+    // No frame of it costs the main thread half of what the parse costs
+    // (parsing there made one frame cost more than the whole parse).
+    std::printf("feed of %zu bytes: parse %.2f ms, longest main-thread frame %.2f ms\n", feed.size(), parse * 1e3,
+                longest * 1e3);
+    EXPECT_LT(longest, parse / 2) << "longest frame " << longest << " s, parse " << parse << " s";
 }

@@ -264,17 +264,21 @@ TEST_F(ElementTreeTest, AddingChildrenTakesTimeInProportionToTheirNumber) {
 TEST_F(ElementTreeTest, ManyChildrenFillTheLowestHoleFirst) {
     constexpr int kChildren = 200000;
     BaseElement* parent = BaseElement::create();
-    std::vector<BaseElement*> kids;
-    kids.reserve(kChildren);
-    for (int i = 0; i < kChildren; ++i) kids.push_back(BaseElement::create());
-    for (int i = 0; i < kChildren; ++i) ASSERT_EQ(parent->addChild(kids[size_t(i)]), i);
+    // One element fills most ids, so that the test does not spend its time
+    // making 200,000 of them.
+    BaseElement* filler = BaseElement::create();
+    for (int i = 0; i < kChildren; ++i) ASSERT_EQ(parent->addChild(filler), i);
     parent->removeChildWithID(150000);
     parent->removeChildWithID(5);
-    EXPECT_EQ(parent->addChild(kids[5]), 5);
-    EXPECT_EQ(parent->addChild(kids[150000]), 150000);
+    BaseElement* low = BaseElement::create();
+    BaseElement* high = BaseElement::create();
+    EXPECT_EQ(parent->addChild(low), 5);
+    EXPECT_EQ(parent->addChild(high), 150000);
+    EXPECT_EQ(parent->getChild(5), low);
+    EXPECT_EQ(parent->getChild(150000), high);
     EXPECT_EQ(parent->addChild(BaseElement::create()), kChildren);
     parent->removeAllChildren();
-    EXPECT_EQ(parent->addChild(kids[0]), 0);
+    EXPECT_EQ(parent->addChild(low), 0);
 }
 
 TEST_F(ElementTreeTest, TimelineIdsShiftOnlyWhenRemovedByPointer) {

@@ -1,9 +1,8 @@
-# The achievement progress file reader (an instrumented copy of the codec and
-# of the bounded JSON helpers it uses).
-add_library(lf_services_fuzz STATIC
-  ${PROJECT_SOURCE_DIR}/lframework/helpers/gamecenter/AchievementProgressFile.cpp
-  ${PROJECT_SOURCE_DIR}/lframework/helpers/servicefiles/ServiceFiles.cpp)
-target_include_directories(lf_services_fuzz PUBLIC ${PROJECT_SOURCE_DIR}/lframework)
-target_compile_options(lf_services_fuzz PRIVATE ${LF_FUZZ_FLAGS})
-target_link_libraries(lf_services_fuzz PUBLIC lf_ios lf_native lf_math)
-lf_add_fuzzer(fuzz_achievements ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_achievements.cpp lf_services_fuzz)
+# Files of the service layers read back from the data folder: achievement
+# progress, the game service's settings and lists, the cloud store, the
+# local notifications and the local store's products and purchases.
+lf_add_fuzzer(fuzz_achievements ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_achievements.cpp lf_gamecenter lf_servicefiles)
+lf_add_fuzzer(fuzz_gameservice ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_gameservice.cpp lf_gamecenter lf_servicefiles)
+lf_add_fuzzer(fuzz_cloud ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_cloud.cpp lf_cloud lf_servicefiles)
+lf_add_fuzzer(fuzz_notifications ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_notifications.cpp lf_native lf_servicefiles)
+lf_add_fuzzer(fuzz_store ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_store.cpp lf_net)

@@ -30,7 +30,7 @@ ours_fps() {  # sprites seconds
   "$OURS" "$1" "$2" | sed -n 's/.*: \([0-9.]*\) frames per second/\1/p'
 }
 ref_fps() {  # sprites seconds; the program prints its rate every 5 s until it is stopped: the mean of those
-  timeout -s TERM "$2" "$REF" --renderer opengles2 --geometry 640x960 --blend blend "$1" "$REFDIR/icon.bmp" 2>&1 \
+  { timeout -s TERM "$2" "$REF" --renderer opengles2 --geometry 640x960 --blend blend "$1" "$REFDIR/icon.bmp" 2>&1 || true; } \
     | sed -n 's/.*INFO: \([0-9.]*\) frames per second/\1/p' \
     | python3 -c 'import sys; v=[float(x) for x in sys.stdin.read().split()]; print("%.2f" % (sum(v)/len(v)) if v else "nan")'
 }

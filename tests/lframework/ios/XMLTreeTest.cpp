@@ -149,6 +149,13 @@ TEST_F(XMLTree, DeclarationsAndInstructionsAreSkipped) {
 
 TEST_F(XMLTree, AttributeAndNodeCapsRefuseQuickly) {
     using Clock = std::chrono::steady_clock;
+    // Refusing must stay far from the minutes a quadratic reader took; an
+    // instrumented build on a busy machine needs more room than 2 s.
+#ifdef LF_TEST_INSTRUMENTED
+    const auto bound = std::chrono::seconds(10);
+#else
+    const auto bound = std::chrono::seconds(2);
+#endif
     auto attributes = [](int n) {
         std::string s = "<a";
         for (int i = 0; i < n; ++i) s += " k" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
@@ -165,7 +172,7 @@ TEST_F(XMLTree, AttributeAndNodeCapsRefuseQuickly) {
     auto start = Clock::now();
     parse(attributes(100000), &ok);
     EXPECT_FALSE(ok);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - start, bound);
 
     auto empties = [](int n) {
         std::string s = "<r>";
@@ -181,7 +188,7 @@ TEST_F(XMLTree, AttributeAndNodeCapsRefuseQuickly) {
     while (flood.size() + 4 <= XMLDocument::kMaxInputBytes) flood += "<e/>";
     parse("<r>" + flood.substr(0, flood.size() - 8) + "</r>", &ok);
     EXPECT_FALSE(ok);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - start, bound);
     std::string comments = "<r>";
     for (int i = 0; i < XMLDocument::kMaxNodes; ++i) comments += "<!---->";
     parse(comments + "</r>", &ok);

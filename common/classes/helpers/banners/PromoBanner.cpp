@@ -102,14 +102,15 @@ HookButton* HookButton::create(int id, ButtonDelegate* d) {
 }
 
 void HookButton::setDragableElement(BaseElement* element, float minY, float maxY) {
-    LAssignRetained(dragable, element);
+    // Not retained: the dragged element is the hook's own ancestor, which
+    // owns it, so a retain would make a cycle that is never freed.
+    dragable = element;
     startY = element ? element->y : 0.0f;
     lowestY = minY;
     highestY = maxY;
 }
 
 void HookButton::dealloc() {
-    LSafeRelease(dragable);
     dragable = nullptr;
     BaseElement::dealloc();
 }

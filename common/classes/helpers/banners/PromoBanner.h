@@ -69,7 +69,7 @@ private:
     bool pressed;
     Vector pressPoint;
     Vector drag;
-    BaseElement* dragable;  // retained
+    BaseElement* dragable;  // not retained: an ancestor of the hook
     float startY;
     float lowestY;
     float highestY;

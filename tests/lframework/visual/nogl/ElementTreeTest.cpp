@@ -258,7 +258,14 @@ TEST_F(ElementTreeTest, AddingChildrenTakesTimeInProportionToTheirNumber) {
         fewer = std::min(fewer, secondsToAddChildren(kChildren));
         more = std::min(more, secondsToAddChildren(2 * kChildren));
     }
-    EXPECT_LT(more / fewer, 3.0) << "fewer " << fewer << " s, more " << more << " s";
+    // Instrumented allocation grows with the heap, which pushes even the
+    // linear case towards 3 there; the quadratic one stays near 4.
+#ifdef LF_TEST_INSTRUMENTED
+    const double bound = 3.5;
+#else
+    const double bound = 3.0;
+#endif
+    EXPECT_LT(more / fewer, bound) << "fewer " << fewer << " s, more " << more << " s";
 }
 
 TEST_F(ElementTreeTest, ManyChildrenFillTheLowestHoleFirst) {

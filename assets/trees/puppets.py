@@ -14,7 +14,9 @@ Conventions of the written trees:
 - turning uses the skew track with equal x and y angles (a pure rotation), about the part's
   pivot, set with AC_SRC when each timeline starts;
 - every timeline starts by setting every animated property and the visibility of every part,
-  so no pose leaks from one timeline into the next;
+  so no pose leaks from one timeline into the next (an action track with nothing after its
+  start ends with a do-nothing action at the timeline's length, because the loader drops a
+  group at time 0 that no later action closes);
 - the root carries a do-nothing action track as long as the timeline, so the animation's own
   timeline (the one whose delegate hears timelineFinished) ends with the last part.
 """
@@ -175,6 +177,12 @@ class Tree:
             for t, a in events:
                 acts.append(a + "@" + num(t - last))
                 last = t
+            # The loader keeps a group of actions at time 0 only when a later
+            # action closes it; without one the start pose (pivot,
+            # visibility, picture) would be dropped and the part would keep
+            # whatever the previous timeline or the clone left it with.
+            if not events and length > 0:
+                acts.append(f"AC_D,self,0,0@{num(length)}")
             lines.append(f"{ind}    <Action>" + "+".join(acts) + "</Action>")
             lines.append(f"{ind}  </Timeline>")
         for c in p.children:

@@ -44,8 +44,8 @@ def result_screen():
         y = 500 + math.sin(a) * (330 + (i % 3) * 30)
         bubbles.append(Part(f"obj_bubble_{i:02d}", RESULT, 5 if i % 3 else 6, round(x), round(y), visible=0))
     panel = Part("panel", RESULT, 1, 320, 500, named=False)
-    texts = [group("_txt_score_text", 360, 50, 320, 345), group("_txt_score_textbox", 360, 70, 320, 400),
-             group("_txt_best_text", 360, 50, 320, 500), group("_txt_best_textbox", 360, 70, 320, 555)]
+    texts = [group("_txt_score_text", 360, 50, 320, 370), group("_txt_score_textbox", 360, 70, 320, 426),
+             group("_txt_best_text", 360, 50, 320, 524), group("_txt_best_textbox", 360, 70, 320, 580)]
     buttons = [group("_btn_home", 128, 128, 214, 744, [group("_btn_button_home", 128, 128, 64, 64)]),
                group("_btn_replay", 128, 128, 426, 744, [group("_btn_button_replay", 128, 128, 64, 64)])]
     burst = Part("burst", RESULT, 22, 320, 50, visible=0, named=False)

@@ -277,4 +277,79 @@ TEST_F(ArtTrees, BubbleBurstsLeaveNothingBehind) {
     }
 }
 
+
+// ---------------------------------------------------------------- result screen tree
+
+// Drawn: the element and every ancestor are visible.
+bool shown(BaseElement* e) {
+    for (; e; e = e->parent)
+        if (!e->visible) return false;
+    return true;
+}
+
+BaseElement* part(BaseElement* tree, const char* name) { return tree->getChildWithName(LString::createWithAscii(name)); }
+
+// The result screen clones its tree twice, as the screen does: one clone
+// plays the card (and the new record), the other the character falling and
+// then sleeping. Each clone must show only its own half, or the character's
+// copy of the card covers the card's texts and buttons.
+TEST_F(ArtTrees, ResultCardAndCharacterClonesShowOnlyTheirOwnParts) {
+    for (bool record : {false, true}) {
+        SCOPED_TRACE(record ? "new record" : "no record");
+        FlashAnimation* card = FlashAnimation::createWithRes(RES_FX_RESULT_SCREEN, true);
+        FlashAnimation* character = FlashAnimation::createWithRes(RES_FX_RESULT_SCREEN, true);
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(character, nullptr);
+        BaseElement* stage = BaseElement::create();
+        stage->width = 640;
+        stage->height = 960;
+        for (BaseElement* a : {static_cast<BaseElement*>(card), static_cast<BaseElement*>(character)}) {
+            a->setAnchors(18, 18);
+            stage->addChild(a);
+        }
+        if (record) card->playTimelineRecursively(FX_RESULT_SCREEN_NEW_RECORD);
+        card->playTimelineRecursively(FX_RESULT_SCREEN_RESULT_SCREEN);
+        character->playTimelineRecursively(FX_RESULT_SCREEN_CHAR_FALLING);
+        for (int i = 0; i < 75; ++i) stage->update(1.0f / 60);
+        character->stopTimelineRecursively(FX_RESULT_SCREEN_CHAR_FALLING);
+        character->setTimelineLoopTypeRecursively(FX_RESULT_SCREEN_CHAR_IDLE, TIMELINE_REPLAY);
+        character->playTimelineRecursively(FX_RESULT_SCREEN_CHAR_IDLE);
+        // into the second round of the sleeping loop
+        for (int i = 0; i < 150; ++i) stage->update(1.0f / 60);
+
+        struct Row {
+            const char* name;
+            bool onCard;  // a part of the card's half
+        };
+        for (const Row& r : {Row{"_txt_score_text", true}, Row{"_txt_best_textbox", true}, Row{"_btn_home", true},
+                             Row{"_btn_replay", true}, Row{"obj_bubble_01", true}, Row{"char_body", false},
+                             Row{"char_head", false}, Row{"obj_pillow", false}, Row{"obj_pillow_shadow", false}}) {
+            SCOPED_TRACE(r.name);
+            BaseElement* inCard = part(card, r.name);
+            BaseElement* inCharacter = part(character, r.name);
+            ASSERT_NE(inCard, nullptr);
+            ASSERT_NE(inCharacter, nullptr);
+            EXPECT_EQ(shown(inCard), r.onCard);
+            EXPECT_EQ(shown(inCharacter), !r.onCard);
+        }
+        EXPECT_EQ(shown(part(card, "obj_crown")), record);
+        EXPECT_FALSE(shown(part(character, "obj_crown")));
+
+        // What the player sees: the character's clone alone leaves the
+        // card's area (below the pillow, above the buttons) empty.
+        card->visible = false;
+        setUpScreen(640, 960);
+        stage->draw();
+        std::vector<uint8_t> px = readPixels();
+        std::vector<uint8_t> cardArea;
+        for (int y = 300; y < 680; ++y) {
+            const size_t row = size_t(y) * 640 * 4;
+            cardArea.insert(cardArea.end(), px.begin() + row + 80 * 4, px.begin() + row + 560 * 4);
+        }
+        EXPECT_EQ(lfart::coveredPixels(cardArea), 0) << "the character's clone draws over the card";
+        card->visible = true;
+        EXPECT_TRUE(noGLError());
+    }
+}
+
 }  // namespace

@@ -171,6 +171,9 @@ TEST_F(GameRunTest, BoxOneFromPlayThroughPauseAndLossToTheResult) {
     ASSERT_NE(candy, nullptr);
     while (g->getScene()->getLevelScore() < 20) g->getScene()->onCandyCollected(candy);
     const int score = g->getScene()->getLevelScore();
+    // An earlier best below this run's score: the card shows both rows.
+    const int earlierBest = 12;
+    GameInfo::setLevelRecord(0, earlierBest);
     run.frames(30);
     ASSERT_TRUE(run.screenshot(dir + "/hud-score.png"));
 
@@ -195,6 +198,7 @@ TEST_F(GameRunTest, BoxOneFromPlayThroughPauseAndLossToTheResult) {
     EXPECT_TRUE(looksDrawn(px));
     ASSERT_TRUE(run.screenshot(dir + "/result.png"));
     EXPECT_TRUE(g->getResultScreen()->isNewRecord());
+    EXPECT_EQ(g->getResultScreen()->getPreviousRecord(), earlierBest);
     EXPECT_EQ(GameInfo::getLevelRecord(0), score);
     EXPECT_EQ(GameInfo::getTotalCoins(), score);
 

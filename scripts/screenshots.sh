@@ -19,7 +19,7 @@ for size in 640x960 1536x2304; do
 # the menu, once loaded
 420 shot $OUT/menu_$size.png
 # the settings button of the top bar
-440 tap 0.925 0.0667
+440 tap 0.925 0.1
 520 shot $OUT/settings_$size.png
 # back to the menu, then back again: the exit popup
 540 back

@@ -243,6 +243,69 @@ TEST_F(ArtTrees, EveryTimelinePlaysToItsEndAndReportsIt) {
     }
 }
 
+// The compiled tree of an element-tree resource, as the bundle holds it.
+bool readTree(int resource, ElementSerialization::BaseElement* root) {
+    const std::string path = lfart::bundleDir() + "/" + RES_DATA[resource].entries[0].path->asUtf8();
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return root->ParseFromString(bytes);
+}
+
+// Walks a compiled tree and the element loaded from it side by side and
+// checks, for timeline id, that every part starts as the tree says: the
+// visibility and turning centre set by the first actions of its timeline.
+// (The loaders keep an action group only when a later one follows or it
+// lies after the start, so a track whose actions all sit at time 0 loses
+// them: a part meant to be hidden shows, a pivot is ignored.)
+void expectStartPose(const ElementSerialization::BaseElement& m, BaseElement* e, int id, const std::string& path,
+                     int* checked) {
+    namespace ES = ElementSerialization;
+    for (const ES::Timeline& t : m.timelines()) {
+        if (t.id() != id) continue;
+        for (const ES::Timeline_Track& track : t.tracks()) {
+            if (track.type() != ES::Timeline_Track_Type_ACTION) continue;
+            for (const ES::Timeline_KeyFrame& k : track.keyframes()) {
+                if (k.time() > 0) break;  // the first group: what the part starts with
+                if (k.action() == ES::Timeline_KeyFrame_ActionType_SET_VISIBLE) {
+                    EXPECT_EQ(e->visible, k.value2() != 0) << path << " starts " << (e->visible ? "shown" : "hidden");
+                    ++*checked;
+                } else if (k.action() == ES::Timeline_KeyFrame_ActionType_SET_ROTATION_CENTER) {
+                    EXPECT_EQ(e->rotationCenterX, k.value1()) << path << ": turning centre";
+                    EXPECT_EQ(e->rotationCenterY, k.value2()) << path << ": turning centre";
+                }
+            }
+        }
+    }
+    LArray<BaseElement>* children = e->children;
+    for (int i = 0; i < m.children_size(); ++i) {
+        BaseElement* c = children ? children->objectAtIndex(i) : nullptr;
+        ASSERT_NE(c, nullptr) << path << ": child " << i << " was not loaded";
+        expectStartPose(m.children(i), c, id, path + "/" + (m.children(i).name().empty() ? std::to_string(i) : m.children(i).name()), checked);
+    }
+}
+
+TEST_F(ArtTrees, EveryPartStartsEachTimelineShownOrHiddenAsTheTreeSays) {
+    int checked = 0;
+    for (const lfart::TreeInfo& tree : lfart::trees()) {
+        ElementSerialization::BaseElement root;
+        ASSERT_TRUE(readTree(tree.resource, &root)) << tree.name;
+        for (int id = 0; id < tree.timelines; ++id) {
+            FlashAnimation* a = FlashAnimation::createWithRes(tree.resource, true);
+            ASSERT_NE(a, nullptr) << tree.name;
+            // a part left visible or hidden by another timeline must not pass by chance
+            for (int other = 0; other < tree.timelines; ++other) {
+                if (other == id) continue;
+                a->playTimeline(other);
+                a->update(0.25f);
+                a->stopAllTimelines();
+            }
+            a->playTimeline(id);
+            expectStartPose(root, a, id, std::string(tree.name) + " timeline " + std::to_string(id), &checked);
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
 // A popped bubble is removed when its pop ends, so nothing of it may be
 // left on screen then; before the pop the bubble is plainly there.
 TEST_F(ArtTrees, BubbleBurstsLeaveNothingBehind) {

@@ -30,14 +30,6 @@ constexpr int kSndSpiderChange = 61;
 // One of two sound variants, drawn uniformly.
 int either(int a, int b) { return LRandom::uniformBelow(2) == 0 ? a : b; }
 
-FlashAnimation* addAnimation(BaseElement* owner, int resourceId) {
-    FlashAnimation* a = FlashAnimation::createWithRes(resourceId, true);
-    if (!a) return nullptr;
-    a->setAnchors(ANCHOR_CENTER);
-    owner->addChild(a);
-    return a;
-}
-
 template <class T>
 T* createInitialised() {
     T* o = LAlloc<T>();
@@ -60,6 +52,8 @@ LObject* BubbleContent::init() {
     inBubble_ = true;
     idle_ = false;
     contentSize_ = 0;
+    picture_ = nullptr;
+    animation_ = nullptr;
     soundMgr_ = SoundMgr::current();
     return this;
 }
@@ -109,21 +103,41 @@ void BubbleContent::playSound(int id) {
     if (soundMgr_) soundMgr_->play(id, 0, 1.0f);
 }
 
-void BubbleContent::playAnimation(FlashAnimation* a, int timeline) {
-    if (!a) return;
-    a->stopAllTimelines();
-    a->playTimeline(timeline);
+void BubbleContent::setPicture(BaseElement* picture) {
+    picture_ = picture;
+    animation_ = nullptr;
+    if (!picture) return;
+    picture->setAnchors(ANCHOR_CENTER);
+    addChild(picture);
 }
 
-void BubbleContent::loopAnimation(FlashAnimation* a, int timeline) {
-    if (!a) return;
-    a->stopAllTimelines();
-    a->setTimelineLoopType(timeline, TIMELINE_REPLAY);
-    a->playTimeline(timeline);
+void BubbleContent::setAnimationOfResource(int resourceId) {
+    FlashAnimation* a = FlashAnimation::createWithRes(resourceId, true);
+    setPicture(a);
+    animation_ = a;
 }
 
-bool BubbleContent::isPlaying(FlashAnimation* a, int timeline) {
-    return a && a->isTimelineAtIndexPlaying(timeline);
+void BubbleContent::playAnimation(int timeline) {
+    if (!animation_) return;
+    animation_->stopAllTimelines();
+    animation_->playTimeline(timeline);
+}
+
+void BubbleContent::loopAnimation(int timeline) {
+    if (!animation_) return;
+    animation_->stopAllTimelines();
+    animation_->setTimelineLoopType(timeline, TIMELINE_REPLAY);
+    animation_->playTimeline(timeline);
+}
+
+bool BubbleContent::isPlaying(int timeline) {
+    return animation_ && animation_->isTimelineAtIndexPlaying(timeline);
+}
+
+bool BubbleContent::playsNoneOf(std::initializer_list<int> timelines) {
+    for (int t : timelines)
+        if (isPlaying(t)) return false;
+    return true;
 }
 
 // ---- EmptyContent ----
@@ -163,12 +177,9 @@ Candy* Candy::initWithType(CandyType kind) {
     kind_ = kind;
     Box* box = GameInfo::getCurrentBox();
     int quad = box ? pictureQuad(int(box->getBoxId()), int(kind)) : -1;
-    if (quad >= 0) {
-        picture_ = Image::createWithQuad(quad);
-        if (picture_) {
-            picture_->setAnchors(ANCHOR_CENTER);
-            addChild(picture_);
-        }
+    if (Image* image = quad >= 0 ? Image::createWithQuad(quad) : nullptr) {
+        image->setScale(kPictureScale);
+        setPicture(image);
     }
     spin_ = LRandom::uniformBelow(2) == 1 ? kSpinSpeed : -kSpinSpeed;
     return this;
@@ -201,21 +212,20 @@ LObject* Spider::init() {
     if (!BubbleContent::init()) return nullptr;
     contentType_ = CONTENT_SPIDER;
     idleDelay_ = kIdleDelay;
-    animation_ = addAnimation(this, kResSpider);
+    setAnimationOfResource(kResSpider);
     return this;
 }
 
 void Spider::update(float dt) {
     BubbleContent::update(dt);
-    if (animation_ && !isPlaying(animation_, FX_SPIDER_SPIDER_IDLE) && !isPlaying(animation_, FX_SPIDER_SPIDER_LICK) &&
-        !isPlaying(animation_, FX_SPIDER_SPIDER_NIBBLO_COLLISION) && !isPlaying(animation_, FX_SPIDER_SPIDER_CHEW) &&
-        !isPlaying(animation_, FX_SPIDER_SPIDER_FALLING))
+    if (animation_ && playsNoneOf({FX_SPIDER_SPIDER_IDLE, FX_SPIDER_SPIDER_LICK, FX_SPIDER_SPIDER_NIBBLO_COLLISION,
+                                   FX_SPIDER_SPIDER_CHEW, FX_SPIDER_SPIDER_FALLING}))
         OnIdle();
     if (idle_) {
         idleTimer_ += dt;
         if (idleTimer_ >= idleDelay_) {
             idle_ = false;
-            playAnimation(animation_, FX_SPIDER_SPIDER_LICK);
+            playAnimation(FX_SPIDER_SPIDER_LICK);
         }
     }
 }
@@ -223,7 +233,7 @@ void Spider::update(float dt) {
 void Spider::OnIdle() {
     BubbleContent::OnIdle();
     idleTimer_ = 0.0f;
-    loopAnimation(animation_, FX_SPIDER_SPIDER_IDLE);
+    loopAnimation(FX_SPIDER_SPIDER_IDLE);
 }
 
 void Spider::OnBubbleIn(BubbleContent* other) {
@@ -239,20 +249,20 @@ void Spider::OnBubbleIn(BubbleContent* other) {
 
 void Spider::OnBubbleOut(BubbleContent* other) {
     BubbleContent::OnBubbleOut(other);
-    playAnimation(animation_, FX_SPIDER_SPIDER_FALLING);
+    playAnimation(FX_SPIDER_SPIDER_FALLING);
 }
 
 void Spider::OnContentEat(BubbleContent* other) {
     BubbleContent::OnContentEat(other);
     playSound(either(kSndSpiderEat1, kSndSpiderEat2));
-    playAnimation(animation_, FX_SPIDER_SPIDER_CHEW);
+    playAnimation(FX_SPIDER_SPIDER_CHEW);
 }
 
 void Spider::OnContentFight(BubbleContent* other) {
     BubbleContent::OnContentFight(other);
     if (!other) return;
     if (other->getContentType() == CONTENT_CHARACTER) {
-        playAnimation(animation_, FX_SPIDER_SPIDER_NIBBLO_COLLISION);
+        playAnimation(FX_SPIDER_SPIDER_NIBBLO_COLLISION);
     } else if (other->getContentType() == CONTENT_SPIDER) {
         playSound(kSndSpiderChange);
         OnIdle();
@@ -273,15 +283,14 @@ LObject* Nibblo::init() {
     particleDelay_ = kParticleDelay;
     particleTimer_ = 0.0f;
     particlesPending_ = false;
-    animation_ = addAnimation(this, kResNibblo);
+    setAnimationOfResource(kResNibblo);
     return this;
 }
 
 void Nibblo::update(float dt) {
     BubbleContent::update(dt);
-    if (animation_ && !isPlaying(animation_, FX_NIBBLO_NIBBLO_SPIDER_COLLISION) &&
-        !isPlaying(animation_, FX_NIBBLO_NIBBLO_EMPTY_BUBBLE) && !isPlaying(animation_, FX_NIBBLO_NIBBLO_FALL_DOWN) &&
-        !isPlaying(animation_, FX_NIBBLO_NIBBLO_CHEW) && !isPlaying(animation_, FX_NIBBLO_NIBBLO_IDLE))
+    if (animation_ && playsNoneOf({FX_NIBBLO_NIBBLO_SPIDER_COLLISION, FX_NIBBLO_NIBBLO_EMPTY_BUBBLE,
+                                   FX_NIBBLO_NIBBLO_FALL_DOWN, FX_NIBBLO_NIBBLO_CHEW, FX_NIBBLO_NIBBLO_IDLE}))
         OnIdle();
     if (inBubble_) {
         rotation += dt * rockSpeed_ * rockDirection_;
@@ -307,7 +316,7 @@ void Nibblo::update(float dt) {
 
 void Nibblo::OnIdle() {
     BubbleContent::OnIdle();
-    loopAnimation(animation_, FX_NIBBLO_NIBBLO_IDLE);
+    loopAnimation(FX_NIBBLO_NIBBLO_IDLE);
 }
 
 void Nibblo::OnBubbleIn(BubbleContent* other) {
@@ -316,7 +325,7 @@ void Nibblo::OnBubbleIn(BubbleContent* other) {
     if (type == CONTENT_CANDY)
         OnContentEat(other);
     else if (type == CONTENT_EMPTY)
-        playAnimation(animation_, FX_NIBBLO_NIBBLO_EMPTY_BUBBLE);
+        playAnimation(FX_NIBBLO_NIBBLO_EMPTY_BUBBLE);
 }
 
 void Nibblo::OnBubbleOut(BubbleContent* other) {
@@ -327,14 +336,14 @@ void Nibblo::OnBubbleOut(BubbleContent* other) {
         soundMgr_->stop(kSndSupercandyEat, 1);
     }
     if (!other)
-        playAnimation(animation_, FX_NIBBLO_NIBBLO_FALL_DOWN);
+        playAnimation(FX_NIBBLO_NIBBLO_FALL_DOWN);
     else if (other->getContentType() == CONTENT_SPIDER)
         OnContentFight(other);
 }
 
 void Nibblo::OnContentEat(BubbleContent* other) {
     BubbleContent::OnContentEat(other);
-    playAnimation(animation_, FX_NIBBLO_NIBBLO_CHEW);
+    playAnimation(FX_NIBBLO_NIBBLO_CHEW);
     Candy* candy = (other && other->getContentType() == CONTENT_CANDY) ? static_cast<Candy*>(other) : nullptr;
     if (candy && candy->getCandyType() == CANDY_GOLD) {
         if (FlashAnimation* glow = FlashAnimation::createWithRes(kResSuperEatCandy, true)) {
@@ -359,9 +368,9 @@ void Nibblo::OnContentEat(BubbleContent* other) {
 void Nibblo::OnContentFight(BubbleContent* other) {
     BubbleContent::OnContentFight(other);
     if (!other || other->getContentType() != CONTENT_SPIDER) return;
-    if (isPlaying(animation_, FX_NIBBLO_NIBBLO_SPIDER_COLLISION)) return;
+    if (isPlaying(FX_NIBBLO_NIBBLO_SPIDER_COLLISION)) return;
     playSound(kSndSpiderWin);
-    playAnimation(animation_, FX_NIBBLO_NIBBLO_SPIDER_COLLISION);
+    playAnimation(FX_NIBBLO_NIBBLO_SPIDER_COLLISION);
 }
 
 void Nibblo::OnAirTime() { playSound(kSndNibbloFall); }

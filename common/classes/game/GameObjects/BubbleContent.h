@@ -7,12 +7,13 @@
 // animations and sounds; the play field's rules decide when they are
 // called.
 
+#include <initializer_list>
+
 #include "classes/game/GameObjects/WYVBaseElement.h"
 #include "helpers/math/Geometry.h"
 
 class SoundMgr;
 class FlashAnimation;
-class Image;
 class SuperMatchParticles;
 class BubbleContent;
 
@@ -69,13 +70,25 @@ public:
     void setInBubble(bool in) { inBubble_ = in; }
     int getContentType() const { return contentType_; }
 
+    // What the content shows, a centred child: the candy's image, or the
+    // spider's or the character's animation (then also getAnimation); null
+    // for an empty content.
+    BaseElement* getPicture() const { return picture_; }
+    FlashAnimation* getAnimation() const { return animation_; }
+
 protected:
     void playSound(int id);
+    // Adds the picture as a centred child and keeps it.
+    void setPicture(BaseElement* picture);
+    // Clones an element tree of the catalogue as the picture.
+    void setAnimationOfResource(int resourceId);
     // Stops all timelines of the animation and plays the timeline once.
-    static void playAnimation(FlashAnimation* animation, int timeline);
+    void playAnimation(int timeline);
     // Stops all, sets the timeline to replay and plays it.
-    static void loopAnimation(FlashAnimation* animation, int timeline);
-    static bool isPlaying(FlashAnimation* animation, int timeline);
+    void loopAnimation(int timeline);
+    bool isPlaying(int timeline);
+    // None of the timelines is playing (or there is no animation).
+    bool playsNoneOf(std::initializer_list<int> timelines);
 
     float damping_;
     float gravity_;
@@ -87,6 +100,8 @@ protected:
     Vector velocity_;
     bool idle_;
     bool inBubble_;
+    BaseElement* picture_;       // held as a child
+    FlashAnimation* animation_;  // the picture when it is an animation
 };
 
 class EmptyContent : public BubbleContent {
@@ -99,6 +114,9 @@ public:
 class Candy : public BubbleContent {
 public:
     static constexpr float kSpinSpeed = 30.0f;
+    // The candy pictures are drawn small in their atlas; shown at this scale
+    // a candy fills about half of its bubble, as big as a player expects.
+    static constexpr float kPictureScale = 1.6f;
 
     const char* className() const override { return "Candy"; }
     // Autoreleased; the picture follows the current box.
@@ -111,14 +129,12 @@ public:
     int getScore() const;
     CandyType getCandyType() const { return kind_; }
     float getSpin() const { return spin_; }
-    Image* getPicture() const { return picture_; }
     // The picture's quad id for a box and a kind; -1 outside the table.
     static int pictureQuad(int boxId, int kind);
 
 private:
     CandyType kind_;
     float spin_;
-    Image* picture_;  // held as a child
 };
 
 class Spider : public BubbleContent {
@@ -135,13 +151,11 @@ public:
     void OnContentEat(BubbleContent* other) override;
     void OnContentFight(BubbleContent* other) override;
 
-    FlashAnimation* getAnimation() const { return animation_; }
     float getIdleTimer() const { return idleTimer_; }
 
 private:
     float idleDelay_;
     float idleTimer_;
-    FlashAnimation* animation_;  // held as a child
 };
 
 class Nibblo : public BubbleContent {
@@ -161,14 +175,12 @@ public:
     void OnContentFight(BubbleContent* other) override;
     virtual void OnAirTime();
 
-    FlashAnimation* getAnimation() const { return animation_; }
     bool hasPendingParticles() const { return particlesPending_; }
 
 private:
     float rockSpeed_;
     float rockLimit_;
     float rockDirection_;
-    FlashAnimation* animation_;          // held as a child
     SuperMatchParticles* pendingParticles_;  // held as a child
     float particleDelay_;
     float particleTimer_;

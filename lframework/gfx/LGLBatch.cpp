@@ -14,6 +14,11 @@ void LGLBatch::setDefaultProjectionAndColor() {
     resetToDefaults();
 }
 
+void LGLBatch::setProjection(const Matrix3x3& p) {
+    drawHeldQuads();
+    projection_ = p;
+}
+
 void LGLBatch::resetToDefaults() {
     clearStack();
     matrices_.push_back(Matrix3x3::identity());

@@ -50,6 +50,9 @@ public:
     Matrix3x3 getGLMatrix() const;
 
     const Matrix3x3& projection() const { return projection_; }
+    // Replaces the projection (drawing held quads first, which were meant
+    // for the old one); for drawing into an offscreen target.
+    void setProjection(const Matrix3x3& p);
     size_t matrixDepth() const { return matrices_.size(); }
     size_t colorDepth() const { return colors_.size(); }
 

@@ -8,6 +8,7 @@
 
 #include "gfx/GLDrawer.h"
 #include "gfx/LGLBatch.h"
+#include "gfx/RenderTarget.h"
 #include "gfx/Shader.h"
 
 namespace {
@@ -34,10 +35,10 @@ struct State {
     int quads = 0;
 
     // GL objects and what is known to be bound.
-    GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
     bool buffersBound = false;
-    int attribProgram = 0;  // program whose attribute arrays point into the buffer
+    int attribProgram = 0;                   // program whose attribute arrays point at the queue
+    const BatchVertex* attribBase = nullptr;  // where they point
     int enabledSlots[3] = {-1, -1, -1};
     bool textureKnown = false;
     unsigned boundTexture = 0;
@@ -53,8 +54,7 @@ struct State {
 State state;
 
 void ensureBuffers() {
-    if (state.vertexBuffer == 0) {
-        glGenBuffers(1, &state.vertexBuffer);
+    if (state.indexBuffer == 0) {
         glGenBuffers(1, &state.indexBuffer);
         // Two triangles per quad in the order of immediate drawing:
         // top-right, top-left, bottom-right, top-left, bottom-left,
@@ -77,7 +77,7 @@ void ensureBuffers() {
         state.buffersBound = false;
     }
     if (!state.buffersBound) {
-        glBindBuffer(GL_ARRAY_BUFFER, state.vertexBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.indexBuffer);
         state.buffersBound = true;
         state.attribProgram = 0;
@@ -92,8 +92,8 @@ void disableBatchAttributes() {
     state.attribProgram = 0;
 }
 
-void pointAttributes(TexturedShader* s) {
-    if (state.attribProgram == s->program()) return;
+void pointAttributes(TexturedShader* s, const BatchVertex* base) {
+    if (state.attribProgram == s->program() && state.attribBase == base) return;
     disableBatchAttributes();
     const int slots[3] = {s->positionSlot, s->texCoordSlot, s->colorSlot};
     const int sizes[3] = {2, 2, 4};
@@ -101,11 +101,12 @@ void pointAttributes(TexturedShader* s) {
     for (int k = 0; k < 3; ++k) {
         if (slots[k] < 0) continue;
         glVertexAttribPointer(GLuint(slots[k]), sizes[k], GL_FLOAT, GL_FALSE, kStride,
-                              reinterpret_cast<const void*>(offsets[k]));
+                              reinterpret_cast<const char*>(base) + offsets[k]);
         glEnableVertexAttribArray(GLuint(slots[k]));
         state.enabledSlots[k] = slots[k];
     }
     state.attribProgram = s->program();
+    state.attribBase = base;
 }
 
 void setUniforms(TexturedShader* s) {
@@ -145,11 +146,11 @@ void drawQueue() {
     }
     s->use();
     ensureBuffers();
-    // New storage every time (the driver orphans the old one), so a draw
-    // still reading the previous contents never stalls this one.
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(quads) * 4 * sizeof(BatchVertex)), state.vertices.data(),
-                 GL_STREAM_DRAW);
-    pointAttributes(s);
+    // The vertices go from client memory: the driver copies them into
+    // fresh storage of its own at the draw. Rewriting one vertex buffer
+    // object instead makes a software renderer wait, at every flush, until
+    // the draws that read its previous contents are rasterised.
+    pointAttributes(s, state.vertices.data());
     setUniforms(s);
     bindTexture(state.texture);
     lfDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
@@ -244,9 +245,10 @@ void textureBindingChanged() {
 }
 
 void contextLost() {
+    // Offscreen targets belonged to the lost context as well.
+    RenderTarget::contextLost();
     state.vertices.clear();
     state.quads = 0;
-    state.vertexBuffer = 0;
     state.indexBuffer = 0;
     state.buffersBound = false;
     state.attribProgram = 0;

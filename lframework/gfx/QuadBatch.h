@@ -14,8 +14,8 @@
 // finishing the frame) draws the queue first, so what is drawn and in which
 // order does not change.
 //
-// The queue goes out from a streamed vertex buffer with a fixed index
-// buffer (two triangles per quad) and the projection as the only transform;
+// The queue goes out from client memory with a fixed index buffer (two
+// triangles per quad) and the projection as the only transform;
 // programs, textures, attribute pointers and uniforms already in place are
 // not set again.
 //

@@ -9,6 +9,7 @@
 #include "core/resources/ResourceMgr.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/QuadBatch.h"
+#include "gfx/RenderTarget.h"
 #include "gfx/Shader.h"
 #include "gfx/Texture2D.h"
 #include "ios/XMLNode.h"
@@ -514,6 +515,11 @@ struct Text::GlyphCache {
         unsigned texture;
         TexturedShader* batchShader;
         size_t first;  // index of its first vertex
+
+        bool sameGlyphs(const Run& o) const {
+            return drawer == o.drawer && version == o.version && count == o.count && texture == o.texture &&
+                   batchShader == o.batchShader;
+        }
     };
     bool valid = false;
     unsigned layout = 0;
@@ -521,7 +527,54 @@ struct Text::GlyphCache {
     RGBAColor color{};
     std::vector<Run> runs;
     std::vector<BatchVertex> vertices;
+    // Changes whenever what the glyphs look like changes (layout, drawers,
+    // their textures, colour), not when they only move.
+    unsigned looks = 0;
+
+    // The glyphs drawn once into a texture, for texts of many glyphs: what
+    // they looked like, their linear transform to window pixels and where
+    // they sat inside a pixel (in 1/256 pixel). Moving by whole pixels
+    // keeps the picture.
+    struct PictureKey {
+        unsigned looks;
+        float linear[4];
+        long subX, subY;
+        bool operator==(const PictureKey& o) const {
+            return looks == o.looks && std::memcmp(linear, o.linear, sizeof linear) == 0 && subX == o.subX &&
+                   subY == o.subY;
+        }
+    };
+    RenderTarget picture;
+    bool pictureValid = false;
+    PictureKey pictureKey{};
+    long pictureX = 0, pictureY = 0;  // whole window pixels of the text's origin when drawn
+    int pictureLeft = 0, pictureBottom = 0;  // window pixel of the picture's bottom-left corner then
+    // What the last draw would have drawn: a picture is made only for a
+    // text that looked the same in two draws in a row, not for one that
+    // changes every frame.
+    bool wantedValid = false;
+    PictureKey wanted{};
 };
+
+bool Text::drawsIntoTexture = true;
+
+void Text::setDrawsIntoTexture(bool on) { drawsIntoTexture = on; }
+
+namespace {
+
+// The inverse of an affine map in the row-vector convention; false when it
+// is singular.
+bool invertAffine(const Matrix3x3& a, Matrix3x3& out) {
+    const float det = a.m[0] * a.m[4] - a.m[1] * a.m[3];
+    if (det == 0 || !std::isfinite(det)) return false;
+    const float i0 = a.m[4] / det, i1 = -a.m[1] / det, i3 = -a.m[3] / det, i4 = a.m[0] / det;
+    out = Matrix3x3{{i0, i1, 0,  //
+                     i3, i4, 0,  //
+                     -(a.m[6] * i0 + a.m[7] * i3), -(a.m[6] * i1 + a.m[7] * i4), 1}};
+    return true;
+}
+
+}  // namespace
 
 bool Text::drawCachedGlyphs() {
     if (!isBatchedDrawingOn() || !drawers) return false;
@@ -552,8 +605,12 @@ bool Text::drawCachedGlyphs() {
     same = same && k == cache.runs.size();
 
     if (!same) {
+        const bool hadGlyphs = cache.valid;
+        const unsigned oldLayout = cache.layout;
+        const RGBAColor oldColor = cache.color;
+        std::vector<GlyphCache::Run> oldRuns;
+        oldRuns.swap(cache.runs);
         cache.valid = false;
-        cache.runs.clear();
         cache.vertices.clear();
         for (int i = 0; i <= drawers->lastIndex(); ++i) {
             ImageMultiDrawer* d = drawers->objectAtIndex(i);
@@ -579,12 +636,23 @@ bool Text::drawCachedGlyphs() {
             cache.runs.push_back(GlyphCache::Run{d, d->getContentVersion(), count, d->getTexture()->name, batchShader,
                                                  first});
         }
+        bool looksSame = hadGlyphs && oldLayout == layoutGeneration &&
+                         std::memcmp(&oldColor, &color, sizeof color) == 0 && oldRuns.size() == cache.runs.size();
+        for (size_t r = 0; looksSame && r < oldRuns.size(); ++r) looksSame = oldRuns[r].sameGlyphs(cache.runs[r]);
+        if (!looksSame) ++cache.looks;
         cache.valid = true;
         cache.layout = layoutGeneration;
         cache.matrix = m;
         cache.color = color;
     }
 
+    if (drawPicture()) return true;
+    queueGlyphs();
+    return true;
+}
+
+void Text::queueGlyphs() {
+    const GlyphCache& cache = *glyphCache;
     const int most = quad_batch::maxQuadsPerDraw();
     for (const GlyphCache::Run& run : cache.runs) {
         for (int done = 0; done < run.count;) {
@@ -595,6 +663,83 @@ bool Text::drawCachedGlyphs() {
             done += n;
         }
     }
+}
+
+bool Text::drawPicture() {
+    GlyphCache& cache = *glyphCache;
+    if (!drawsIntoTexture || placedQuads < kPictureMinGlyphs || !RenderTarget::premultipliedBlendingOn()) {
+        cache.wantedValid = false;
+        return false;
+    }
+    // Text units to window pixels.
+    const Matrix3x3 toWindow = RenderTarget::logicToWindow();
+    const Matrix3x3 w = cache.matrix * toWindow;
+    GlyphCache::PictureKey key{cache.looks, {w.m[0], w.m[1], w.m[3], w.m[4]}, 0, 0};
+    const double fx = std::floor(double(w.m[6]) * 256.0 + 0.5), fy = std::floor(double(w.m[7]) * 256.0 + 0.5);
+    if (!(std::fabs(fx) < 1e15 && std::fabs(fy) < 1e15)) return false;
+    const long wholeX = long(std::floor(fx / 256.0)), wholeY = long(std::floor(fy / 256.0));
+    key.subX = long(fx) - wholeX * 256;
+    key.subY = long(fy) - wholeY * 256;
+
+    const bool ready = cache.pictureValid && cache.picture.holdsPicture() && cache.pictureKey == key;
+    if (!ready) {
+        const bool steady = cache.wantedValid && cache.wanted == key;
+        cache.wanted = key;
+        cache.wantedValid = true;
+        cache.pictureValid = false;
+        if (!steady || !makePicture(toWindow)) return false;
+        cache.pictureKey = key;
+        cache.pictureValid = true;
+        cache.pictureX = wholeX;
+        cache.pictureY = wholeY;
+    }
+    cache.wanted = key;
+    cache.wantedValid = true;
+
+    // The picture's pixels over the same window pixels the glyphs would
+    // cover, moved by the whole pixels the text moved since.
+    Matrix3x3 toLogic;
+    if (!invertAffine(toWindow, toLogic)) return false;
+    const float left = float(cache.pictureLeft + (wholeX - cache.pictureX));
+    const float bottom = float(cache.pictureBottom + (wholeY - cache.pictureY));
+    const float right = left + float(cache.picture.width()), top = bottom + float(cache.picture.height());
+    const Vector tl = toLogic.transformPoint(Vector{left, top}), tr = toLogic.transformPoint(Vector{right, top});
+    const Vector bl = toLogic.transformPoint(Vector{left, bottom}), br = toLogic.transformPoint(Vector{right, bottom});
+    const BatchVertex corners[4] = {
+        {tl.x, tl.y, 0, 1, 1, 1, 1, 1},
+        {tr.x, tr.y, 1, 1, 1, 1, 1, 1},
+        {bl.x, bl.y, 0, 0, 1, 1, 1, 1},
+        {br.x, br.y, 1, 0, 1, 1, 1, 1},
+    };
+    quad_batch::queue(quad_batch::batchShaderFor(TexturedShader::instance(false)), cache.picture.textureName(),
+                      corners);
+    return true;
+}
+
+bool Text::makePicture(const Matrix3x3& toWindow) {
+    GlyphCache& cache = *glyphCache;
+    if (cache.vertices.empty()) return false;
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const BatchVertex& v : cache.vertices) {
+        const Vector p = toWindow.transformPoint(Vector{v.x, v.y});
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    if (!(maxX - minX < float(RenderTarget::maxSide()) && maxY - minY < float(RenderTarget::maxSide()))) return false;
+    const int left = int(std::floor(minX)), bottom = int(std::floor(minY));
+    const int width = int(std::ceil(maxX)) - left, height = int(std::ceil(maxY)) - bottom;
+    if (!cache.picture.begin(width, height)) return false;
+    // Window pixels to the target's clip space.
+    const Matrix3x3 toTarget{{2.0f / float(width), 0, 0,  //
+                              0, 2.0f / float(height), 0,  //
+                              -1 - 2.0f * float(left) / float(width), -1 - 2.0f * float(bottom) / float(height), 1}};
+    const Matrix3x3 frameProjection = lGLBatch.projection();
+    lGLBatch.setProjection(toWindow * toTarget);
+    queueGlyphs();
+    cache.picture.end();
+    lGLBatch.setProjection(frameProjection);
+    cache.pictureLeft = left;
+    cache.pictureBottom = bottom;
     return true;
 }
 

@@ -107,6 +107,17 @@ public:
     void setMaxHeight(float h) { maxHeight = h; }
     float getVerticalOffset() const { return verticalOffset; }
 
+    // Batched, a text of at least kPictureMinGlyphs glyphs that looks the
+    // same in two draws in a row is drawn into a texture of its own (see
+    // RenderTarget) and from then on drawn as that one quad, while its
+    // text, font, colour and transform stay the same; moving it by whole
+    // pixels keeps the picture. Only under premultiplied blending, where
+    // the picture gives the same pixels as the glyphs (within one level
+    // where glyphs overlap, as the picture rounds their blend once more).
+    // On by default; off, texts always draw their glyph quads.
+    static void setDrawsIntoTexture(bool on);
+    static constexpr int kPictureMinGlyphs = 64;
+
     // ---- fields ----
     int alignment;
     LString* string;  // retained, may be null
@@ -127,8 +138,16 @@ private:
     // drawers, their textures, the transform and the colour are the same.
     // False when the glyphs must be drawn by their drawers instead.
     bool drawCachedGlyphs();
+    // Queues the kept glyph quads.
+    void queueGlyphs();
+    // Queues the picture of the glyphs (made when due); false when the
+    // glyphs are to be queued instead.
+    bool drawPicture();
+    // Draws the kept glyph quads into the picture's target.
+    bool makePicture(const Matrix3x3& toWindow);
+    static bool drawsIntoTexture;
 
     struct GlyphCache;
-    GlyphCache* glyphCache;      // owned, made on first batched draw
+    GlyphCache* glyphCache;     // owned, made on first batched draw
     unsigned layoutGeneration;  // changes with every new layout
 };

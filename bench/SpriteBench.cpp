@@ -7,19 +7,17 @@
 //
 //   bench_sprites [sprites (default 1000)] [seconds (default 5)]
 //
-// Headless runs: SDL_VIDEODRIVER=offscreen (set here when unset). The
+// Headless runs: SDL_VIDEODRIVER=offscreen (set when unset). The
 // comparison script bench/compare-sprites.sh runs it side by side with a
 // plain sprite program.
 
-#include <SDL.h>
-
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "gfx/GLFrame.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/QuadBatch.h"
@@ -71,21 +69,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [sprites] [seconds]\n", argv[0]);
         return 2;
     }
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_Window* window = SDL_CreateWindow("sprites", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context || SDL_GL_MakeCurrent(window, context) != 0) {
-        std::fprintf(stderr, "no OpenGL ES 2.0 context: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_GL_SetSwapInterval(0);
+    bench::GlesWindow window;
+    if (!window.open("sprites", kWidth, kHeight)) return 1;
 
     ScreenSizeMgr::updateLogicResolution(kWidth, kHeight);
     ScreenSizeMgr::PHYSICAL_SCREEN = Vector{float(kWidth), float(kHeight)};
@@ -111,15 +96,7 @@ int main(int argc, char** argv) {
     }
     LAutoReleasePool::instance()->clearPool(true);
 
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    long frames = 0;
-    double elapsed = 0;
-    bool quit = false;
-    while (!quit && elapsed < seconds) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-            if (event.type == SDL_QUIT) quit = true;
+    const double fps = bench::runFrames(seconds, [&] {
         for (size_t i = 0; i < images.size(); ++i) {
             Image* image = images[i];
             Motion& m = motion[i];
@@ -136,17 +113,12 @@ int main(int argc, char** argv) {
             lGLBatch.setDefaultProjectionAndColor();
             root->draw();
         }
-        SDL_GL_SwapWindow(window);
-        ++frames;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    std::printf("%d sprites: %.2f frames per second\n", sprites, double(frames) / elapsed);
+        window.swap();
+    });
+    std::printf("%d sprites: %.2f frames per second\n", sprites, fps);
 
     root->release();
     texture->release();
     LAutoReleasePool::instance()->clearPool(true);
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return 0;
 }

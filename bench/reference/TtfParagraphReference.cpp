@@ -9,25 +9,19 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
 #include "../BenchParagraph.h"
+#include "../BenchWindow.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s font.ttf [pixel size] [seconds]\n", argv[0]);
-        return 2;
-    }
-    const int size = argc > 2 ? std::atoi(argv[2]) : 16;
-    const double seconds = argc > 3 ? std::atof(argv[3]) : 5.0;
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) return 1;
+    bench_paragraph::Args args;
+    if (!bench_paragraph::parseArgs(argc, argv, args)) return 2;
+    if (!bench::startVideo() || TTF_Init() != 0) return 1;
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
     SDL_Window* window = SDL_CreateWindow("text", 0, 0, 640, 960, 0);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    TTF_Font* font = TTF_OpenFont(argv[1], size);
+    TTF_Font* font = TTF_OpenFont(args.font, args.size);
     if (!renderer || !font) {
         std::fprintf(stderr, "setup failed: %s\n", SDL_GetError());
         return 1;
@@ -51,20 +45,8 @@ int main(int argc, char** argv) {
         SDL_RenderPresent(renderer);
     };
     for (int i = 0; i < 10; ++i) drawFrame();
+    bench_paragraph::report(bench::runFrames(args.seconds, drawFrame));
 
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    long frames = 0;
-    double elapsed = 0;
-    while (elapsed < seconds) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-        }
-        drawFrame();
-        ++frames;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    std::printf("paragraph x %d: %.2f frames per second\n", bench_paragraph::kCopies, double(frames) / elapsed);
     SDL_DestroyTexture(texture);
     TTF_CloseFont(font);
     SDL_DestroyRenderer(renderer);

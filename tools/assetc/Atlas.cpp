@@ -86,6 +86,34 @@ std::unique_ptr<cairo_surface_t, SurfaceDeleter> renderQuad(const std::string& s
     return surface;
 }
 
+// Copies the outermost texels of every quad into the free ring of texels
+// around it. Filtering samples half a texel beyond a quad's edge whenever
+// the quad is drawn at a fractional position (the scrolling walls, the
+// tiled bars); without the ring that half texel is the transparent gap and
+// the edge shows as a faint line. A ring texel inside another quad, or
+// already taken by an earlier quad's ring, is left alone.
+void extrudeEdges(Picture& p, const std::vector<Rect>& rects) {
+    std::vector<uint8_t> taken(size_t(p.w) * p.h, 0);
+    for (const Rect& r : rects)
+        for (int y = std::max(0, r.y); y < std::min(p.h, r.y + r.h); ++y)
+            for (int x = std::max(0, r.x); x < std::min(p.w, r.x + r.w); ++x) taken[size_t(y) * p.w + x] = 1;
+    for (const Rect& r : rects) {
+        if (r.w <= 0 || r.h <= 0) continue;
+        for (int y = r.y - 1; y <= r.y + r.h; ++y) {
+            for (int x = r.x - 1; x <= r.x + r.w; ++x) {
+                const bool inside = y >= r.y && y < r.y + r.h && x >= r.x && x < r.x + r.w;
+                if (inside || x < 0 || y < 0 || x >= p.w || y >= p.h) continue;
+                const size_t at = size_t(y) * p.w + x;
+                if (taken[at]) continue;
+                taken[at] = 1;
+                const int sx = std::clamp(x, r.x, r.x + r.w - 1), sy = std::clamp(y, r.y, r.y + r.h - 1);
+                const uint8_t* src = p.rgba.data() + (size_t(sy) * p.w + sx) * 4;
+                std::copy(src, src + 4, p.rgba.data() + at * 4);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 Picture renderAtlas(const std::string& assetsDir, const ArtFile& art, const std::vector<Rect>& rects, int W, int H,
@@ -127,6 +155,7 @@ Picture renderAtlas(const std::string& assetsDir, const ArtFile& art, const std:
             }
         }
     }
+    extrudeEdges(p, rects);
     return p;
 }
 

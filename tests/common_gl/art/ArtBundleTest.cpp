@@ -95,6 +95,24 @@ TEST(ArtAtlases, WallTilesStackWithoutASeam) {
                     EXPECT_LE(mean, 6.0) << p.what << ": rows differ on average by " << mean;
                     EXPECT_LE(worst, 64) << p.what << ": a texel differs by " << worst;
                 }
+                // The walls scroll, so the tiles are drawn at fractional
+                // places and filtering reaches half a texel past their top
+                // and bottom: the atlas row there must repeat the edge row,
+                // or a faint line shows between tiles.
+                for (const lfart::Rect& t : {up, lo}) {
+                    const struct {
+                        int edge, beyond;
+                    } rows[] = {{t.y, t.y - 1}, {t.y + t.h - 1, t.y + t.h}};
+                    for (const auto& r : rows) {
+                        if (r.beyond < 0 || r.beyond >= a.height()) continue;
+                        int differ = 0;
+                        for (int x = 0; x < t.w; ++x)
+                            for (int c = 0; c < 4; ++c)
+                                differ += a.channel(t.x + x, r.edge, c) != a.channel(t.x + x, r.beyond, c);
+                        EXPECT_EQ(differ, 0) << p.what << ": the row next to texel row " << r.edge
+                                             << " does not repeat it";
+                    }
+                }
             }
         }
     }

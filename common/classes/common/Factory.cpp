@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "classes/LTResourceMgr.h"
 #include "classes/common/GameQuads.h"
@@ -77,14 +78,53 @@ void placeIn(BaseElement* e, int base, int place, BaseElement* parent) {
     if (parent) parent->addChild(e);
 }
 
-LButton* iconButtonWithOffset(int icon, int id, int up, int down, int iconQuad) {
-    Image* u = Image::createWithQuad(up);
-    Image* d = Image::createWithQuad(down);
-    if (!u || !d) return nullptr;
-    const Vector at = getRelativeQuadCenter(up, iconQuad);
-    addIconAt(u, icon, at, 1.0f);
-    addIconAt(d, icon, at, kPressedScale);
-    return LButton::create(u, d, id, nullptr);
+// The normal and the pressed picture of a button, each dressed with its
+// caption or icon by dress(look, scale): scale 1 for the normal look and
+// the pressed scale for the other. With a bound the pictures are stretched
+// to its size. Both null when a picture is missing.
+struct Looks {
+    BaseElement* up = nullptr;
+    BaseElement* down = nullptr;
+    explicit operator bool() const { return up && down; }
+};
+
+using Dress = std::function<void(BaseElement* look, float scale)>;
+
+Looks looks(int up, int down, const Dress& dress, const Vector* bound = nullptr) {
+    Looks l;
+    if (bound) {
+        l.up = scaledPicture(up, *bound);
+        l.down = scaledPicture(down, *bound);
+    } else {
+        l.up = Image::createWithQuad(up);
+        l.down = Image::createWithQuad(down);
+    }
+    if (!l) return {};
+    if (dress) {
+        dress(l.up, 1.0f);
+        dress(l.down, kPressedScale);
+    }
+    return l;
+}
+
+LButton* pressButton(const Looks& l, int id, ButtonDelegate* delegate = nullptr) {
+    return l ? LButton::create(l.up, l.down, id, delegate) : nullptr;
+}
+
+Button* plainButton(const Looks& l, int id) { return l ? Button::create(l.up, l.down, id) : nullptr; }
+
+Dress icon(int quad) {
+    return [quad](BaseElement* look, float scale) { addIcon(look, quad, scale); };
+}
+
+// The icon centred on iconQuad's centre, measured from reference's corner.
+Dress iconAt(int quad, int reference, int iconQuad) {
+    const Vector at = getRelativeQuadCenter(reference, iconQuad);
+    return [quad, at](BaseElement* look, float scale) { addIconAt(look, quad, at, scale); };
+}
+
+Dress centredText(LString* text, int font, int pressedFont) {
+    return [=](BaseElement* look, float scale) { addCentredText(look, scale == 1.0f ? font : pressedFont, text, scale); };
 }
 
 }  // namespace
@@ -108,12 +148,7 @@ LButton* createCaptionButton(LString* text, int id) {
 }
 
 LButton* createCaptionButtonWithTopAndBottom(LString* text, int up, int down, int id) {
-    Image* u = Image::createWithQuad(up);
-    Image* d = Image::createWithQuad(down);
-    if (!u || !d) return nullptr;
-    addCentredText(u, FONT_SMALL, text, 1.0f);
-    addCentredText(d, FONT_BIG, text, kPressedScale);
-    return LButton::create(u, d, id, nullptr);
+    return pressButton(looks(up, down, centredText(text, FONT_SMALL, FONT_BIG)), id);
 }
 
 LButton* createAndPlaceCaptionButton(LString* text, int id, int base, int place, BaseElement* parent) {
@@ -124,19 +159,16 @@ LButton* createAndPlaceCaptionButton(LString* text, int id, int base, int place,
 
 LButton* createBoundedCaptionButtonWithTopAndBottom(LString* text, int place, int textQuad, int up, int down,
                                                     int id) {
-    Image* u = Image::createWithQuad(up);
-    Image* d = Image::createWithQuad(down);
-    if (!u || !d) return nullptr;
     const Vector size = getQuadSize(textQuad);
     const Vector at = getRelativeQuadOffset(place, textQuad);
-    BaseElement* normal = createTextInContainer(size, text, FONT_SMALL, FONT_SMALL, ANCHOR_CENTER);
-    normal->setPos(at);
-    u->addChild(normal);
-    BaseElement* pressed = createTextInContainer(size, text, FONT_BIG, FONT_BIG, ANCHOR_CENTER);
-    pressed->setPos(at);
-    pressed->setScale(kPressedScale);
-    d->addChild(pressed);
-    return LButton::create(u, d, id, nullptr);
+    auto caption = [=](BaseElement* look, float scale) {
+        const int font = scale == 1.0f ? FONT_SMALL : FONT_BIG;
+        BaseElement* box = createTextInContainer(size, text, font, font, ANCHOR_CENTER);
+        box->setPos(at);
+        if (scale != 1.0f) box->setScale(scale);
+        look->addChild(box);
+    };
+    return pressButton(looks(up, down, caption), id);
 }
 
 LButton* createAndPlaceBoundedCaptionButton(LString* text, int textQuad, int id, int base, int place,
@@ -150,47 +182,35 @@ LButton* createAndPlaceBoundedCaptionButton(LString* text, int textQuad, int id,
 LButton* createBoundedScaledCaptionButtonWithTopAndBottom(LString* text, int textQuad, int bound, int up, int down,
                                                           int id, ButtonDelegate* delegate) {
     const Vector size = getQuadSize(bound);
-    BaseElement* u = scaledPicture(up, size);
-    BaseElement* d = scaledPicture(down, size);
-    if (!u || !d) return nullptr;
     const Vector textSize = getQuadSize(textQuad);
-    for (BaseElement* look : {u, d}) {
+    // The caption is fitted into the text place; pressed, it shrinks a
+    // little less than the other buttons' captions.
+    auto caption = [=](BaseElement* look, float scale) {
         Text* t = Text::createWithFontandString(FONT_SMALL, text);
-        if (!t) continue;
+        if (!t) return;
         t->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
         t->scaleToFitSize(textSize, false, true);
-        if (look == d) t->setScale(Vector{t->scaleX * 0.95f, t->scaleY * 0.95f});
+        if (scale != 1.0f) t->setScale(Vector{t->scaleX * 0.95f, t->scaleY * 0.95f});
         look->addChild(t);
-    }
-    return LButton::create(u, d, id, delegate);
+    };
+    return pressButton(looks(up, down, caption, &size), id, delegate);
 }
 
 // ---- picture and icon buttons ----
 
 LButton* createSimpleButton(int quad, int id, ButtonDelegate* delegate) {
-    Image* u = Image::createWithQuad(quad);
-    Image* d = Image::createWithQuad(quad);
-    if (!u || !d) return nullptr;
-    d->setScale(kPressedScale);
-    return LButton::create(u, d, id, delegate);
+    auto shrink = [](BaseElement* look, float scale) {
+        if (scale != 1.0f) look->setScale(scale);
+    };
+    return pressButton(looks(quad, quad, shrink), id, delegate);
 }
 
-LButton* createIconButton(int icon, int up, int down, int id) {
-    Image* u = Image::createWithQuad(up);
-    Image* d = Image::createWithQuad(down);
-    if (!u || !d) return nullptr;
-    addIcon(u, icon, 1.0f);
-    addIcon(d, icon, kPressedScale);
-    return LButton::create(u, d, id, nullptr);
+LButton* createIconButton(int iconQuad, int up, int down, int id) {
+    return pressButton(looks(up, down, icon(iconQuad)), id);
 }
 
-Button* createBaseIconButton(int icon, int up, int down, int id) {
-    Image* u = Image::createWithQuad(up);
-    Image* d = Image::createWithQuad(down);
-    if (!u || !d) return nullptr;
-    addIcon(u, icon, 1.0f);
-    addIcon(d, icon, kPressedScale);
-    return Button::create(u, d, id);
+Button* createBaseIconButton(int iconQuad, int up, int down, int id) {
+    return plainButton(looks(up, down, icon(iconQuad)), id);
 }
 
 LButton* createAndPlaceBigIconButton(int icon, int id, int base, int place, BaseElement* parent) {
@@ -211,19 +231,13 @@ LButton* createAndPlaceSmallIconButton(int icon, int id, int base, int place, Ba
 
 LButton* createAndPlaceSmallIconButtonWithIconOffset(int icon, int id, int base, int place, int iconQuad,
                                                      BaseElement* parent) {
-    Image* u = Image::createWithQuad(BTN_SMALL_UP);
-    Image* d = Image::createWithQuad(BTN_SMALL_DOWN);
-    if (!u || !d) return nullptr;
-    const Vector at = getRelativeQuadCenter(place, iconQuad);
-    addIconAt(u, icon, at, 1.0f);
-    addIconAt(d, icon, at, kPressedScale);
-    LButton* b = LButton::create(u, d, id, nullptr);
+    LButton* b = pressButton(looks(BTN_SMALL_UP, BTN_SMALL_DOWN, iconAt(icon, place, iconQuad)), id);
     placeIn(b, base, place, parent);
     return b;
 }
 
 LButton* createMediumIconButtonWithIconOffset(int icon, int id, int iconQuad) {
-    return iconButtonWithOffset(icon, id, BTN_MEDIUM_UP, BTN_MEDIUM_DOWN, iconQuad);
+    return pressButton(looks(BTN_MEDIUM_UP, BTN_MEDIUM_DOWN, iconAt(icon, BTN_MEDIUM_UP, iconQuad)), id);
 }
 
 LButton* createAndPlaceMediumIconButtonWithIconOffset(int icon, int id, int base, int place, int iconQuad,
@@ -248,19 +262,10 @@ LButton* createAndPlaceOkPopupButton(int id, BaseElement* parent) {
 }
 
 ToggleButton* createAudioButton(int iconOn, int iconOff, int up, int down, int id) {
-    BaseElement* looks[4] = {};
-    const int icons[2] = {iconOn, iconOff};
-    const Vector at = getRelativeQuadCenter(BTN_MEDIUM_UP, up);
-    for (int state = 0; state < 2; ++state) {
-        Image* u = Image::createWithQuad(up);
-        Image* d = Image::createWithQuad(down);
-        if (!u || !d) return nullptr;
-        addIconAt(u, icons[state], at, 1.0f);
-        addIconAt(d, icons[state], at, kPressedScale);
-        looks[state * 2] = u;
-        looks[state * 2 + 1] = d;
-    }
-    return ToggleButton::create(looks[0], looks[1], looks[2], looks[3], id);
+    const Looks on = looks(up, down, iconAt(iconOn, BTN_MEDIUM_UP, up));
+    const Looks off = looks(up, down, iconAt(iconOff, BTN_MEDIUM_UP, up));
+    if (!on || !off) return nullptr;
+    return ToggleButton::create(on.up, on.down, off.up, off.down, id);
 }
 
 ToggleButton* createAndPlaceAudioButton(int iconOn, int iconOff, int id, int base, int place, BaseElement* parent) {
@@ -290,22 +295,13 @@ LButton* createButton(int up, int down, int id, ButtonDelegate* delegate, bool p
 
 LButton* createPromoButton(LString* text, int bound, int id, ButtonDelegate* delegate) {
     const Vector size = getQuadSize(bound);
-    BaseElement* u = scaledPicture(BTN_PROMO_UP, size);
-    BaseElement* d = scaledPicture(BTN_PROMO_DOWN, size);
-    if (!u || !d) return nullptr;
-    addCentredText(u, FONT_SMALL, text, 1.0f);
-    addCentredText(d, FONT_SMALL, text, kPressedScale);
-    return LButton::create(u, d, id, delegate);
+    return pressButton(looks(BTN_PROMO_UP, BTN_PROMO_DOWN, centredText(text, FONT_SMALL, FONT_SMALL), &size), id,
+                       delegate);
 }
 
 Button* createBasePromoButton(LString* text, int id, int bound) {
     const Vector size = getQuadSize(bound);
-    BaseElement* u = scaledPicture(BTN_PROMO_UP, size);
-    BaseElement* d = scaledPicture(BTN_PROMO_DOWN, size);
-    if (!u || !d) return nullptr;
-    addCentredText(u, FONT_SMALL, text, 1.0f);
-    addCentredText(d, FONT_SMALL, text, kPressedScale);
-    return Button::create(u, d, id);
+    return plainButton(looks(BTN_PROMO_UP, BTN_PROMO_DOWN, centredText(text, FONT_SMALL, FONT_SMALL), &size), id);
 }
 
 // ---- text, backgrounds, placement ----
@@ -344,14 +340,23 @@ void setBaseElementPositionWithOffsets(BaseElement* element, int quad, float dx,
 
 // ---- popups ----
 
-LTPopup* createPopup(float height) {
+namespace {
+
+// An autoreleased popup of the panel pictures, not shown yet.
+LTPopup* panelPopup(float height) {
     LTPopup* p = LAlloc<LTPopup>();
     if (!p->initWithTopMiddleBottomHeight(POPUP_TOP, POPUP_MIDDLE, POPUP_BOTTOM, height)) {
         p->release();
         return nullptr;
     }
-    LAutorelease(p);
-    p->showPopup();
+    return LAutorelease(p);
+}
+
+}  // namespace
+
+LTPopup* createPopup(float height) {
+    LTPopup* p = panelPopup(height);
+    if (p) p->showPopup();
     return p;
 }
 
@@ -359,12 +364,8 @@ namespace {
 
 // A popup of the panel pictures with a text box at the text place.
 LTPopup* textPopup(float height, LString* text) {
-    LTPopup* p = LAlloc<LTPopup>();
-    if (!p->initWithTopMiddleBottomHeight(POPUP_TOP, POPUP_MIDDLE, POPUP_BOTTOM, height)) {
-        p->release();
-        return nullptr;
-    }
-    LAutorelease(p);
+    LTPopup* p = panelPopup(height);
+    if (!p) return nullptr;
     BaseElement* box = createTextInContainer(getQuadSize(POPUP_TEXT), text, FONT_BIG, FONT_SMALL, ANCHOR_CENTER);
     box->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
     // The top picture is centred at the top of the panel.

@@ -2,20 +2,20 @@
 
 #include "classes/common/Factory.h"
 #include "classes/common/GameQuads.h"
+#include "classes/game/views/EndScreenParts.h"
 #include "classes/helpers/AchievementManager.h"
 #include "classes/helpers/AnalyticsSupervisor.h"
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/LeaderboardManager.h"
 #include "classes/helpers/ad/AdSystemManager.h"
-#include "core/resources/ResourceMgr.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "helpers/cloud/CloudStorage.h"
 #include "ios/LDictionary.h"
 #include "ios/LNumber.h"
 #include "media/SoundMgr.h"
 #include "visual/primitives/LayoutBox.h"
-#include "visual/text/Text.h"
 #include "visual/widgets/LButton.h"
+#include "visual_res/images/FlashAnimation.h"
 #include "visual_res/images/Image.h"
 
 using namespace GameQuads;
@@ -24,12 +24,6 @@ namespace {
 constexpr int RESULT_BGR = quad(RES_RESULT, 0);
 constexpr int RESULT_BEST_SIZE = quad(RES_RESULT, 21);
 constexpr int RESULT_SCORE_SIZE = quad(RES_RESULT, 24);
-
-BaseElement* treeClone(int resource) {
-    ResourceMgr* res = ResourceMgr::current();
-    BaseElement* tree = res ? dynamic_cast<BaseElement*>(res->getResource(resource)) : nullptr;
-    return tree ? tree->clone(true, true, false) : nullptr;
-}
 
 // Every timeline with the id in the tree, the root first.
 void collectTimelines(BaseElement* e, int id, std::vector<Timeline*>& out) {
@@ -57,10 +51,8 @@ ResultScreen* ResultScreen::initWithParentDelegate(View* parent, ResultScreenDel
     parentView_ = parent;
     delegate = d;
     const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
-    setPos(Vector{-o.x, -o.y});
-    setSize(ScreenSizeMgr::FULL_SCREEN);
     setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-    if (!Factory::createAndPlaceBackground(RESULT_BGR, this)) return nullptr;
+    if (!EndScreenParts::coverScreen(this, RESULT_BGR)) return nullptr;
 
     // A white flash fading out.
     RectangleElement* flash = RectangleElement::create();
@@ -83,7 +75,7 @@ ResultScreen* ResultScreen::initWithParentDelegate(View* parent, ResultScreenDel
     GameInfo::addTotalCoins(score);
     if (CloudAccessor* cloud = CloudAccessor::sharedInstance()) cloud->updateProgress(false);
 
-    resultAnimation = treeClone(GameTrees::RESULT);
+    resultAnimation = FlashAnimation::createWithRes(GameTrees::RESULT, false);
     if (resultAnimation) {
         resultAnimation->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
         addChild(resultAnimation);
@@ -94,7 +86,7 @@ ResultScreen* ResultScreen::initWithParentDelegate(View* parent, ResultScreenDel
         resultAnimation->playTimelineRecursively(GameTrees::RESULT_SCREEN);
     }
 
-    characterAnimation = treeClone(GameTrees::RESULT);
+    characterAnimation = FlashAnimation::createWithRes(GameTrees::RESULT, false);
     if (characterAnimation) {
         characterAnimation->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
         addChild(characterAnimation);
@@ -154,10 +146,8 @@ void ResultScreen::putCaption(const char* into, int sizeQuad, int stringId) {
     BaseElement* place = named(into);
     if (!place) return;
     place->removeAllChildren();
-    BaseElement* box = Factory::createTextInContainer(getQuadSize(sizeQuad), Factory::string(stringId),
-                                                      FONT_SMALL_DARK, FONT_SMALL_DARK, ANCHOR_CENTER);
+    BaseElement* box = EndScreenParts::caption(getQuadSize(sizeQuad), Factory::string(stringId), kTextColour);
     box->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
-    if (BaseElement* t = box->getChildWithName(LString::createWithAscii("text"))) t->color = kTextColour;
     place->addChild(box);
 }
 
@@ -165,18 +155,8 @@ void ResultScreen::putNumberRow(const char* into, int number, float coinLift) {
     BaseElement* place = named(into);
     if (!place) return;
     place->removeAllChildren();
-    const float h = place->height;
-    HBox* row = HBox::createWithOffsetAlignHeight(10, ANCHOR_VCENTER, h);
+    HBox* row = EndScreenParts::coinRow(number, place->height, true, coinLift);
     row->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
-    if (Image* coin = Image::createWithQuad(COIN)) {
-        if (coin->height > 0) coin->setScale(h / coin->height);
-        coin->setTranslate(Vector{0, -coinLift});
-        row->addChild(coin);
-    }
-    if (Text* t = Text::createWithFontandString(FONT_BIG, LString::createFromInt(number))) {
-        if (t->height > 0) t->setScale(h / t->height);
-        row->addChild(t);
-    }
     place->addChild(row);
 }
 

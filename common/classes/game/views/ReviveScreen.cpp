@@ -6,16 +6,16 @@
 #include "classes/common/Factory.h"
 #include "classes/common/GameQuads.h"
 #include "classes/common/LTPopup.h"
+#include "classes/game/views/EndScreenParts.h"
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/ad/AdSystemManager.h"
-#include "core/resources/ResourceMgr.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "media/SoundMgr.h"
 #include "native/Device.h"
 #include "visual/particles/ParticleSystem.h"
 #include "visual/primitives/LayoutBox.h"
-#include "visual/text/Text.h"
 #include "visual/widgets/LButton.h"
+#include "visual_res/images/FlashAnimation.h"
 #include "visual_res/images/Image.h"
 
 using namespace GameQuads;
@@ -32,16 +32,6 @@ constexpr int REVIVE_CHARACTER_PLACE = quad(RES_REVIVE, 9);
 constexpr int REVIVE_CAPTION = quad(RES_REVIVE, 24);
 constexpr int REVIVE_SCORE = quad(RES_REVIVE, 25);
 
-void colourText(BaseElement* box, RGBAColor c) {
-    if (!box) return;
-    if (BaseElement* t = box->getChildWithName(LString::createWithAscii("text"))) t->color = c;
-}
-
-BaseElement* treeClone(int resource) {
-    ResourceMgr* res = ResourceMgr::current();
-    BaseElement* tree = res ? dynamic_cast<BaseElement*>(res->getResource(resource)) : nullptr;
-    return tree ? tree->clone(true, true, false) : nullptr;
-}
 }  // namespace
 
 ReviveScreen* ReviveScreen::create(View* parent, ReviveScreenDelegate* d) {
@@ -67,9 +57,7 @@ ReviveScreen* ReviveScreen::initWithParentDelegate(View* parent, ReviveScreenDel
     parentView_ = parent;
     delegate = d;
     const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
-    setPos(Vector{-o.x, -o.y});
-    setSize(ScreenSizeMgr::FULL_SCREEN);
-    if (!Factory::createAndPlaceBackground(REVIVE_BGR, this)) return nullptr;
+    if (!EndScreenParts::coverScreen(this, REVIVE_BGR)) return nullptr;
 
     // Sparkles falling over the whole screen.
     LF::ParticleSystem::LParticleSystem* fall = LF::ParticleSystem::LParticleSystem::create();
@@ -100,13 +88,13 @@ ReviveScreen* ReviveScreen::initWithParentDelegate(View* parent, ReviveScreenDel
 
     // The character waving from its bubble: a second copy of the tree
     // inside the first one's character slot.
-    character = treeClone(GameTrees::REVIVE_CHARACTER);
+    character = FlashAnimation::createWithRes(GameTrees::REVIVE_CHARACTER, false);
     if (character) {
         character->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
         const Vector c = getRelativeQuadCenter(REVIVE_FRAME, REVIVE_CHARACTER_PLACE);
         character->setPos(Vector{c.x + o.x, c.y + o.y});
         BaseElement* slot = character->getChildWithName(LString::createWithAscii(GameTrees::REVIVE_CHARACTER_SLOT));
-        if (BaseElement* inner = treeClone(GameTrees::REVIVE_CHARACTER); inner && slot) {
+        if (BaseElement* inner = FlashAnimation::createWithRes(GameTrees::REVIVE_CHARACTER, false); inner && slot) {
             inner->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
             slot->addChild(inner);
             inner->setTimelineLoopTypeRecursively(GameTrees::REVIVE_CHARACTER_1, TIMELINE_REPLAY);
@@ -138,29 +126,22 @@ void ReviveScreen::addAndUpdateResultTimer() {
         timerFrame->removeChild(timerTextBox);
     }
     shownDigit = digit;
-    timerTextBox = Factory::createTextInContainer(getQuadSize(REVIVE_TIMER_TEXT), text, FONT_SMALL_DARK,
-                                                  FONT_SMALL_DARK, ANCHOR_CENTER);
+    timerTextBox = EndScreenParts::caption(getQuadSize(REVIVE_TIMER_TEXT), text, kTextColour);
     timerTextBox->setPos(getRelativeQuadOffset(REVIVE_TIMER, REVIVE_TIMER_TEXT));
-    colourText(timerTextBox, kTextColour);
     timerFrame->addChild(timerTextBox);
 }
 
 void ReviveScreen::addAndUpdateScoreLabel() {
     const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
     if (caption) removeChild(caption);
-    caption = Factory::createTextInContainer(getQuadSize(REVIVE_CAPTION), Factory::string(STR_SCORE),
-                                             FONT_SMALL_DARK, FONT_SMALL_DARK, ANCHOR_CENTER);
-    colourText(caption, kTextColour);
+    caption = EndScreenParts::caption(getQuadSize(REVIVE_CAPTION), Factory::string(STR_SCORE), kTextColour);
     const Vector at = getRelativeQuadOffset(REVIVE_FRAME, REVIVE_CAPTION);
     caption->setPos(Vector{at.x + o.x, at.y + o.y});
     addChild(caption);
 
     if (scoreRow) removeChild(scoreRow);
-    HBox* row = HBox::createWithOffsetAlignHeight(10, ANCHOR_VCENTER, getQuadSize(REVIVE_SCORE).y);
+    HBox* row = EndScreenParts::coinRow(delegate ? delegate->getLevelScore() : 0, getQuadSize(REVIVE_SCORE).y, false);
     row->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
-    if (Image* coin = Image::createWithQuad(COIN)) row->addChild(coin);
-    if (Text* t = Text::createWithFontandString(FONT_BIG, LString::createFromInt(delegate ? delegate->getLevelScore() : 0)))
-        row->addChild(t);
     const Vector c = getRelativeQuadCenter(REVIVE_FRAME, REVIVE_SCORE);
     row->setPos(Vector{c.x + o.x, c.y + o.y});
     addChild(row);

@@ -8,6 +8,7 @@
 #include "helpers/cloud/CloudStorage.h"
 #include "support/TestDirs.h"
 #include "visual/Timeline.h"
+#include "visual_res/images/FlashAnimation.h"
 #include "gfx/Texture2D.h"
 
 // These tests run without an application object.
@@ -165,9 +166,9 @@ Timeline* still(float length) {
 }
 
 // The revive character: a root with the slot for the inner copy and its
-// two looping animations.
+// two looping animations. Element tree resources are flash animations.
 BaseElement* makeReviveTree() {
-    BaseElement* root = new BaseElement;
+    FlashAnimation* root = new FlashAnimation;
     root->init();
     root->setSize(Vector{200, 200});
     root->addChild(named(GameTrees::REVIVE_CHARACTER_SLOT, Vector{100, 100}));
@@ -179,7 +180,7 @@ BaseElement* makeReviveTree() {
 // The result tree: the named places of texts and buttons, and the four
 // animations.
 BaseElement* makeResultTree() {
-    BaseElement* root = new BaseElement;
+    FlashAnimation* root = new FlashAnimation;
     root->init();
     root->setSize(Vector{640, 960});
     struct Place {

@@ -1,0 +1,28 @@
+#pragma once
+// What the revive offer and the result screen share: both cover the whole
+// screen with a background picture, and both show the run's score as a
+// coloured caption over a row of the coin and the number.
+
+#include "visual/BaseElement.h"
+
+class HBox;
+class LString;
+class View;
+
+namespace EndScreenParts {
+
+// Puts the view over the full screen (the play area's offset undone) with
+// the background picture under everything; false when the picture is not
+// loaded.
+bool coverScreen(View* view, int backgroundQuad);
+
+// A text box of the size with the text in the small dark font, centred and
+// drawn in the colour.
+BaseElement* caption(Vector size, LString* text, RGBAColor colour);
+
+// The coin and the number side by side, 10 units apart and centred on a
+// line of the height. With fitToHeight both are scaled to that height and
+// the coin is lifted by coinLift (its picture sits low beside the digits).
+HBox* coinRow(int number, float height, bool fitToHeight, float coinLift = 0);
+
+}  // namespace EndScreenParts

@@ -5,13 +5,11 @@
 #include <vector>
 
 #include "classes/common/Factory.h"
-#include "classes/common/GameQuads.h"
 #include "classes/common/LTPopup.h"
 #include "native/AlertPresenter.h"
+#include "res_gen/Resources.h"
 #include "visual/widgets/LButton.h"
 #include "visual_res/images/Image.h"
-
-using namespace GameQuads;
 
 namespace {
 
@@ -27,21 +25,23 @@ LString* bodyOf(AlertPresenter* a) {
 
 LTPopup* makePopup(AlertPresenter* a) {
     LTPopup* p = LAlloc<LTPopup>();
-    if (!p->initWithTopMiddleBottomHeight(POPUP_TOP, POPUP_MIDDLE, POPUP_BOTTOM, Factory::cloudPopupHeight())) {
+    if (!p->initWithTopMiddleBottomHeight(IMG_COMMON_POPUP_top, IMG_COMMON_POPUP_middle, IMG_COMMON_POPUP_bottom,
+                                          Factory::cloudPopupHeight())) {
         p->release();
         return nullptr;
     }
-    BaseElement* box = Factory::createTextInContainer(getQuadSize(POPUP_TEXT), bodyOf(a), FONT_BIG, FONT_SMALL,
-                                                      ANCHOR_CENTER);
-    const float left = (p->width - getQuadSize(POPUP_TOP).x) / 2;
-    const Vector at = getRelativeQuadOffset(POPUP_TOP, POPUP_TEXT);
+    BaseElement* box = Factory::createTextInContainer(getQuadSize(IMG_COMMON_POPUP_error_text), bodyOf(a),
+                                                      RES_FNT_BIG_FONT, RES_FNT_SMALL_FONT, ANCHOR_CENTER);
+    const float left = (p->width - getQuadSize(IMG_COMMON_POPUP_top).x) / 2;
+    const Vector at = getRelativeQuadOffset(IMG_COMMON_POPUP_top, IMG_COMMON_POPUP_error_text);
     box->setPos(Vector{left + at.x, at.y});
     p->addChild(box);
     // The buttons side by side above the panel's bottom edge, the last
     // (the confirming one) on the right.
     LArray<LString>* captions = a->buttons();
     const int n = captions ? captions->count() : 0;
-    const float lift = getQuadSize(POPUP_BOTTOM).y + getRelativeQuadOffset(POPUP_BOTTOM, POPUP_OK_PLACE).y;
+    const float lift = getQuadSize(IMG_COMMON_POPUP_bottom).y +
+                       getRelativeQuadOffset(IMG_COMMON_POPUP_bottom, IMG_COMMON_POPUP_ok_place).y;
     for (int i = 0; i < n; ++i) {
         LButton* b = Factory::createCaptionButton(captions->objectAtIndex(i), i);
         if (!b) continue;

@@ -5,19 +5,17 @@
 #include <functional>
 
 #include "classes/LTResourceMgr.h"
-#include "classes/common/GameQuads.h"
 #include "classes/common/LTPopup.h"
 #include "core/resources/ResourceMgr.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "media/SoundMgr.h"
+#include "res_gen/Resources.h"
 #include "visual/text/RichText.h"
 #include "visual/text/Text.h"
 #include "visual/widgets/Button.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/ToggleButton.h"
 #include "visual_res/images/Image.h"
-
-using namespace GameQuads;
 
 namespace Factory {
 
@@ -144,11 +142,12 @@ void placeAt(BaseElement* element, int base, int place, BaseElement* parent) { p
 // ---- caption buttons ----
 
 LButton* createCaptionButton(LString* text, int id) {
-    return createCaptionButtonWithTopAndBottom(text, BTN_CAPTION_UP, BTN_CAPTION_DOWN, id);
+    return createCaptionButtonWithTopAndBottom(text, IMG_COMMON_BUTTONS_caption_up, IMG_COMMON_BUTTONS_caption_down,
+                                               id);
 }
 
 LButton* createCaptionButtonWithTopAndBottom(LString* text, int up, int down, int id) {
-    return pressButton(looks(up, down, centredText(text, FONT_SMALL, FONT_BIG)), id);
+    return pressButton(looks(up, down, centredText(text, RES_FNT_SMALL_FONT, RES_FNT_BIG_FONT)), id);
 }
 
 LButton* createAndPlaceCaptionButton(LString* text, int id, int base, int place, BaseElement* parent) {
@@ -162,7 +161,7 @@ LButton* createBoundedCaptionButtonWithTopAndBottom(LString* text, int place, in
     const Vector size = getQuadSize(textQuad);
     const Vector at = getRelativeQuadOffset(place, textQuad);
     auto caption = [=](BaseElement* look, float scale) {
-        const int font = scale == 1.0f ? FONT_SMALL : FONT_BIG;
+        const int font = scale == 1.0f ? RES_FNT_SMALL_FONT : RES_FNT_BIG_FONT;
         BaseElement* box = createTextInContainer(size, text, font, font, ANCHOR_CENTER);
         box->setPos(at);
         if (scale != 1.0f) box->setScale(scale);
@@ -173,8 +172,8 @@ LButton* createBoundedCaptionButtonWithTopAndBottom(LString* text, int place, in
 
 LButton* createAndPlaceBoundedCaptionButton(LString* text, int textQuad, int id, int base, int place,
                                             BaseElement* parent) {
-    LButton* b =
-        createBoundedCaptionButtonWithTopAndBottom(text, place, textQuad, BTN_CAPTION_UP, BTN_CAPTION_DOWN, id);
+    LButton* b = createBoundedCaptionButtonWithTopAndBottom(text, place, textQuad, IMG_COMMON_BUTTONS_caption_up,
+                                                            IMG_COMMON_BUTTONS_caption_down, id);
     placeIn(b, base, place, parent);
     return b;
 }
@@ -186,7 +185,7 @@ LButton* createBoundedScaledCaptionButtonWithTopAndBottom(LString* text, int tex
     // The caption is fitted into the text place; pressed, it shrinks a
     // little less than the other buttons' captions.
     auto caption = [=](BaseElement* look, float scale) {
-        Text* t = Text::createWithFontandString(FONT_SMALL, text);
+        Text* t = Text::createWithFontandString(RES_FNT_SMALL_FONT, text);
         if (!t) return;
         t->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
         t->scaleToFitSize(textSize, false, true);
@@ -214,30 +213,33 @@ Button* createBaseIconButton(int iconQuad, int up, int down, int id) {
 }
 
 LButton* createAndPlaceBigIconButton(int icon, int id, int base, int place, BaseElement* parent) {
-    LButton* b = createIconButton(icon, BTN_BIG_UP, BTN_BIG_DOWN, id);
+    LButton* b = createIconButton(icon, IMG_COMMON_BUTTONS_big_up, IMG_COMMON_BUTTONS_big_down, id);
     placeIn(b, base, place, parent);
     return b;
 }
 
 Button* createBaseSmallIconButton(int icon, int id) {
-    return createBaseIconButton(icon, BTN_SMALL_UP, BTN_SMALL_DOWN, id);
+    return createBaseIconButton(icon, IMG_COMMON_BUTTONS_small_up, IMG_COMMON_BUTTONS_small_down, id);
 }
 
 LButton* createAndPlaceSmallIconButton(int icon, int id, int base, int place, BaseElement* parent) {
-    LButton* b = createIconButton(icon, BTN_SMALL_UP, BTN_SMALL_DOWN, id);
+    LButton* b = createIconButton(icon, IMG_COMMON_BUTTONS_small_up, IMG_COMMON_BUTTONS_small_down, id);
     placeIn(b, base, place, parent);
     return b;
 }
 
 LButton* createAndPlaceSmallIconButtonWithIconOffset(int icon, int id, int base, int place, int iconQuad,
                                                      BaseElement* parent) {
-    LButton* b = pressButton(looks(BTN_SMALL_UP, BTN_SMALL_DOWN, iconAt(icon, place, iconQuad)), id);
+    LButton* b = pressButton(
+        looks(IMG_COMMON_BUTTONS_small_up, IMG_COMMON_BUTTONS_small_down, iconAt(icon, place, iconQuad)), id);
     placeIn(b, base, place, parent);
     return b;
 }
 
 LButton* createMediumIconButtonWithIconOffset(int icon, int id, int iconQuad) {
-    return pressButton(looks(BTN_MEDIUM_UP, BTN_MEDIUM_DOWN, iconAt(icon, BTN_MEDIUM_UP, iconQuad)), id);
+    return pressButton(looks(IMG_COMMON_BUTTONS_medium_up, IMG_COMMON_BUTTONS_medium_down,
+                             iconAt(icon, IMG_COMMON_BUTTONS_medium_up, iconQuad)),
+                       id);
 }
 
 LButton* createAndPlaceMediumIconButtonWithIconOffset(int icon, int id, int base, int place, int iconQuad,
@@ -248,28 +250,30 @@ LButton* createAndPlaceMediumIconButtonWithIconOffset(int icon, int id, int base
 }
 
 LButton* createAndPlaceClosePopupButton(int id, BaseElement* parent) {
-    return createAndPlaceSmallIconButton(ICON_CLOSE, id, POPUP_TOP, POPUP_CLOSE_PLACE, parent);
+    return createAndPlaceSmallIconButton(IMG_COMMON_BUTTONS_icon_close, id, IMG_COMMON_POPUP_top,
+                                         IMG_COMMON_POPUP_close_place, parent);
 }
 
 LButton* createAndPlaceOkPopupButton(int id, BaseElement* parent) {
-    LButton* b = createCaptionButton(string(STR_OK), id);
+    LButton* b = createCaptionButton(string(STR_STRINGS_OK), id);
     if (!b) return nullptr;
     b->setAnchors(ANCHOR_HCENTER | ANCHOR_TOP, ANCHOR_HCENTER | ANCHOR_BOTTOM);
-    const float inBottom = getRelativeQuadOffset(POPUP_BOTTOM, POPUP_OK_PLACE).y;
-    b->setPos(Vector{0, float(int(-(getQuadSize(POPUP_BOTTOM).y + inBottom)))});
+    const float inBottom = getRelativeQuadOffset(IMG_COMMON_POPUP_bottom, IMG_COMMON_POPUP_ok_place).y;
+    b->setPos(Vector{0, float(int(-(getQuadSize(IMG_COMMON_POPUP_bottom).y + inBottom)))});
     if (parent) parent->addChild(b);
     return b;
 }
 
 ToggleButton* createAudioButton(int iconOn, int iconOff, int up, int down, int id) {
-    const Looks on = looks(up, down, iconAt(iconOn, BTN_MEDIUM_UP, up));
-    const Looks off = looks(up, down, iconAt(iconOff, BTN_MEDIUM_UP, up));
+    const Looks on = looks(up, down, iconAt(iconOn, IMG_COMMON_BUTTONS_medium_up, up));
+    const Looks off = looks(up, down, iconAt(iconOff, IMG_COMMON_BUTTONS_medium_up, up));
     if (!on || !off) return nullptr;
     return ToggleButton::create(on.up, on.down, off.up, off.down, id);
 }
 
 ToggleButton* createAndPlaceAudioButton(int iconOn, int iconOff, int id, int base, int place, BaseElement* parent) {
-    ToggleButton* t = createAudioButton(iconOn, iconOff, BTN_MEDIUM_UP, BTN_MEDIUM_DOWN, id);
+    ToggleButton* t =
+        createAudioButton(iconOn, iconOff, IMG_COMMON_BUTTONS_medium_up, IMG_COMMON_BUTTONS_medium_down, id);
     placeIn(t, base, place, parent);
     return t;
 }
@@ -295,13 +299,16 @@ LButton* createButton(int up, int down, int id, ButtonDelegate* delegate, bool p
 
 LButton* createPromoButton(LString* text, int bound, int id, ButtonDelegate* delegate) {
     const Vector size = getQuadSize(bound);
-    return pressButton(looks(BTN_PROMO_UP, BTN_PROMO_DOWN, centredText(text, FONT_SMALL, FONT_SMALL), &size), id,
-                       delegate);
+    return pressButton(looks(IMG_COMMON_BUTTONS_promo_up, IMG_COMMON_BUTTONS_promo_down,
+                             centredText(text, RES_FNT_SMALL_FONT, RES_FNT_SMALL_FONT), &size),
+                       id, delegate);
 }
 
 Button* createBasePromoButton(LString* text, int id, int bound) {
     const Vector size = getQuadSize(bound);
-    return plainButton(looks(BTN_PROMO_UP, BTN_PROMO_DOWN, centredText(text, FONT_SMALL, FONT_SMALL), &size), id);
+    return plainButton(looks(IMG_COMMON_BUTTONS_promo_up, IMG_COMMON_BUTTONS_promo_down,
+                             centredText(text, RES_FNT_SMALL_FONT, RES_FNT_SMALL_FONT), &size),
+                       id);
 }
 
 // ---- text, backgrounds, placement ----
@@ -334,7 +341,7 @@ BaseElement* createAndPlaceBackground(int quad, BaseElement* parent) {
 
 void setBaseElementPositionWithOffsets(BaseElement* element, int quad, float dx, float dy) {
     if (!element) return;
-    const Vector o = getRelativeQuadOffset(SCREEN_FRAME, quad);
+    const Vector o = getRelativeQuadOffset(IMG_SCREEN_screen, quad);
     element->setPos(Vector{o.x + dx, o.y + dy});
 }
 
@@ -345,7 +352,8 @@ namespace {
 // An autoreleased popup of the panel pictures, not shown yet.
 LTPopup* panelPopup(float height) {
     LTPopup* p = LAlloc<LTPopup>();
-    if (!p->initWithTopMiddleBottomHeight(POPUP_TOP, POPUP_MIDDLE, POPUP_BOTTOM, height)) {
+    if (!p->initWithTopMiddleBottomHeight(IMG_COMMON_POPUP_top, IMG_COMMON_POPUP_middle, IMG_COMMON_POPUP_bottom,
+                                          height)) {
         p->release();
         return nullptr;
     }
@@ -366,11 +374,12 @@ namespace {
 LTPopup* textPopup(float height, LString* text) {
     LTPopup* p = panelPopup(height);
     if (!p) return nullptr;
-    BaseElement* box = createTextInContainer(getQuadSize(POPUP_TEXT), text, FONT_BIG, FONT_SMALL, ANCHOR_CENTER);
+    BaseElement* box = createTextInContainer(getQuadSize(IMG_COMMON_POPUP_error_text), text, RES_FNT_BIG_FONT,
+                                             RES_FNT_SMALL_FONT, ANCHOR_CENTER);
     box->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
     // The top picture is centred at the top of the panel.
-    const float left = (p->width - getQuadSize(POPUP_TOP).x) / 2;
-    const Vector at = getRelativeQuadOffset(POPUP_TOP, POPUP_TEXT);
+    const float left = (p->width - getQuadSize(IMG_COMMON_POPUP_top).x) / 2;
+    const Vector at = getRelativeQuadOffset(IMG_COMMON_POPUP_top, IMG_COMMON_POPUP_error_text);
     box->setPos(Vector{left + at.x, at.y});
     p->addChild(box);
     return p;
@@ -391,10 +400,12 @@ LTPopup* createErrorPopup(float height, LString* text) {
     return p;
 }
 
-float cloudPopupHeight() { return getRelativeQuadOffsetEx(POPUP_TOP, ANCHOR_LEFT_TOP, POPUP_BOTTOM, 36).y; }
+float cloudPopupHeight() {
+    return getRelativeQuadOffsetEx(IMG_COMMON_POPUP_top, ANCHOR_LEFT_TOP, IMG_COMMON_POPUP_bottom, 36).y;
+}
 
 LTPopup* createCloudNotificationPopup() {
-    LTPopup* p = textPopup(cloudPopupHeight(), string(STR_CLOUD_QUESTION));
+    LTPopup* p = textPopup(cloudPopupHeight(), string(STR_STRINGS_CLOUD_QUESTION));
     if (!p) return nullptr;
     if (LButton* b = createAndPlaceClosePopupButton(0, p)) b->setDelegate(p);
     if (LButton* b = createAndPlaceOkPopupButton(1, p)) b->setDelegate(p);
@@ -403,7 +414,7 @@ LTPopup* createCloudNotificationPopup() {
 }
 
 LTPopup* createCloudLoadedPopupWithSuccess(bool success) {
-    LTPopup* p = textPopup(cloudPopupHeight(), string(success ? STR_CLOUD_LOADED : STR_CLOUD_FAILED));
+    LTPopup* p = textPopup(cloudPopupHeight(), string(success ? STR_STRINGS_CLOUD_LOADED : STR_STRINGS_CLOUD_FAILED));
     if (!p) return nullptr;
     if (LButton* b = createAndPlaceOkPopupButton(1, p)) b->setDelegate(p);
     p->showPopup();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "classes/common/GameQuads.h"
 #include "gfx/ScreenSizeMgr.h"
+#include "res_gen/Resources.h"
 #include "visual/Timeline.h"
 #include "visual_res/images/Image.h"
 
@@ -33,7 +33,7 @@ Popup* LTPopup::initWithTopMiddleBottomHeight(int top, int middle, int bottom, f
     dimming = nullptr;
     coverScale = 1.0f;
     if (!Popup::initWithTopMiddleBottomHeight(top, middle, bottom, height)) return nullptr;
-    Image* back = Image::createWithQuad(GameQuads::SETTINGS_BGR);
+    Image* back = Image::createWithQuad(IMG_SETTINGS_BGRS_veil);
     if (back) {
         back->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
         const Vector full = ScreenSizeMgr::FULL_SCREEN;

@@ -1,13 +1,11 @@
 #include "classes/common/WyvProcessing.h"
 
 #include "classes/common/Factory.h"
-#include "classes/common/GameQuads.h"
 #include "gfx/ScreenSizeMgr.h"
+#include "res_gen/Resources.h"
 #include "visual/Timeline.h"
 #include "visual/text/Text.h"
 #include "visual_res/images/Image.h"
-
-using namespace GameQuads;
 
 WyvProcessing* WyvProcessing::create(ProcessingDelegate* delegate) {
     WyvProcessing* p = LAlloc<WyvProcessing>();
@@ -19,7 +17,7 @@ WyvProcessing* WyvProcessing::create(ProcessingDelegate* delegate) {
 }
 
 BaseElement* WyvProcessing::generateCandy() {
-    Image* candy = Image::createWithQuad(PROCESSING_CANDY);
+    Image* candy = Image::createWithQuad(IMG_PROCESSING_candy);
     if (!candy) return nullptr;
     BaseElement* c = BaseElement::create();
     c->setSize(candy->getSize());
@@ -30,9 +28,9 @@ BaseElement* WyvProcessing::generateCandy() {
     spin->addKeyFrame(KeyFrame::makeRotation(0.8f, 360.0f));
     spin->setTimelineLoopType(TIMELINE_REPLAY);
     c->addAndPlayTimeline(spin);
-    if (Image* top = Image::createWithQuad(PROCESSING_CANDY_TOP)) {
+    if (Image* top = Image::createWithQuad(IMG_PROCESSING_glint)) {
         top->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-        top->setPos(getRelativeQuadOffset(PROCESSING_CANDY, PROCESSING_CANDY_TOP));
+        top->setPos(getRelativeQuadOffset(IMG_PROCESSING_candy, IMG_PROCESSING_glint));
         c->addChild(top);
     }
     return c;
@@ -47,11 +45,11 @@ Processing* WyvProcessing::initWith(ProcessingDelegate* d) {
     addChild(content);
     if (BaseElement* candy = generateCandy()) {
         candy->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-        setElementPositionWithQuadOffset(candy, PROCESSING_CANDY);
+        setElementPositionWithQuadOffset(candy, IMG_PROCESSING_candy);
         content->addChild(candy);
-        if (Text* caption = Text::createWithFontandString(FONT_BIG, Factory::string(STR_PROCESSING))) {
+        if (Text* caption = Text::createWithFontandString(RES_FNT_BIG_FONT, Factory::string(STR_STRINGS_PLEASE_WAIT))) {
             caption->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
-            caption->setPos(getRelativeQuadCenter(PROCESSING_CANDY, PROCESSING_TEXT));
+            caption->setPos(getRelativeQuadCenter(IMG_PROCESSING_candy, IMG_PROCESSING_label));
             candy->addChild(caption);
         }
     }

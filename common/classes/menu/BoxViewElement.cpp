@@ -4,14 +4,12 @@
 
 #include "classes/common/Factory.h"
 #include "classes/helpers/BoxManager.h"
-#include "classes/menu/MenuQuads.h"
+#include "classes/menu/MenuStyle.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "res_gen/Resources.h"
 #include "visual/text/Text.h"
 #include "visual_res/images/FlashAnimation.h"
 #include "visual_res/images/Image.h"
-
-using namespace MenuQuads;
 
 namespace {
 
@@ -39,7 +37,7 @@ Vector topLeftOf(BaseElement* e) {
 }
 
 void setTitleColour(BaseElement* e) {
-    const RGBAColor c{kTitleR, kTitleG, kTitleB, 1.0f};
+    const RGBAColor c{MenuStyle::kTitleR, MenuStyle::kTitleG, MenuStyle::kTitleB, 1.0f};
     e->color = c;
     if (BaseElement* t = e->getChildWithName(LString::createWithAscii("text"))) t->color = c;
 }
@@ -74,7 +72,7 @@ BoxViewElement* BoxViewElement::initWithBox(Box* b, BoxManager* manager, BoxId i
     delegate = d;
     unlockedShown = box->getBoxStatus() == BOX_STATUS_UNLOCKED;
 
-    pressAnimation = FlashAnimation::createWithRes(TREE_BOX_PRESSED, true);
+    pressAnimation = FlashAnimation::createWithRes(RES_FX_BOX_PRESSED, true);
     picture = Image::createWithQuad(box->getMenuImageQuadId());
     if (!pressAnimation || !picture) return nullptr;
     collectTimelines(pressAnimation, FX_BOX_PRESSED_LEVEL_PRESSED, pressTimelines);
@@ -82,7 +80,7 @@ BoxViewElement* BoxViewElement::initWithBox(Box* b, BoxManager* manager, BoxId i
     pressAnimation->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
     BaseElement* part = pressAnimation->getChildWithName(FX_BOX_PRESSED__level);
     if (!part) part = pressAnimation;
-    const Vector slot = getQuadSize(MENU_CARD);
+    const Vector slot = getQuadSize(IMG_MENU_MAIN_card);
     // The picture (centred on the part) sits in the middle of the card; the
     // part keeps its own height in the animation.
     if (part != pressAnimation) pressAnimation->setPos(Vector{slot.x / 2 - (topLeftOf(part).x + part->width / 2), 0});
@@ -93,14 +91,14 @@ BoxViewElement* BoxViewElement::initWithBox(Box* b, BoxManager* manager, BoxId i
     part->addChild(picture);
 
     if (!unlockedShown) {
-        padlock = FlashAnimation::createWithRes(TREE_BOX_LOCKED, true);
+        padlock = FlashAnimation::createWithRes(RES_FX_BOX_LOCKED, true);
         if (padlock) {
             std::vector<Timeline*> opens;
             collectTimelines(padlock, FX_BOX_LOCKED_LOCK_OPENS, opens);
             for (Timeline* t : opens) t->setDelegate(this);
             padlock->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
             BaseElement* lockPart = padlockPart();
-            Vector at = getRelativeQuadOffset(box->getMenuImageQuadId(), LEVELS_LOCK);
+            Vector at = getRelativeQuadOffset(box->getMenuImageQuadId(), IMG_MENU_LEVELS_lock);
             if (lockPart != padlock) {
                 const Vector partAt = topLeftOf(lockPart);
                 at.x -= partAt.x;
@@ -112,10 +110,10 @@ BoxViewElement* BoxViewElement::initWithBox(Box* b, BoxManager* manager, BoxId i
         }
     }
 
-    BaseElement* title = Factory::createTextInContainer(getQuadSize(LEVELS_TITLE), box->getBoxName(), FONT_BIG_DARK,
-                                                        FONT_SMALL_DARK, ANCHOR_CENTER);
+    BaseElement* title = Factory::createTextInContainer(getQuadSize(IMG_MENU_LEVELS_title), box->getBoxName(),
+                                                        RES_FNT_BIG_DARK_FONT, RES_FNT_SMALL_DARK_FONT, ANCHOR_CENTER);
     title->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-    title->setPos(getRelativeQuadOffset(box->getMenuImageQuadId(), LEVELS_TITLE));
+    title->setPos(getRelativeQuadOffset(box->getMenuImageQuadId(), IMG_MENU_LEVELS_title));
     title->setName(LString::createWithAscii("title"));
     setTitleColour(title);
     picture->addChild(title);
@@ -129,24 +127,24 @@ BoxViewElement* BoxViewElement::initComingSoon() {
     Button::initWithID(-1);
     boxId = static_cast<BoxId>(-1);
     unlockedShown = true;
-    Image* card = Image::createWithQuad(MENU_SOON_CARD);
+    Image* card = Image::createWithQuad(IMG_MENU_MAIN_soon_card);
     if (!card) return nullptr;
     card->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-    card->setPos(Vector{getRelativeQuadOffset(MENU_BASE, MENU_SOON_CARD).x, 0});
+    card->setPos(Vector{getRelativeQuadOffset(IMG_MENU_MAIN_base, IMG_MENU_MAIN_soon_card).x, 0});
     addChild(card);
 
-    if (Text* t = Text::createWithFontandString(FONT_SMALL_DARK, Factory::string(STR_COMING_SOON))) {
+    if (Text* t = Text::createWithFontandString(RES_FNT_SMALL_DARK_FONT, Factory::string(STR_STRINGS_COMING_SOON))) {
         t->setAlignment(ANCHOR_HCENTER);
-        t->color = RGBAColor{kTitleR, kTitleG, kTitleB, 1.0f};
-        t->multilineScaleToFitRect(getQuadSize(MENU_SOON_TEXT), 0.6f);
+        t->color = RGBAColor{MenuStyle::kTitleR, MenuStyle::kTitleG, MenuStyle::kTitleB, 1.0f};
+        t->multilineScaleToFitRect(getQuadSize(IMG_MENU_MAIN_soon_text), 0.6f);
         t->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
-        t->setPos(getRelativeQuadCenter(MENU_SOON_CARD, MENU_SOON_TEXT));
+        t->setPos(getRelativeQuadCenter(IMG_MENU_MAIN_soon_card, IMG_MENU_MAIN_soon_text));
         card->addChild(t);
     }
     float bottom = card->height;
-    if (Image* pic = Image::createWithQuad(MENU_SOON_PICTURE)) {
+    if (Image* pic = Image::createWithQuad(IMG_MENU_MAIN_soon_picture)) {
         pic->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-        pic->setPos(getRelativeQuadOffset(MENU_SOON_CARD, MENU_SOON_PICTURE));
+        pic->setPos(getRelativeQuadOffset(IMG_MENU_MAIN_soon_card, IMG_MENU_MAIN_soon_picture));
         card->addChild(pic);
         bottom = std::max(bottom, pic->y + pic->height);
     }
@@ -177,14 +175,14 @@ void BoxViewElement::addUpdateTargetCoins() {
     }
     const int target = boxManager ? boxManager->getTargetCoinsForUnlockBox(boxId) : 0;
     shownTarget = target;
-    Image* coin = Image::createWithQuad(GameQuads::COIN);
-    Text* text = Text::createWithFontandString(FONT_BIG, LString::createFromInt(target));
+    Image* coin = Image::createWithQuad(IMG_COMMON_COIN_coin);
+    Text* text = Text::createWithFontandString(RES_FNT_BIG_FONT, LString::createFromInt(target));
     if (!coin || !text) return;
 
-    const Vector coinSize = getQuadSize(LEVELS_PRICE_COIN);
+    const Vector coinSize = getQuadSize(IMG_MENU_LEVELS_coin_size);
     if (coin->width > 0 && coin->height > 0) coin->setScale(Vector{coinSize.x / coin->width, coinSize.y / coin->height});
-    const Vector bar = getQuadSize(LEVELS_PRICE);
-    const float pad = getQuadSize(LEVELS_PRICE_PAD).x;
+    const Vector bar = getQuadSize(IMG_MENU_LEVELS_price);
+    const float pad = getQuadSize(IMG_MENU_LEVELS_price_pad).x;
     float scale = 1.0f;
     if (text->width > 0) scale = (bar.x - pad - coinSize.x) / text->width;
     if (text->height > 0 && bar.y < 0.8f * text->height * scale) scale *= bar.y / (0.8f * text->height * scale);
@@ -201,7 +199,7 @@ void BoxViewElement::addUpdateTargetCoins() {
     group->addChild(coin);
     group->addChild(text);
     group->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
-    group->setPos(getRelativeQuadCenter(LEVELS_LOCK, LEVELS_PRICE));
+    group->setPos(getRelativeQuadCenter(IMG_MENU_LEVELS_lock, IMG_MENU_LEVELS_price));
     part->addChild(group);
     coinsLabel = group;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "classes/RootView.h"
 #include "classes/common/Factory.h"
 #include "classes/common/LTPopup.h"
 #include "classes/common/WyvProcessing.h"
@@ -10,15 +11,12 @@
 #include "classes/helpers/ad/AdAnalyticsHelper.h"
 #include "classes/helpers/ad/AdSystemManager.h"
 #include "classes/helpers/banners/MoreGamesBanner.h"
-#include "classes/helpers/banners/PromoArt.h"
 #include "classes/helpers/banners/PromoLinks.h"
-#include "helpers/Banners/BannerSystemManager.h"
-#include "classes/RootView.h"
-#include "classes/menu/MenuQuads.h"
 #include "classes/menu/ServiceViews.h"
 #include "core/prefs/Preferences.h"
 #include "core/resources/ResourceMgr.h"
 #include "gfx/ScreenSizeMgr.h"
+#include "helpers/Banners/BannerSystemManager.h"
 #include "helpers/cloud/CloudStorage.h"
 #include "helpers/gamecenter/GameCenter.h"
 #include "helpers/gamecenter/SocialGamingNetwork.h"
@@ -33,8 +31,6 @@
 #include "visual/widgets/ScrollableContainer.h"
 #include "visual_res/images/Image.h"
 
-using namespace MenuQuads;
-
 namespace {
 
 bool isShowedCrossPromoInt = false;
@@ -44,7 +40,9 @@ MenuView* servicePresenter = nullptr;
 const LString* named(const char* s) { return LString::createWithAscii(s); }
 
 // Vertical distance between two card places: the column's gap.
-float columnGap() { return getRelativeQuadOffset(MENU_CARD, MENU_NEXT_CARD).y - getQuadSize(MENU_CARD).y; }
+float columnGap() {
+    return getRelativeQuadOffset(IMG_MENU_MAIN_card, IMG_MENU_MAIN_next_card).y - getQuadSize(IMG_MENU_MAIN_card).y;
+}
 
 void putInt(LDictionary* d, const char* key, int value) {
     d->setObjectforKey(LNumber::numberWithInt(value), LString::createWithUtf8(key));
@@ -67,8 +65,8 @@ MenuView* MenuView::init(View* parentView, MenuViewRoot* r, const LDictionary*) 
     heldBox = BOX_ID_FIRST;
     shownCoins = -1;
 
-    Factory::createAndPlaceBackground(MENU_BGR, this);
-    if (BaseElement* light = Factory::createAndPlaceBackground(MENU_BGR_LIGHT, this))
+    Factory::createAndPlaceBackground(IMG_MENU_MAIN_background, this);
+    if (BaseElement* light = Factory::createAndPlaceBackground(IMG_MENU_MAIN_glow, this))
         light->blendMode = BLEND_SRC_ALPHA_ONE;
 
     initBoxSelect();
@@ -142,18 +140,18 @@ void MenuView::freeRequiredResources() {
 
 void MenuView::initBoxSelect() {
     const Vector offset = ScreenSizeMgr::SCREEN_OFFSET;
-    Image* title = Image::createWithQuad(MENU_TITLE);
+    Image* title = Image::createWithQuad(IMG_MENU_MAIN_title);
     if (title) {
         title->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-        const Vector at = getRelativeQuadOffset(MENU_BASE, MENU_TITLE);
+        const Vector at = getRelativeQuadOffset(IMG_MENU_MAIN_base, IMG_MENU_MAIN_title);
         title->setPos(Vector{at.x, at.y - offset.y});
     }
 
     const float screenW = ScreenSizeMgr::SCREEN.x;
     boxColumn = VBox::createWithOffsetAlignWidth(columnGap(), ANCHOR_HCENTER, screenW);
     BaseElement* spacer = BaseElement::create();
-    spacer->setSize(Vector{screenW, getRelativeQuadOffsetEx(MENU_TOP_BAR, ANCHOR_HCENTER | ANCHOR_BOTTOM,
-                                                           LEVELS_PICTURE_LAST, ANCHOR_HCENTER | ANCHOR_TOP)
+    spacer->setSize(Vector{screenW, getRelativeQuadOffsetEx(IMG_MENU_MAIN_top_bar, ANCHOR_HCENTER | ANCHOR_BOTTOM,
+                                                            IMG_MENU_LEVELS_box_1, ANCHOR_HCENTER | ANCHOR_TOP)
                                         .y});
     boxColumn->addChild(spacer);
 
@@ -174,8 +172,8 @@ void MenuView::initBoxSelect() {
     createMoreGamesList();
     createComingSoon();
 
-    const Vector bar = getQuadOffset(MENU_TOP_BAR);
-    const float barBottom = bar.y + getQuadSize(MENU_TOP_BAR).y - getQuadOffset(MENU_BASE).y;
+    const Vector bar = getQuadOffset(IMG_MENU_MAIN_top_bar);
+    const float barBottom = bar.y + getQuadSize(IMG_MENU_MAIN_top_bar).y - getQuadOffset(IMG_MENU_MAIN_base).y;
     const float height = ScreenSizeMgr::FULL_SCREEN.y - barBottom;
     scroller = ScrollableContainer::create(boxColumn->width, height, boxColumn);
     if (!scroller) return;
@@ -196,12 +194,13 @@ void MenuView::initTopView() {
         int icon, id, place, iconPlace;
     };
     const Vector offset = ScreenSizeMgr::SCREEN_OFFSET;
-    for (const TopButton& t : {TopButton{ICON_SETTINGS, BUTTON_SETTINGS, MENU_SETTINGS_PLACE, MENU_SETTINGS_ICON},
-                               TopButton{ICON_LEADERBOARDS, BUTTON_LEADERBOARDS, MENU_LEADERBOARDS_PLACE,
-                                         MENU_LEADERBOARDS_ICON},
-                               TopButton{ICON_ACHIEVEMENTS, BUTTON_ACHIEVEMENTS, MENU_ACHIEVEMENTS_PLACE,
-                                         MENU_ACHIEVEMENTS_ICON}}) {
-        LButton* b = Factory::createAndPlaceSmallIconButtonWithIconOffset(t.icon, t.id, MENU_BASE, t.place,
+    for (const TopButton& t : {TopButton{IMG_COMMON_BUTTONS_icon_settings, BUTTON_SETTINGS, IMG_MENU_MAIN_settings,
+                                         IMG_MENU_MAIN_settings_icon},
+                               TopButton{IMG_COMMON_BUTTONS_icon_leaderboards, BUTTON_LEADERBOARDS,
+                                         IMG_MENU_MAIN_leaderboards, IMG_MENU_MAIN_leaderboards_icon},
+                               TopButton{IMG_COMMON_BUTTONS_icon_achievements, BUTTON_ACHIEVEMENTS,
+                                         IMG_MENU_MAIN_achievements, IMG_MENU_MAIN_achievements_icon}}) {
+        LButton* b = Factory::createAndPlaceSmallIconButtonWithIconOffset(t.icon, t.id, IMG_MENU_MAIN_base, t.place,
                                                                           t.iconPlace, this);
         if (!b) continue;
         b->setPos(Vector{b->x - offset.x, b->y - offset.y});
@@ -216,10 +215,10 @@ void MenuView::addUpdateCoinsCount() {
         coinsGroup = nullptr;
     }
     if (!coinPicture) {
-        coinPicture = Image::createWithQuad(GameQuads::COIN);
+        coinPicture = Image::createWithQuad(IMG_COMMON_COIN_coin);
         if (!coinPicture) return;
         coinPicture->retain();
-        const Vector size = getQuadSize(MENU_COINS_COIN);
+        const Vector size = getQuadSize(IMG_MENU_MAIN_coin_size);
         if (coinPicture->width > 0 && coinPicture->height > 0)
             coinPicture->setScale(Vector{size.x / coinPicture->width, size.y / coinPicture->height});
         coinPicture->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT | ANCHOR_VCENTER);
@@ -227,15 +226,15 @@ void MenuView::addUpdateCoinsCount() {
     if (coinPicture->parent) coinPicture->parent->removeChild(coinPicture);
 
     const int coins = GameInfo::getTotalCoins();
-    const Vector bar = getQuadSize(MENU_COINS);
-    const float pad = getQuadSize(MENU_COINS_PAD).x;
-    const float coinW = getQuadSize(MENU_COINS_COIN).x;
+    const Vector bar = getQuadSize(IMG_MENU_MAIN_coins);
+    const float pad = getQuadSize(IMG_MENU_MAIN_coins_pad).x;
+    const float coinW = getQuadSize(IMG_MENU_MAIN_coin_size).x;
     BaseElement* group = BaseElement::create();
     group->setName(named("coins"));
     coinPicture->setPos(Vector{coinW / 2, 0});
     group->addChild(coinPicture);
     float textW = 0;
-    if (Text* text = Text::createWithFontandString(FONT_BIG, LString::createFromInt(coins))) {
+    if (Text* text = Text::createWithFontandString(RES_FNT_BIG_FONT, LString::createFromInt(coins))) {
         float scale = 1.0f;
         if (text->width > 0) scale = (bar.x - pad - coinW) / text->width;
         if (text->height > 0 && bar.y < 0.8f * text->height * scale) scale *= bar.y / (0.8f * text->height * scale);
@@ -249,7 +248,7 @@ void MenuView::addUpdateCoinsCount() {
     }
     group->setSize(Vector{textW + pad + coinW, bar.y});
     group->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
-    const Vector c = getRelativeQuadCenter(MENU_BASE, MENU_COINS);
+    const Vector c = getRelativeQuadCenter(IMG_MENU_MAIN_base, IMG_MENU_MAIN_coins);
     const Vector offset = ScreenSizeMgr::SCREEN_OFFSET;
     group->setPos(Vector{c.x - offset.x, c.y - offset.y});
     addChild(group);
@@ -274,7 +273,9 @@ void MenuView::recreateCurtainBanner() {
         removeChild(curtain);
         curtain = nullptr;
     }
-    const int top = int(getRelativeQuadOffsetEx(MENU_BASE, ANCHOR_LEFT_TOP, MENU_CURTAIN, ANCHOR_LEFT | ANCHOR_BOTTOM).y);
+    const int top = int(
+        getRelativeQuadOffsetEx(IMG_MENU_MAIN_base, ANCHOR_LEFT_TOP, IMG_MENU_MAIN_curtain, ANCHOR_LEFT | ANCHOR_BOTTOM)
+            .y);
     PromoBanner* c = PromoBanner::allocAndAutorelease()->initWithLocation(BANNER_LOCATION_MAIN_MENU, top, {});
     if (!c) return;
     c->y -= ScreenSizeMgr::SCREEN_OFFSET.y;
@@ -331,7 +332,7 @@ void MenuView::recreateCrossPromo() {
 // ---------------------------------------------------------------- view hooks
 
 void MenuView::playMusic() {
-    if (SoundMgr* s = SoundMgr::current()) s->play(SND_MENU_MUSIC, -1, 1.0f);
+    if (SoundMgr* s = SoundMgr::current()) s->play(RES_SND_MENU_MUSIC, -1, 1.0f);
 }
 
 void MenuView::showCloudNoticeIfNeeded() {
@@ -353,7 +354,7 @@ void MenuView::onActivated() {
 }
 
 void MenuView::onDeactivated() {
-    if (SoundMgr* s = SoundMgr::current()) s->stop(SND_MENU_MUSIC, -1);
+    if (SoundMgr* s = SoundMgr::current()) s->stop(RES_SND_MENU_MUSIC, -1);
     freeRequiredResources();
     SocialGamingNetwork::setDelegate(nullptr);
 }
@@ -384,13 +385,14 @@ void MenuView::update(float dt) {
 
 Button* MenuView::provideActionButton(BaseBanner* banner) {
     LString* text = banner ? banner->getString() : nullptr;
-    Button* b = Factory::createBasePromoButton(text ? text : Factory::string(PromoArt::STR_PLAY_NOW), 11, GameQuads::BTN_PROMO_UP);
+    Button* b = Factory::createBasePromoButton(text ? text : Factory::string(STR_STRINGS_PLAY_NOW), 11,
+                                               IMG_COMMON_BUTTONS_promo_up);
     if (b) b->setPos(Vector{0, -40 + ScreenSizeMgr::SCREEN_OFFSET.y});
     return b;
 }
 
 Button* MenuView::provideCloseButton(BaseBanner*) {
-    Button* b = Factory::createBaseSmallIconButton(GameQuads::ICON_CLOSE, 7);
+    Button* b = Factory::createBaseSmallIconButton(IMG_COMMON_BUTTONS_icon_close, 7);
     if (b) {
         b->setAnchors(ANCHOR_CENTER, ANCHOR_TOP | ANCHOR_RIGHT);
         b->setPos(Vector{-8.5f, 10 - ScreenSizeMgr::SCREEN_OFFSET.y});
@@ -505,7 +507,7 @@ void MenuView::loadPack(BoxId id) {
     GameInfo::setCurrentBox(box);
     GameInfo::startGameWithReason(START_GAME_REASON_START);
     // The game's music can start only once the menu's has stopped.
-    if (SoundMgr* s = SoundMgr::current()) s->stop(SND_MENU_MUSIC, -1);
+    if (SoundMgr* s = SoundMgr::current()) s->stop(RES_SND_MENU_MUSIC, -1);
     LDictionary* params = LDictionary::dictionary();
     putInt(params, "pack", id);
     putInt(params, "level", 0);
@@ -551,17 +553,18 @@ LTPopup* MenuView::createPurchasePopup(BoxId id) {
     const bool buying = GameInfo::getTotalCoins() < target;
     // Places in the popup art are relative to its top picture, centred at
     // the top of the panel.
-    const float left = (p->width - getQuadSize(GameQuads::POPUP_TOP).x) / 2;
+    const float left = (p->width - getQuadSize(IMG_COMMON_POPUP_top).x) / 2;
     auto place = [p, left](BaseElement* e, int quadId) {
-        const Vector at = getRelativeQuadOffset(GameQuads::POPUP_TOP, quadId);
+        const Vector at = getRelativeQuadOffset(IMG_COMMON_POPUP_top, quadId);
         e->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
         e->setPos(Vector{left + at.x, at.y});
         p->addChild(e);
     };
-    place(Factory::createTextInContainer(getQuadSize(POPUP_TEXT_WIDE),
-                                         Factory::string(buying ? STR_UNLOCK_NEED_COINS : STR_UNLOCK_WITH_COINS),
-                                         FONT_BIG, FONT_SMALL, ANCHOR_CENTER),
-          POPUP_TEXT_WIDE);
+    place(Factory::createTextInContainer(
+              getQuadSize(IMG_COMMON_POPUP_text),
+              Factory::string(buying ? STR_STRINGS_UNLOCK_NEED_COINS : STR_STRINGS_UNLOCK_WITH_COINS), RES_FNT_BIG_FONT,
+              RES_FNT_SMALL_FONT, ANCHOR_CENTER),
+          IMG_COMMON_POPUP_text);
 
     if (LButton* close = Factory::createAndPlaceClosePopupButton(BUTTON_CLOSE, p))
         close->addPressHandler([p](LButton*) {
@@ -572,10 +575,10 @@ LTPopup* MenuView::createPurchasePopup(BoxId id) {
     if (buying) {
         PurchaseManager* pm = root->getPurchaseManager();
         LString* price = pm ? pm->getPriceForBox(id) : LString::createWithAscii("");
-        BaseElement* priceBox =
-            Factory::createTextInContainer(getQuadSize(POPUP_PRICE_TEXT), price, FONT_BIG, FONT_SMALL, ANCHOR_CENTER);
+        BaseElement* priceBox = Factory::createTextInContainer(getQuadSize(IMG_COMMON_POPUP_price_text), price,
+                                                               RES_FNT_BIG_FONT, RES_FNT_SMALL_FONT, ANCHOR_CENTER);
         priceBox->setName(named("price"));
-        place(priceBox, POPUP_PRICE_TEXT);
+        place(priceBox, IMG_COMMON_POPUP_price_text);
         if (ok)
             ok->addPressHandler([this, p, id](LButton*) {
                 Factory::playTapSound();
@@ -589,12 +592,12 @@ LTPopup* MenuView::createPurchasePopup(BoxId id) {
                 pm->purchaseBoxWithDelegate(id, this);
             });
     } else {
-        if (Image* coin = Image::createWithQuad(GameQuads::COIN)) place(coin, POPUP_COIN);
-        BaseElement* coinsBox = Factory::createTextInContainer(getQuadSize(POPUP_COINS_TEXT),
-                                                               LString::createFromInt(target), FONT_BIG, FONT_SMALL,
-                                                               ANCHOR_CENTER);
+        if (Image* coin = Image::createWithQuad(IMG_COMMON_COIN_coin)) place(coin, IMG_COMMON_POPUP_coin_place);
+        BaseElement* coinsBox =
+            Factory::createTextInContainer(getQuadSize(IMG_COMMON_POPUP_coin_text), LString::createFromInt(target),
+                                           RES_FNT_BIG_FONT, RES_FNT_SMALL_FONT, ANCHOR_CENTER);
         coinsBox->setName(named("target"));
-        place(coinsBox, POPUP_COINS_TEXT);
+        place(coinsBox, IMG_COMMON_POPUP_coin_text);
         if (ok)
             ok->addPressHandler([this, p, id](LButton*) {
                 Factory::playTapSound();
@@ -632,16 +635,16 @@ void MenuView::boxPurchaseFailed(IapErrorCode code) {
     hideStoreOverlay();
     switch (code) {
         case IAP_ERROR_NETWORK_DOWN:
-            showErrorPopup(STR_NO_NETWORK);
+            showErrorPopup(STR_STRINGS_NO_NETWORK);
             break;
         case IAP_ERROR_NOT_AVAILABLE:
-            showErrorPopup(STR_PURCHASES_OFF);
+            showErrorPopup(STR_STRINGS_PURCHASES_OFF);
             break;
         case IAP_ERROR_NO_PRODUCTS:
-            showErrorPopup(STR_STORE_NO_PRODUCTS);
+            showErrorPopup(STR_STRINGS_STORE_NO_PRODUCTS);
             break;
         case IAP_ERROR_FAILED:
-            showErrorPopup(STR_PURCHASE_FAILED);
+            showErrorPopup(STR_STRINGS_PURCHASE_FAILED);
             break;
         default:
             break;
@@ -651,7 +654,7 @@ void MenuView::boxPurchaseFailed(IapErrorCode code) {
 void MenuView::boxOpened(BoxId id, bool purchased) {
     if (BoxViewElement* e = getBoxElement(id)) e->unlockBox();
     refreshData();
-    if (SoundMgr* s = SoundMgr::current()) s->play(SND_BOX_OPENED, 0, 1.0f);
+    if (SoundMgr* s = SoundMgr::current()) s->play(RES_SND_MENU_BOX_OPENED, 0, 1.0f);
     BoxManager* bm = root ? root->getBoxManager() : nullptr;
     PurchaseManager* pm = root ? root->getPurchaseManager() : nullptr;
     int tariff = -1;
@@ -670,18 +673,18 @@ void MenuView::boxOpened(BoxId id, bool purchased) {
 // ---------------------------------------------------------------- exit
 
 LTPopup* MenuView::createExitPopup() {
-    const float buttonH = getQuadSize(GameQuads::BTN_MEDIUM_UP).y;
-    const Vector textSize = getQuadSize(POPUP_TEXT_WIDE);
-    const float gap = getRelativeQuadOffset(GameQuads::POPUP_TOP, POPUP_TEXT_WIDE).y;
+    const float buttonH = getQuadSize(IMG_COMMON_BUTTONS_medium_up).y;
+    const Vector textSize = getQuadSize(IMG_COMMON_POPUP_text);
+    const float gap = getRelativeQuadOffset(IMG_COMMON_POPUP_top, IMG_COMMON_POPUP_text).y;
     LTPopup* p = Factory::createPopup(2 * buttonH + textSize.y + 4 * gap);
     if (!p) return nullptr;
     p->setName(named("exitPopup"));
     p->setDelegate(this);
     VBox* column = VBox::createWithOffsetAlignWidth(gap, ANCHOR_HCENTER, textSize.x);
-    column->addChild(Factory::createTextInContainer(textSize, Factory::string(STR_QUIT_QUESTION), FONT_BIG,
-                                                    FONT_SMALL, ANCHOR_CENTER));
-    LButton* quit = Factory::createCaptionButton(Factory::string(STR_QUIT), BUTTON_QUIT);
-    LButton* stay = Factory::createCaptionButton(Factory::string(STR_STAY), BUTTON_STAY);
+    column->addChild(Factory::createTextInContainer(textSize, Factory::string(STR_STRINGS_QUIT_QUESTION),
+                                                    RES_FNT_BIG_FONT, RES_FNT_SMALL_FONT, ANCHOR_CENTER));
+    LButton* quit = Factory::createCaptionButton(Factory::string(STR_STRINGS_QUIT), BUTTON_QUIT);
+    LButton* stay = Factory::createCaptionButton(Factory::string(STR_STRINGS_STAY), BUTTON_STAY);
     if (quit) {
         quit->addPressHandler([this](LButton*) {
             Factory::playTapSound();

@@ -9,17 +9,16 @@
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/LeaderboardManager.h"
 #include "classes/helpers/WyvAchievements.h"
-#include "classes/menu/MenuQuads.h"
+#include "classes/menu/MenuStyle.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "helpers/achievements/Achievement.h"
+#include "res_gen/Resources.h"
 #include "visual/primitives/LayoutBox.h"
 #include "visual/primitives/RectangleElement.h"
 #include "visual/text/Text.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/ScrollableContainer.h"
 #include "visual_res/images/Image.h"
-
-using namespace MenuQuads;
 
 namespace ServiceViews {
 
@@ -28,7 +27,7 @@ namespace {
 constexpr float kRowHeight = 92.0f;
 constexpr float kRowGap = 8.0f;
 constexpr float kSide = 28.0f;
-const RGBAColor kDark{kTitleR, kTitleG, kTitleB, 1.0f};
+const RGBAColor kDark{MenuStyle::kTitleR, MenuStyle::kTitleG, MenuStyle::kTitleB, 1.0f};
 
 std::string text(int stringId) { return Factory::string(stringId)->asUtf8(); }
 
@@ -55,18 +54,18 @@ BaseElement* makeRow(const Row& r, float width) {
     row->setSize(Vector{width, kRowHeight});
     RectangleElement* back = RectangleElement::create();
     back->setSize(row->getSize());
-    back->rectColor = RGBAColor{kTitleR, kTitleG, kTitleB, 0.10f};
+    back->rectColor = RGBAColor{MenuStyle::kTitleR, MenuStyle::kTitleG, MenuStyle::kTitleB, 0.10f};
     row->addChild(back);
     const float valueWidth = width * 0.25f;
-    if (Text* t = line(FONT_BIG_DARK, r.title, width - valueWidth - 2 * kSide, 0.5f)) {
+    if (Text* t = line(RES_FNT_BIG_DARK_FONT, r.title, width - valueWidth - 2 * kSide, 0.5f)) {
         placeScaled(t, ANCHOR_LEFT_TOP, Vector{kSide / 2, 4}, false);
         row->addChild(t);
     }
-    if (Text* t = line(FONT_SMALL_DARK, r.detail, width - valueWidth - kSide, 0.38f)) {
+    if (Text* t = line(RES_FNT_SMALL_DARK_FONT, r.detail, width - valueWidth - kSide, 0.38f)) {
         placeScaled(t, ANCHOR_LEFT_TOP, Vector{kSide / 2, kRowHeight * 0.56f}, false);
         row->addChild(t);
     }
-    if (Text* t = line(FONT_BIG_DARK, r.value, valueWidth, 0.5f)) {
+    if (Text* t = line(RES_FNT_BIG_DARK_FONT, r.value, valueWidth, 0.5f)) {
         placeScaled(t, ANCHOR_RIGHT | ANCHOR_TOP, Vector{-kSide / 2, 8}, true);
         t->setName(LString::createWithAscii("value"));
         row->addChild(t);
@@ -75,7 +74,7 @@ BaseElement* makeRow(const Row& r, float width) {
         const float barW = valueWidth - kSide / 2;
         RectangleElement* track = RectangleElement::create();
         track->setSize(Vector{barW, 10});
-        track->rectColor = RGBAColor{kTitleR, kTitleG, kTitleB, 0.25f};
+        track->rectColor = RGBAColor{MenuStyle::kTitleR, MenuStyle::kTitleG, MenuStyle::kTitleB, 0.25f};
         track->setAnchors(ANCHOR_RIGHT | ANCHOR_BOTTOM, ANCHOR_RIGHT | ANCHOR_BOTTOM);
         track->setPos(Vector{-kSide / 2, -16});
         row->addChild(track);
@@ -96,8 +95,8 @@ LTPopup* makeListView(const char* name, int titleString, const std::vector<Row>&
     if (!p) return nullptr;
     p->setName(LString::createWithAscii(name));
     const float width = p->width - 2 * kSide - 16;
-    const float top = getQuadSize(GameQuads::POPUP_TOP).y * 0.55f;
-    if (Text* title = Text::createWithFontandString(FONT_BIG, Factory::string(titleString))) {
+    const float top = getQuadSize(IMG_COMMON_POPUP_top).y * 0.55f;
+    if (Text* title = Text::createWithFontandString(RES_FNT_BIG_FONT, Factory::string(titleString))) {
         title->setAnchors(ANCHOR_CENTER, ANCHOR_HCENTER | ANCHOR_TOP);
         const float scale = std::min(0.9f, title->width > 0 ? width * 0.8f / title->width : 0.9f);
         title->setScale(scale);
@@ -107,7 +106,7 @@ LTPopup* makeListView(const char* name, int titleString, const std::vector<Row>&
     VBox* list = VBox::createWithOffsetAlignWidth(kRowGap, ANCHOR_HCENTER, width);
     for (const Row& r : rows) list->addChild(makeRow(r, width));
     list->setSize(Vector{width, std::max(list->getRunningPosition(), 1.0f)});
-    const float listHeight = height - top - getQuadSize(GameQuads::POPUP_BOTTOM).y * 0.5f;
+    const float listHeight = height - top - getQuadSize(IMG_COMMON_POPUP_bottom).y * 0.5f;
     if (ScrollableContainer* scroller = ScrollableContainer::create(width, listHeight, list)) {
         scroller->setAnchors(ANCHOR_HCENTER | ANCHOR_TOP, ANCHOR_HCENTER | ANCHOR_TOP);
         scroller->setPos(Vector{0, top});
@@ -147,18 +146,20 @@ std::vector<Row> leaderboardRows(BoxManager* boxes) {
         Row r;
         r.title = box && box->getBoxName() ? box->getBoxName()->asUtf8() : std::to_string(id + 1);
         const int daily = boards.getDailyRecordDayForPack(id) == today ? boards.getDailyRecordForPack(id) : 0;
-        r.detail = text(STR_TODAY) + ": " + std::to_string(daily);
-        r.value = text(STR_BEST) + ": " + std::to_string(GameInfo::getLevelRecord(id));
+        r.detail = text(STR_STRINGS_TODAY) + ": " + std::to_string(daily);
+        r.value = text(STR_STRINGS_BEST) + ": " + std::to_string(GameInfo::getLevelRecord(id));
         r.progress = -1;
         rows.push_back(r);
     }
     return rows;
 }
 
-LTPopup* createAchievementsView() { return makeListView("achievementsView", STR_ACHIEVEMENTS, achievementRows()); }
+LTPopup* createAchievementsView() {
+    return makeListView("achievementsView", STR_STRINGS_ACHIEVEMENTS, achievementRows());
+}
 
 LTPopup* createLeaderboardsView(BoxManager* boxes) {
-    return makeListView("leaderboardsView", STR_LEADERBOARDS, leaderboardRows(boxes));
+    return makeListView("leaderboardsView", STR_STRINGS_LEADERBOARDS, leaderboardRows(boxes));
 }
 
 }  // namespace ServiceViews

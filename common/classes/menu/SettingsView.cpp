@@ -4,7 +4,6 @@
 #include "classes/common/LTPopup.h"
 #include "classes/common/WyvProcessing.h"
 #include "classes/helpers/GameInfo.h"
-#include "classes/menu/MenuQuads.h"
 #include "classes/menu/MenuView.h"
 #include "core/prefs/Preferences.h"
 #include "gfx/ScreenSizeMgr.h"
@@ -12,12 +11,11 @@
 #include "media/SoundMgr.h"
 #include "native/ApplicationFunctionality.h"
 #include "native/Device.h"
+#include "res_gen/Resources.h"
 #include "visual/text/Text.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/ToggleButton.h"
 #include "visual_res/images/Image.h"
-
-using namespace MenuQuads;
 
 namespace {
 // A disabled button is drawn faded.
@@ -37,25 +35,28 @@ SettingsView* SettingsView::init(MenuViewRoot* r, SettingsViewDelegate* d) {
     WyvView::init();
     root = r;
     delegate = d;
-    Factory::createAndPlaceBackground(SETTINGS_BGR, this);
+    Factory::createAndPlaceBackground(IMG_SETTINGS_BGRS_veil, this);
 
     BaseElement* content = BaseElement::create();
     content->setSize(ScreenSizeMgr::SCREEN);
     content->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
     addChild(content);
 
-    closeButton = Factory::createAndPlaceMediumIconButtonWithIconOffset(GameQuads::ICON_HOME, BUTTON_CLOSE,
-                                                                        SETTINGS_BASE, SETTINGS_CLOSE,
-                                                                        GameQuads::ICON_HOME, content);
-    musicToggle = Factory::createAndPlaceAudioButton(GameQuads::ICON_MUSIC_ON, GameQuads::ICON_MUSIC_OFF,
-                                                     BUTTON_MUSIC, SETTINGS_BASE, SETTINGS_MUSIC, content);
-    soundToggle = Factory::createAndPlaceAudioButton(GameQuads::ICON_EFFECTS_ON, GameQuads::ICON_EFFECTS_OFF,
-                                                     BUTTON_SOUND, SETTINGS_BASE, SETTINGS_SOUND, content);
-    restoreButton = Factory::createAndPlaceBoundedCaptionButton(Factory::string(STR_RESTORE), SETTINGS_RESTORE_TEXT,
-                                                                BUTTON_RESTORE, SETTINGS_BASE, SETTINGS_RESTORE,
-                                                                content);
-    cloudButton = Factory::createAndPlaceBoundedCaptionButton(Factory::string(STR_CLOUD_SAVE), SETTINGS_CLOUD_TEXT,
-                                                              BUTTON_CLOUD, SETTINGS_BASE, SETTINGS_CLOUD, content);
+    closeButton = Factory::createAndPlaceMediumIconButtonWithIconOffset(IMG_COMMON_BUTTONS_icon_home, BUTTON_CLOSE,
+                                                                        IMG_MENU_SETTINGS_base, IMG_MENU_SETTINGS_close,
+                                                                        IMG_COMMON_BUTTONS_icon_home, content);
+    musicToggle =
+        Factory::createAndPlaceAudioButton(IMG_COMMON_BUTTONS_icon_music_on, IMG_COMMON_BUTTONS_icon_music_off,
+                                           BUTTON_MUSIC, IMG_MENU_SETTINGS_base, IMG_MENU_SETTINGS_music, content);
+    soundToggle =
+        Factory::createAndPlaceAudioButton(IMG_COMMON_BUTTONS_icon_sound_on, IMG_COMMON_BUTTONS_icon_sound_off,
+                                           BUTTON_SOUND, IMG_MENU_SETTINGS_base, IMG_MENU_SETTINGS_sound, content);
+    restoreButton = Factory::createAndPlaceBoundedCaptionButton(
+        Factory::string(STR_STRINGS_RESTORE), IMG_MENU_SETTINGS_restore_text, BUTTON_RESTORE, IMG_MENU_SETTINGS_base,
+        IMG_MENU_SETTINGS_restore, content);
+    cloudButton = Factory::createAndPlaceBoundedCaptionButton(Factory::string(STR_STRINGS_CLOUD_SAVE),
+                                                              IMG_MENU_SETTINGS_cloud_text, BUTTON_CLOUD,
+                                                              IMG_MENU_SETTINGS_base, IMG_MENU_SETTINGS_cloud, content);
     if (!closeButton || !musicToggle || !soundToggle || !restoreButton || !cloudButton) return nullptr;
 
     closeButton->addPressHandler([this](LButton*) {
@@ -85,10 +86,10 @@ SettingsView* SettingsView::init(MenuViewRoot* r, SettingsViewDelegate* d) {
         return true;
     });
 
-    LString* version = LString::format(Factory::string(STR_VERSION),
+    LString* version = LString::format(Factory::string(STR_STRINGS_VERSION),
                                        LNative::ApplicationFunctionality::getVersion(true)->asUtf8());
     versionLabel = LAlloc<Text>();
-    if (versionLabel->initWithFontStringAlignandWidth(FONT_SMALL, version, ANCHOR_RIGHT,
+    if (versionLabel->initWithFontStringAlignandWidth(RES_FNT_SMALL_FONT, version, ANCHOR_RIGHT,
                                                       ScreenSizeMgr::SCREEN.x * 0.9f)) {
         LAutorelease(versionLabel);
         constexpr float kScale = 0.7f;
@@ -132,11 +133,12 @@ void SettingsView::onRestorePressed() {
     PurchaseManager* pm = root ? root->getPurchaseManager() : nullptr;
     const float height = Factory::cloudPopupHeight();
     if (!Device::connectedToNetwork()) {
-        if (LTPopup* p = Factory::createErrorPopup(height, Factory::string(STR_RESTORE_NO_NETWORK))) addChild(p);
+        if (LTPopup* p = Factory::createErrorPopup(height, Factory::string(STR_STRINGS_RESTORE_NO_NETWORK)))
+            addChild(p);
         return;
     }
     if (!pm || !pm->isPurchasingAvailable()) {
-        if (LTPopup* p = Factory::createErrorPopup(height, Factory::string(STR_STORE_NO_PRODUCTS))) addChild(p);
+        if (LTPopup* p = Factory::createErrorPopup(height, Factory::string(STR_STRINGS_STORE_NO_PRODUCTS))) addChild(p);
         return;
     }
     hideRestoreOverlay();

@@ -11,15 +11,13 @@
 #include "MenuWorld.h"
 #include "buildconfig/LBuildIdentifiers.h"
 #include "classes/helpers/GameInfo.h"
-#include "classes/menu/MenuQuads.h"
 #include "native/MainQueue.h"
 #include "net/linux/LocalStore.h"
+#include "res_gen/Resources.h"
 #include "support/TestDirs.h"
 
 namespace menutest {
 namespace {
-
-using namespace MenuQuads;
 
 enum class Store { Off, NotAsked, Answered, AnsweredHardcoded };
 enum class Offer { None, Coins, Buy };
@@ -96,11 +94,11 @@ TEST_F(MenuUnlockTest, LockedCardOffersWhatThePlayerCanDo) {
     const Case cases[] = {
         {"coins exactly the price, offline, no store", 100, "down", Store::Off, Offer::Coins, 0},
         {"more coins than the price", 250, "up", Store::Answered, Offer::Coins, 0},
-        {"too few coins, offline", 99, "down", Store::Answered, Offer::None, STR_NO_NETWORK},
-        {"too few coins, store off", 0, "up", Store::Off, Offer::None, STR_PURCHASES_OFF},
-        {"too few coins, products not known yet", 0, "up", Store::NotAsked, Offer::None, STR_STORE_NO_PRODUCTS},
+        {"too few coins, offline", 99, "down", Store::Answered, Offer::None, STR_STRINGS_NO_NETWORK},
+        {"too few coins, store off", 0, "up", Store::Off, Offer::None, STR_STRINGS_PURCHASES_OFF},
+        {"too few coins, products not known yet", 0, "up", Store::NotAsked, Offer::None, STR_STRINGS_STORE_NO_PRODUCTS},
         {"too few coins, store prices are placeholders", 0, "up", Store::AnsweredHardcoded, Offer::None,
-         STR_STORE_NO_PRODUCTS},
+         STR_STRINGS_STORE_NO_PRODUCTS},
         {"too few coins, store answered", 10, "up", Store::Answered, Offer::Buy, 0},
     };
     for (const Case& c : cases) {
@@ -125,7 +123,7 @@ TEST_F(MenuUnlockTest, LockedCardOffersWhatThePlayerCanDo) {
         EXPECT_TRUE(root->loads.empty());
         if (c.offer == Offer::Coins) shot("menu_unlock_coins_640x960");
         if (c.offer == Offer::Buy) shot("menu_unlock_buy_640x960");
-        if (c.error == STR_NO_NETWORK) shot("menu_error_offline_640x960");
+        if (c.error == STR_STRINGS_NO_NETWORK) shot("menu_error_offline_640x960");
     }
 }
 
@@ -160,7 +158,7 @@ TEST_F(MenuUnlockTest, CoinsSpentOnOkUnlockTheBoxAndRaiseTheNextPrice) {
     EXPECT_TRUE(menu->getBoxElement(BOX_ID_THIRD)->isShownUnlocked());
     // One box is still locked: its price is now the middle one.
     EXPECT_EQ(menu->getBoxElement(BOX_ID_SECOND)->getShownTarget(), 300);
-    EXPECT_EQ(count(sound->played, SND_BOX_OPENED), 1);
+    EXPECT_EQ(count(sound->played, RES_SND_MENU_BOX_OPENED), 1);
     EXPECT_EQ(purchasePopup(), nullptr);
     // The opened box now starts its game.
     press(menu->getBoxElement(BOX_ID_THIRD));
@@ -194,13 +192,13 @@ TEST_F(MenuUnlockTest, BuyingEndsAsTheStoreAnswers) {
     const Case cases[] = {
         {"purchased", "up", 0, true, 0, true},
         {"cancelled", "up", 0, false, 0, true},
-        {"failed", "up", 0, false, STR_PURCHASE_FAILED, true},
-        {"failed", "down", 0, false, STR_NO_NETWORK, true},
+        {"failed", "up", 0, false, STR_STRINGS_PURCHASE_FAILED, true},
+        {"failed", "down", 0, false, STR_STRINGS_NO_NETWORK, true},
         // The first box bought at tier 2 would be offered at tier 2; a tier
         // beyond the three products has no product: refused like a store
         // that takes no payments, and the store is never asked.
-        {"purchased", "up", 3, false, STR_PURCHASES_OFF, false},
-        {"purchased", "up", -1, false, STR_PURCHASES_OFF, false},
+        {"purchased", "up", 3, false, STR_STRINGS_PURCHASES_OFF, false},
+        {"purchased", "up", -1, false, STR_STRINGS_PURCHASES_OFF, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.purchase) + " network " + c.networkAfter + " tier " + std::to_string(c.tier));
@@ -226,7 +224,7 @@ TEST_F(MenuUnlockTest, BuyingEndsAsTheStoreAnswers) {
         EXPECT_EQ(boxes->getBoxWithId(BOX_ID_SECOND)->getBoxStatus() == BOX_STATUS_UNLOCKED, c.unlocked);
         EXPECT_EQ(menu->getBoxElement(BOX_ID_SECOND)->isShownUnlocked(), c.unlocked);
         EXPECT_EQ(menu->getLastErrorText(), c.error);
-        EXPECT_EQ(count(sound->played, SND_BOX_OPENED), c.unlocked ? 1 : 0);
+        EXPECT_EQ(count(sound->played, RES_SND_MENU_BOX_OPENED), c.unlocked ? 1 : 0);
         EXPECT_EQ(GameInfo::getBoxesBought() - boughtBefore, c.unlocked ? 1 : 0);
     }
 }

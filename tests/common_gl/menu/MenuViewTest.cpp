@@ -6,8 +6,8 @@
 
 #include "MenuWorld.h"
 #include "classes/helpers/GameInfo.h"
-#include "classes/menu/MenuQuads.h"
 #include "core/prefs/linux/PreferencesFile.h"
+#include "res_gen/Resources.h"
 #include "visual/primitives/LayoutBox.h"
 #include "visual/widgets/ScrollableContainer.h"
 
@@ -52,7 +52,7 @@ TEST_F(MenuViewTest, ColumnHoldsTheThreeBoxesThenTheComingSoonCard) {
 TEST_F(MenuViewTest, UnlockedBoxOpensItsGameAfterThePressAnimationWithTheMenuMusicStopped) {
     ASSERT_NE(openMenu(), nullptr);
     ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(count(sound->played, MenuQuads::SND_MENU_MUSIC), 1);
+    EXPECT_EQ(count(sound->played, RES_SND_MENU_MUSIC), 1);
     BoxViewElement* card = menu->getBoxElement(BOX_ID_FIRST);
     press(card);
     // The animation runs first: the menu holds the box and asks for nothing.
@@ -68,7 +68,7 @@ TEST_F(MenuViewTest, UnlockedBoxOpensItsGameAfterThePressAnimationWithTheMenuMus
     EXPECT_EQ(root->loads[0].level, 0);
     EXPECT_EQ(GameInfo::getCurrentBox(), boxes->getBoxWithId(0));
     EXPECT_EQ(GameInfo::getStartGameReason(), START_GAME_REASON_START);
-    EXPECT_EQ(count(sound->stopped, MenuQuads::SND_MENU_MUSIC), 1);
+    EXPECT_EQ(count(sound->stopped, RES_SND_MENU_MUSIC), 1);
 }
 
 TEST_F(MenuViewTest, WhileABoxIsHeldTheTopButtonsAndOtherBoxesDoNotReact) {

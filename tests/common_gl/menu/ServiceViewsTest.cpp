@@ -12,7 +12,6 @@
 #include "classes/helpers/LeaderboardManager.h"
 #include "classes/helpers/WYVCloudAccessor.h"
 #include "classes/helpers/WyvAchievements.h"
-#include "classes/menu/MenuQuads.h"
 #include "classes/menu/ServiceViews.h"
 #include "helpers/achievements/Achievement.h"
 #include "helpers/cloud/CloudStorage.h"
@@ -20,13 +19,12 @@
 #include "helpers/gamecenter/SocialGamingNetwork.h"
 #include "helpers/gamecenter/linux/LocalGameService.h"
 #include "native/MainQueue.h"
+#include "res_gen/Resources.h"
 #include "visual/primitives/LayoutBox.h"
 #include "visual/widgets/ScrollableContainer.h"
 
 namespace menutest {
 namespace {
-
-using namespace MenuQuads;
 
 class ServiceViewsTest : public MenuWorldTest {
 protected:

@@ -9,20 +9,18 @@
 
 #include "MenuWorld.h"
 #include "classes/helpers/GameInfo.h"
-#include "classes/menu/MenuQuads.h"
 #include "core/prefs/Preferences.h"
 #include "helpers/cloud/CloudStorage.h"
 #include "native/ApplicationFunctionality.h"
 #include "native/MainQueue.h"
 #include "net/linux/LocalStore.h"
+#include "res_gen/Resources.h"
 #include "support/TestDirs.h"
 #include "visual/text/Text.h"
 #include "visual/widgets/ToggleButton.h"
 
 namespace menutest {
 namespace {
-
-using namespace MenuQuads;
 
 class SettingsViewTest : public MenuWorldTest {
 protected:

@@ -1,14 +1,12 @@
 #include "classes/game/views/EndScreenParts.h"
 
 #include "classes/common/Factory.h"
-#include "classes/common/GameQuads.h"
 #include "core/View.h"
 #include "gfx/ScreenSizeMgr.h"
+#include "res_gen/Resources.h"
 #include "visual/primitives/LayoutBox.h"
 #include "visual/text/Text.h"
 #include "visual_res/images/Image.h"
-
-using namespace GameQuads;
 
 namespace EndScreenParts {
 
@@ -20,21 +18,22 @@ bool coverScreen(View* view, int backgroundQuad) {
 }
 
 BaseElement* caption(Vector size, LString* text, RGBAColor colour) {
-    BaseElement* box = Factory::createTextInContainer(size, text, FONT_SMALL_DARK, FONT_SMALL_DARK, ANCHOR_CENTER);
+    BaseElement* box =
+        Factory::createTextInContainer(size, text, RES_FNT_SMALL_DARK_FONT, RES_FNT_SMALL_DARK_FONT, ANCHOR_CENTER);
     if (BaseElement* t = box->getChildWithName(LString::createWithAscii("text"))) t->color = colour;
     return box;
 }
 
 HBox* coinRow(int number, float height, bool fitToHeight, float coinLift) {
     HBox* row = HBox::createWithOffsetAlignHeight(10, ANCHOR_VCENTER, height);
-    if (Image* coin = Image::createWithQuad(COIN)) {
+    if (Image* coin = Image::createWithQuad(IMG_COMMON_COIN_coin)) {
         if (fitToHeight) {
             if (coin->height > 0) coin->setScale(height / coin->height);
             coin->setTranslate(Vector{0, -coinLift});
         }
         row->addChild(coin);
     }
-    if (Text* t = Text::createWithFontandString(FONT_BIG, LString::createFromInt(number))) {
+    if (Text* t = Text::createWithFontandString(RES_FNT_BIG_FONT, LString::createFromInt(number))) {
         if (fitToHeight && t->height > 0) t->setScale(height / t->height);
         row->addChild(t);
     }

@@ -26,3 +26,16 @@ BaseElement* caption(Vector size, LString* text, RGBAColor colour);
 HBox* coinRow(int number, float height, bool fitToHeight, float coinLift = 0);
 
 }  // namespace EndScreenParts
+
+// Names of the tree parts that the revive and result screens fill in, as
+// text: the catalogue's element-name strings exist only once the catalogue
+// is built at program start, and the screens also run over made-up trees.
+namespace GameTrees {
+constexpr const char* REVIVE_CHARACTER_SLOT = "_nibblo";
+constexpr const char* RESULT_SCORE_TEXT = "_txt_score_text";
+constexpr const char* RESULT_SCORE_BOX = "_txt_score_textbox";
+constexpr const char* RESULT_BEST_TEXT = "_txt_best_text";
+constexpr const char* RESULT_BEST_BOX = "_txt_best_textbox";
+constexpr const char* RESULT_HOME = "_btn_button_home";
+constexpr const char* RESULT_REPLAY = "_btn_button_replay";
+}  // namespace GameTrees

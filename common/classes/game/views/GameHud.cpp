@@ -3,18 +3,12 @@
 #include <cstdlib>
 
 #include "classes/common/Factory.h"
-#include "classes/common/GameQuads.h"
 #include "gfx/ScreenSizeMgr.h"
+#include "res_gen/Resources.h"
 #include "visual/widgets/LButton.h"
 #include "visual_res/images/Image.h"
 
-using namespace GameQuads;
-
 namespace {
-constexpr int HUD_FRAME = quad(RES_HUD, 0);
-constexpr int HUD_SCORE = quad(RES_HUD, 1);
-constexpr int HUD_PAUSE = quad(RES_HUD, 2);
-constexpr int HUD_COIN = quad(RES_HUD, 3);
 }  // namespace
 
 GameHud* GameHud::create(GameHudDelegate* d) {
@@ -29,16 +23,16 @@ GameHud* GameHud::create(GameHudDelegate* d) {
 GameHud* GameHud::initWithDelegate(GameHudDelegate* d) {
     View::init();
     delegate = d;
-    coin = Image::createWithQuad(COIN);
+    coin = Image::createWithQuad(IMG_COMMON_COIN_coin);
     if (!coin) return nullptr;
-    const Vector coinSize = getQuadSize(HUD_COIN);
+    const Vector coinSize = getQuadSize(IMG_GAME_HUD_coin_place);
     if (coin->width > 0 && coin->height > 0)
         coin->setScale(Vector{coinSize.x / coin->width, coinSize.y / coin->height});
     coin->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
     addChild(coin);
     addAndUpdateScoreLabel(0);
 
-    pauseButton = Factory::createSimpleButton(HUD_PAUSE, 0, nullptr);
+    pauseButton = Factory::createSimpleButton(IMG_GAME_HUD_pause, 0, nullptr);
     if (!pauseButton) return nullptr;
     pauseButton->addPressHandler([this](LButton*) {
         if (delegate) delegate->onGameHudButtonPressed(0);
@@ -47,7 +41,7 @@ GameHud* GameHud::initWithDelegate(GameHudDelegate* d) {
     // A larger touch area than the picture; the looks stay centred.
     pauseButton->setSize(Vector{pauseButton->width * 1.3f, pauseButton->height * 1.3f});
     if (BaseElement* inner = pauseButton->getContainer()) inner->setSize(pauseButton->getSize());
-    const Vector c = getRelativeQuadCenter(HUD_FRAME, HUD_PAUSE);
+    const Vector c = getRelativeQuadCenter(IMG_GAME_HUD_base, IMG_GAME_HUD_pause);
     const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
     pauseButton->setPos(Vector{c.x - o.x, c.y + o.y});
     addChild(pauseButton);
@@ -62,14 +56,14 @@ float GameHud::digitShift(int score) {
 
 void GameHud::addAndUpdateScoreLabel(int score) {
     if (scoreLabel) removeChild(scoreLabel);
-    scoreLabel = Factory::createTextInContainer(getQuadSize(HUD_SCORE), LString::createFromInt(score), FONT_BIG,
-                                                FONT_SMALL, ANCHOR_LEFT_TOP);
+    scoreLabel = Factory::createTextInContainer(getQuadSize(IMG_GAME_HUD_score), LString::createFromInt(score),
+                                                RES_FNT_BIG_FONT, RES_FNT_SMALL_FONT, ANCHOR_LEFT_TOP);
     addChild(scoreLabel);
     const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
-    const float dx = getQuadSize(HUD_SCORE).x - digitShift(score) + o.x;
-    Factory::setBaseElementPositionWithOffsets(scoreLabel, HUD_SCORE, dx, o.y);
+    const float dx = getQuadSize(IMG_GAME_HUD_score).x - digitShift(score) + o.x;
+    Factory::setBaseElementPositionWithOffsets(scoreLabel, IMG_GAME_HUD_score, dx, o.y);
     if (coin) {
-        const Vector c = getRelativeQuadCenter(HUD_FRAME, HUD_COIN);
+        const Vector c = getRelativeQuadCenter(IMG_GAME_HUD_base, IMG_GAME_HUD_coin_place);
         coin->setPos(Vector{c.x + dx, c.y + o.y});
     }
 }

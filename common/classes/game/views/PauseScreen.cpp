@@ -1,25 +1,16 @@
 #include "classes/game/views/PauseScreen.h"
 
 #include "classes/common/Factory.h"
-#include "classes/common/GameQuads.h"
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/ad/AdSystemManager.h"
 #include "gfx/ScreenSizeMgr.h"
-#include "visual_res/images/Image.h"
 #include "media/SoundMgr.h"
+#include "res_gen/Resources.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/ToggleButton.h"
-
-using namespace GameQuads;
+#include "visual_res/images/Image.h"
 
 namespace {
-constexpr int PAUSE_FRAME = quad(RES_PAUSE, 1);
-constexpr int PAUSE_MUSIC = quad(RES_PAUSE, 2);
-constexpr int PAUSE_EFFECTS = quad(RES_PAUSE, 3);
-constexpr int PAUSE_RESTART = quad(RES_PAUSE, 4);
-constexpr int PAUSE_MENU = quad(RES_PAUSE, 5);
-constexpr int PAUSE_RESUME = quad(RES_PAUSE, 6);
-constexpr int PROMO_TRAVEL = quad(5, 4);
 }  // namespace
 
 PauseScreen* PauseScreen::create(PauseScreenDelegate* d) {
@@ -36,7 +27,7 @@ PauseScreen* PauseScreen::initWithDelegate(PauseScreenDelegate* d) {
     delegate = d;
     setSize(ScreenSizeMgr::FULL_SCREEN);
     setAnchors(ANCHOR_HCENTER | ANCHOR_TOP, ANCHOR_HCENTER | ANCHOR_TOP);
-    Factory::createAndPlaceBackground(SETTINGS_BGR, this);
+    Factory::createAndPlaceBackground(IMG_SETTINGS_BGRS_veil, this);
 
     content = BaseElement::create();
     content->setSize(ScreenSizeMgr::SCREEN);
@@ -49,15 +40,20 @@ PauseScreen* PauseScreen::initWithDelegate(PauseScreenDelegate* d) {
             if (delegate) delegate->onPauseScreenButtonPressed(id);
         };
     };
-    LButton* menu = Factory::createAndPlaceMediumIconButtonWithIconOffset(ICON_HOME, MENU, PAUSE_FRAME, PAUSE_MENU,
-                                                                          ICON_HOME, content);
-    LButton* restart = Factory::createAndPlaceMediumIconButtonWithIconOffset(ICON_REPLAY, RESTART, PAUSE_FRAME,
-                                                                             PAUSE_RESTART, ICON_REPLAY, content);
-    musicToggle = Factory::createAndPlaceAudioButton(ICON_MUSIC_ON, ICON_MUSIC_OFF, MUSIC, PAUSE_FRAME, PAUSE_MUSIC,
-                                                     content);
-    effectsToggle = Factory::createAndPlaceAudioButton(ICON_EFFECTS_ON, ICON_EFFECTS_OFF, EFFECTS, PAUSE_FRAME,
-                                                       PAUSE_EFFECTS, content);
-    LButton* resume = Factory::createAndPlaceBigIconButton(ICON_PLAY, RESUME, PAUSE_FRAME, PAUSE_RESUME, content);
+    LButton* menu = Factory::createAndPlaceMediumIconButtonWithIconOffset(IMG_COMMON_BUTTONS_icon_home, MENU,
+                                                                          IMG_GAME_PAUSE_base, IMG_GAME_PAUSE_menu,
+                                                                          IMG_COMMON_BUTTONS_icon_home, content);
+    LButton* restart = Factory::createAndPlaceMediumIconButtonWithIconOffset(
+        IMG_COMMON_BUTTONS_icon_restart, RESTART, IMG_GAME_PAUSE_base, IMG_GAME_PAUSE_restart,
+        IMG_COMMON_BUTTONS_icon_restart, content);
+    musicToggle =
+        Factory::createAndPlaceAudioButton(IMG_COMMON_BUTTONS_icon_music_on, IMG_COMMON_BUTTONS_icon_music_off, MUSIC,
+                                           IMG_GAME_PAUSE_base, IMG_GAME_PAUSE_music, content);
+    effectsToggle =
+        Factory::createAndPlaceAudioButton(IMG_COMMON_BUTTONS_icon_sound_on, IMG_COMMON_BUTTONS_icon_sound_off, EFFECTS,
+                                           IMG_GAME_PAUSE_base, IMG_GAME_PAUSE_effects, content);
+    LButton* resume = Factory::createAndPlaceBigIconButton(IMG_COMMON_BUTTONS_icon_resume, RESUME, IMG_GAME_PAUSE_base,
+                                                           IMG_GAME_PAUSE_resume, content);
     if (!menu || !restart || !musicToggle || !effectsToggle || !resume) return nullptr;
     menu->addPressHandler(report(MENU));
     restart->addPressHandler(report(RESTART));
@@ -90,7 +86,8 @@ void PauseScreen::createCurtainBanner() {
     curtainBanner->delegate = this;
     // The buttons move down with the curtain, the resume button to where
     // the curtain's travel mark is.
-    const float travel = content->y - (getQuadOffset(PAUSE_RESUME).y - getQuadOffset(PROMO_TRAVEL).y);
+    const float travel =
+        content->y - (getQuadOffset(IMG_GAME_PAUSE_resume).y - getQuadOffset(IMG_COMMON_PROMO_travel).y);
     curtainBanner->addScrollableContainer(content, Vector{content->x, travel}, content->getPos());
     addChild(curtainBanner);
     setCurtain(CurtainHook{[this] { return curtainBanner && !curtainBanner->isHidden(); },

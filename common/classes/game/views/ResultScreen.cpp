@@ -1,7 +1,6 @@
 #include "classes/game/views/ResultScreen.h"
 
 #include "classes/common/Factory.h"
-#include "classes/common/GameQuads.h"
 #include "classes/game/views/EndScreenParts.h"
 #include "classes/helpers/AchievementManager.h"
 #include "classes/helpers/AnalyticsSupervisor.h"
@@ -13,17 +12,13 @@
 #include "ios/LDictionary.h"
 #include "ios/LNumber.h"
 #include "media/SoundMgr.h"
+#include "res_gen/Resources.h"
 #include "visual/primitives/LayoutBox.h"
 #include "visual/widgets/LButton.h"
 #include "visual_res/images/FlashAnimation.h"
 #include "visual_res/images/Image.h"
 
-using namespace GameQuads;
-
 namespace {
-constexpr int RESULT_BGR = quad(RES_RESULT, 0);
-constexpr int RESULT_BEST_SIZE = quad(RES_RESULT, 21);
-constexpr int RESULT_SCORE_SIZE = quad(RES_RESULT, 24);
 
 // Every timeline with the id in the tree, the root first.
 void collectTimelines(BaseElement* e, int id, std::vector<Timeline*>& out) {
@@ -52,7 +47,7 @@ ResultScreen* ResultScreen::initWithParentDelegate(View* parent, ResultScreenDel
     delegate = d;
     const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
     setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-    if (!EndScreenParts::coverScreen(this, RESULT_BGR)) return nullptr;
+    if (!EndScreenParts::coverScreen(this, IMG_RESULT_SCREEN_background)) return nullptr;
 
     // A white flash fading out.
     RectangleElement* flash = RectangleElement::create();
@@ -65,7 +60,7 @@ ResultScreen* ResultScreen::initWithParentDelegate(View* parent, ResultScreenDel
     flash->addAndPlayTimeline(fade);
     addChild(flash);
 
-    if (SoundMgr* s = SoundMgr::current()) s->play(SND_RESULT_FAIL, 0, 1.0f);
+    if (SoundMgr* s = SoundMgr::current()) s->play(RES_SND_GAME_RESULT_FAIL, 0, 1.0f);
 
     const int box = delegate ? delegate->getCurrentPack() : 0;
     score = delegate ? delegate->getLevelScore() : 0;
@@ -75,26 +70,26 @@ ResultScreen* ResultScreen::initWithParentDelegate(View* parent, ResultScreenDel
     GameInfo::addTotalCoins(score);
     if (CloudAccessor* cloud = CloudAccessor::sharedInstance()) cloud->updateProgress(false);
 
-    resultAnimation = FlashAnimation::createWithRes(GameTrees::RESULT, false);
+    resultAnimation = FlashAnimation::createWithRes(RES_FX_RESULT_SCREEN, false);
     if (resultAnimation) {
         resultAnimation->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
         addChild(resultAnimation);
         addAndUpdateScoreLabel();
         addAndUpdateRecordLabel();
         createButtons();
-        if (newRecord) resultAnimation->playTimelineRecursively(GameTrees::RESULT_NEW_RECORD);
-        resultAnimation->playTimelineRecursively(GameTrees::RESULT_SCREEN);
+        if (newRecord) resultAnimation->playTimelineRecursively(FX_RESULT_SCREEN_NEW_RECORD);
+        resultAnimation->playTimelineRecursively(FX_RESULT_SCREEN_RESULT_SCREEN);
     }
 
-    characterAnimation = FlashAnimation::createWithRes(GameTrees::RESULT, false);
+    characterAnimation = FlashAnimation::createWithRes(RES_FX_RESULT_SCREEN, false);
     if (characterAnimation) {
         characterAnimation->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
         addChild(characterAnimation);
         std::vector<Timeline*> falling;
-        collectTimelines(characterAnimation, GameTrees::RESULT_CHAR_FALLING, falling);
+        collectTimelines(characterAnimation, FX_RESULT_SCREEN_CHAR_FALLING, falling);
         for (Timeline* t : falling) t->setDelegate(this);
         fallingLeft = int(falling.size());
-        characterAnimation->playTimelineRecursively(GameTrees::RESULT_CHAR_FALLING);
+        characterAnimation->playTimelineRecursively(FX_RESULT_SCREEN_CHAR_FALLING);
         // A tree without a falling animation is idle at once.
         if (fallingLeft == 0) timelineFinished(nullptr);
     }
@@ -161,13 +156,15 @@ void ResultScreen::putNumberRow(const char* into, int number, float coinLift) {
 }
 
 void ResultScreen::addAndUpdateScoreLabel() {
-    putCaption(GameTrees::RESULT_SCORE_TEXT, RESULT_SCORE_SIZE, newRecord ? STR_NEW_RECORD : STR_SCORE);
+    putCaption(GameTrees::RESULT_SCORE_TEXT, IMG_RESULT_SCREEN_score_text,
+               newRecord ? STR_STRINGS_NEW_SCORE : STR_STRINGS_SCORE);
     putNumberRow(GameTrees::RESULT_SCORE_BOX, score, 3);
 }
 
 void ResultScreen::addAndUpdateRecordLabel() {
     if (previousRecord == 0) return;
-    putCaption(GameTrees::RESULT_BEST_TEXT, RESULT_BEST_SIZE, newRecord ? STR_NEW_BEST : STR_BEST);
+    putCaption(GameTrees::RESULT_BEST_TEXT, IMG_RESULT_SCREEN_best_text,
+               newRecord ? STR_STRINGS_NEW_BEST : STR_STRINGS_BEST);
     putNumberRow(GameTrees::RESULT_BEST_BOX, previousRecord, 2);
 }
 
@@ -179,8 +176,9 @@ void ResultScreen::createButtons() {
         int id;
         LButton** out;
     };
-    for (const ButtonPlace& s : {ButtonPlace{GameTrees::RESULT_HOME, ICON_HOME, HOME, &homeButton},
-                                 ButtonPlace{GameTrees::RESULT_REPLAY, ICON_REPLAY, REPLAY, &replayButton}}) {
+    for (const ButtonPlace& s :
+         {ButtonPlace{GameTrees::RESULT_HOME, IMG_COMMON_BUTTONS_icon_home, HOME, &homeButton},
+          ButtonPlace{GameTrees::RESULT_REPLAY, IMG_COMMON_BUTTONS_icon_restart, REPLAY, &replayButton}}) {
         BaseElement* place = named(s.place);
         LButton* b = Factory::createMediumIconButtonWithIconOffset(s.icon, s.id, s.icon);
         if (!place || !b) continue;
@@ -211,8 +209,8 @@ void ResultScreen::timelineFinished(Timeline*) {
     if (--fallingLeft > 0) return;
     characterIdle = true;
     if (!characterAnimation) return;
-    characterAnimation->stopTimelineRecursively(GameTrees::RESULT_CHAR_FALLING);
-    characterAnimation->setTimelineLoopTypeRecursively(GameTrees::RESULT_CHAR_IDLE, TIMELINE_REPLAY);
-    characterAnimation->playTimelineRecursively(GameTrees::RESULT_CHAR_IDLE);
+    characterAnimation->stopTimelineRecursively(FX_RESULT_SCREEN_CHAR_FALLING);
+    characterAnimation->setTimelineLoopTypeRecursively(FX_RESULT_SCREEN_CHAR_IDLE, TIMELINE_REPLAY);
+    characterAnimation->playTimelineRecursively(FX_RESULT_SCREEN_CHAR_IDLE);
     AdSystemManager::instance()->placeBannerOnTarget(this, LString::createWithAscii("RESULT_VIEW"));
 }

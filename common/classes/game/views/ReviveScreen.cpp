@@ -4,7 +4,6 @@
 
 #include "classes/LTResourceMgr.h"
 #include "classes/common/Factory.h"
-#include "classes/common/GameQuads.h"
 #include "classes/common/LTPopup.h"
 #include "classes/game/views/EndScreenParts.h"
 #include "classes/helpers/GameInfo.h"
@@ -12,25 +11,14 @@
 #include "gfx/ScreenSizeMgr.h"
 #include "media/SoundMgr.h"
 #include "native/Device.h"
+#include "res_gen/Resources.h"
 #include "visual/particles/ParticleSystem.h"
 #include "visual/primitives/LayoutBox.h"
 #include "visual/widgets/LButton.h"
 #include "visual_res/images/FlashAnimation.h"
 #include "visual_res/images/Image.h"
 
-using namespace GameQuads;
-
 namespace {
-constexpr int REVIVE_FRAME = quad(RES_REVIVE, 0);
-constexpr int REVIVE_BGR = quad(RES_REVIVE, 1);
-constexpr int REVIVE_TIMER = quad(RES_REVIVE, 4);
-constexpr int REVIVE_TIMER_TEXT = quad(RES_REVIVE, 5);
-constexpr int REVIVE_BUTTON = quad(RES_REVIVE, 6);
-constexpr int REVIVE_BUTTON_ICON = quad(RES_REVIVE, 7);
-constexpr int REVIVE_BUTTON_TEXT = quad(RES_REVIVE, 8);
-constexpr int REVIVE_CHARACTER_PLACE = quad(RES_REVIVE, 9);
-constexpr int REVIVE_CAPTION = quad(RES_REVIVE, 24);
-constexpr int REVIVE_SCORE = quad(RES_REVIVE, 25);
 
 }  // namespace
 
@@ -57,7 +45,7 @@ ReviveScreen* ReviveScreen::initWithParentDelegate(View* parent, ReviveScreenDel
     parentView_ = parent;
     delegate = d;
     const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
-    if (!EndScreenParts::coverScreen(this, REVIVE_BGR)) return nullptr;
+    if (!EndScreenParts::coverScreen(this, IMG_REVIVE_SCREEN_background)) return nullptr;
 
     // Sparkles falling over the whole screen.
     LF::ParticleSystem::LParticleSystem* fall = LF::ParticleSystem::LParticleSystem::create();
@@ -73,36 +61,37 @@ ReviveScreen* ReviveScreen::initWithParentDelegate(View* parent, ReviveScreenDel
     GameInfo::setNeedReloadBanner(true);
     AdSystemManager::instance()->placeBannerOnTarget(this, LString::createWithAscii("REVIVE_VIEW"));
     addAndUpdateScoreLabel();
-    if (SoundMgr* s = SoundMgr::current()) s->play(SND_RESULT_REVIVE, 0, 1.0f);
+    if (SoundMgr* s = SoundMgr::current()) s->play(RES_SND_GAME_RESULT_REVIVE, 0, 1.0f);
 
-    reviveButton = Factory::createAndPlaceBoundedCaptionButton(Factory::string(STR_REVIVE), REVIVE_BUTTON_TEXT, 0,
-                                                               REVIVE_FRAME, REVIVE_BUTTON, this);
+    reviveButton =
+        Factory::createAndPlaceBoundedCaptionButton(Factory::string(STR_STRINGS_REVIVE), IMG_REVIVE_SCREEN_revive_text,
+                                                    0, IMG_REVIVE_SCREEN_base, IMG_REVIVE_SCREEN_revive_button, this);
     if (!reviveButton) return nullptr;
     reviveButton->setPos(Vector{reviveButton->x + o.x, reviveButton->y + o.y});
-    if (Image* icon = Image::createWithQuad(REVIVE_BUTTON_ICON)) {
+    if (Image* icon = Image::createWithQuad(IMG_REVIVE_SCREEN_video)) {
         icon->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-        icon->setPos(getRelativeQuadOffset(REVIVE_BUTTON, REVIVE_BUTTON_ICON));
+        icon->setPos(getRelativeQuadOffset(IMG_REVIVE_SCREEN_revive_button, IMG_REVIVE_SCREEN_video));
         reviveButton->addChild(icon);
     }
     reviveButton->addPressHandler([this](LButton*) { onReviveButtonPressed(); });
 
     // The character waving from its bubble: a second copy of the tree
     // inside the first one's character slot.
-    character = FlashAnimation::createWithRes(GameTrees::REVIVE_CHARACTER, false);
+    character = FlashAnimation::createWithRes(RES_FX_REVIVE_NIBBLO, false);
     if (character) {
         character->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
-        const Vector c = getRelativeQuadCenter(REVIVE_FRAME, REVIVE_CHARACTER_PLACE);
+        const Vector c = getRelativeQuadCenter(IMG_REVIVE_SCREEN_base, IMG_REVIVE_SCREEN_character);
         character->setPos(Vector{c.x + o.x, c.y + o.y});
         BaseElement* slot = character->getChildWithName(LString::createWithAscii(GameTrees::REVIVE_CHARACTER_SLOT));
-        if (BaseElement* inner = FlashAnimation::createWithRes(GameTrees::REVIVE_CHARACTER, false); inner && slot) {
+        if (BaseElement* inner = FlashAnimation::createWithRes(RES_FX_REVIVE_NIBBLO, false); inner && slot) {
             inner->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
             slot->addChild(inner);
-            inner->setTimelineLoopTypeRecursively(GameTrees::REVIVE_CHARACTER_1, TIMELINE_REPLAY);
-            inner->playTimelineRecursively(GameTrees::REVIVE_CHARACTER_1);
+            inner->setTimelineLoopTypeRecursively(FX_REVIVE_NIBBLO_NIBBLO_1, TIMELINE_REPLAY);
+            inner->playTimelineRecursively(FX_REVIVE_NIBBLO_NIBBLO_1);
         }
         addChild(character);
-        character->setTimelineLoopTypeRecursively(GameTrees::REVIVE_CHARACTER_2, TIMELINE_REPLAY);
-        character->playTimelineRecursively(GameTrees::REVIVE_CHARACTER_2);
+        character->setTimelineLoopTypeRecursively(FX_REVIVE_NIBBLO_NIBBLO_2, TIMELINE_REPLAY);
+        character->playTimelineRecursively(FX_REVIVE_NIBBLO_NIBBLO_2);
     }
     return this;
 }
@@ -110,10 +99,10 @@ ReviveScreen* ReviveScreen::initWithParentDelegate(View* parent, ReviveScreenDel
 void ReviveScreen::addAndUpdateResultTimer() {
     const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
     if (!timerFrame) {
-        Image* frame = Image::createWithQuad(REVIVE_TIMER);
+        Image* frame = Image::createWithQuad(IMG_REVIVE_SCREEN_timer);
         if (!frame) return;
         frame->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-        const Vector at = getRelativeQuadOffset(REVIVE_FRAME, REVIVE_TIMER);
+        const Vector at = getRelativeQuadOffset(IMG_REVIVE_SCREEN_base, IMG_REVIVE_SCREEN_timer);
         frame->setPos(Vector{at.x + o.x, at.y + o.y});
         addChild(frame);
         timerFrame = frame;
@@ -126,23 +115,25 @@ void ReviveScreen::addAndUpdateResultTimer() {
         timerFrame->removeChild(timerTextBox);
     }
     shownDigit = digit;
-    timerTextBox = EndScreenParts::caption(getQuadSize(REVIVE_TIMER_TEXT), text, kTextColour);
-    timerTextBox->setPos(getRelativeQuadOffset(REVIVE_TIMER, REVIVE_TIMER_TEXT));
+    timerTextBox = EndScreenParts::caption(getQuadSize(IMG_REVIVE_SCREEN_timer_text), text, kTextColour);
+    timerTextBox->setPos(getRelativeQuadOffset(IMG_REVIVE_SCREEN_timer, IMG_REVIVE_SCREEN_timer_text));
     timerFrame->addChild(timerTextBox);
 }
 
 void ReviveScreen::addAndUpdateScoreLabel() {
     const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
     if (caption) removeChild(caption);
-    caption = EndScreenParts::caption(getQuadSize(REVIVE_CAPTION), Factory::string(STR_SCORE), kTextColour);
-    const Vector at = getRelativeQuadOffset(REVIVE_FRAME, REVIVE_CAPTION);
+    caption = EndScreenParts::caption(getQuadSize(IMG_REVIVE_SCREEN_caption), Factory::string(STR_STRINGS_SCORE),
+                                      kTextColour);
+    const Vector at = getRelativeQuadOffset(IMG_REVIVE_SCREEN_base, IMG_REVIVE_SCREEN_caption);
     caption->setPos(Vector{at.x + o.x, at.y + o.y});
     addChild(caption);
 
     if (scoreRow) removeChild(scoreRow);
-    HBox* row = EndScreenParts::coinRow(delegate ? delegate->getLevelScore() : 0, getQuadSize(REVIVE_SCORE).y, false);
+    HBox* row = EndScreenParts::coinRow(delegate ? delegate->getLevelScore() : 0,
+                                        getQuadSize(IMG_REVIVE_SCREEN_score).y, false);
     row->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
-    const Vector c = getRelativeQuadCenter(REVIVE_FRAME, REVIVE_SCORE);
+    const Vector c = getRelativeQuadCenter(IMG_REVIVE_SCREEN_base, IMG_REVIVE_SCREEN_score);
     row->setPos(Vector{c.x + o.x, c.y + o.y});
     addChild(row);
     scoreRow = row;
@@ -176,6 +167,6 @@ void ReviveScreen::onReviveButtonPressed() {
         return;
     }
     if (errorPopup && errorPopup->parent == this && !errorPopup->markedForRemoval) return;
-    errorPopup = Factory::createErrorPopup(Factory::cloudPopupHeight(), Factory::string(STR_NO_VIDEO));
+    errorPopup = Factory::createErrorPopup(Factory::cloudPopupHeight(), Factory::string(STR_STRINGS_NO_NETWORK));
     if (errorPopup) addChild(errorPopup);
 }

@@ -5,15 +5,15 @@
 #include <cstring>
 
 #include "buildconfig/LBuildConfig.h"
+#include "classes/common/Factory.h"
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/ad/AdAnalyticsHelper.h"
 #include "classes/helpers/ad/AdClients.h"
 #include "classes/helpers/ad/AdsParameters.h"
-#include "classes/common/Factory.h"
-#include "classes/common/GameQuads.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "helpers/math/LRandom.h"
 #include "ios/LTimer.h"
+#include "res_gen/Resources.h"
 #include "visual/BaseElement.h"
 #include "visual/primitives/RectangleElement.h"
 #include "visual/primitives/TiledImage.h"
@@ -427,8 +427,8 @@ BaseElement* BannerFactory::createNativeBannerBar(BaseElement* icon, LString* ti
     if (Image* info = Image::createWithQuad(NATIVE_INFO)) atOffset(info, NATIVE_INFO);
     LString* caption = action ? action : Factory::string(STR_INSTALL);
     if (LButton* act = Factory::createBoundedScaledCaptionButtonWithTopAndBottom(
-            caption, NATIVE_ACTION_TEXT, NATIVE_ACTION, GameQuads::BTN_PROMO_UP, GameQuads::BTN_PROMO_DOWN, actionId,
-            delegate))
+            caption, NATIVE_ACTION_TEXT, NATIVE_ACTION, IMG_COMMON_BUTTONS_promo_up, IMG_COMMON_BUTTONS_promo_down,
+            actionId, delegate))
         centredOn(act, NATIVE_ACTION);
     if (LButton* close = Factory::createSimpleButton(NATIVE_CLOSE, closeId, delegate)) {
         // A small picture with a finger-sized touch area.
@@ -441,8 +441,7 @@ BaseElement* BannerFactory::createNativeBannerBar(BaseElement* icon, LString* ti
         centredOn(icon, NATIVE_ICON);
     }
     BaseElement* text = Factory::createTextInContainer(getQuadSize(NATIVE_TITLE), title ? title : str(""),
-                                                       GameQuads::FONT_SMALL_DARK, GameQuads::FONT_SMALL_DARK,
-                                                       ANCHOR_CENTER);
+                                                       RES_FNT_SMALL_DARK_FONT, RES_FNT_SMALL_DARK_FONT, ANCHOR_CENTER);
     text->color = RGBAColor{97 / 255.0f, 0, 68 / 255.0f, 1};
     centredOn(text, NATIVE_TITLE);
     return bar;

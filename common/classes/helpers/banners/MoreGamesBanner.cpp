@@ -6,16 +6,14 @@
 #include "classes/helpers/AnalyticsSupervisor.h"
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/ad/AdAnalyticsHelper.h"
-#include "classes/helpers/banners/PromoArt.h"
 #include "classes/helpers/banners/PromoBanner.h"
 #include "classes/helpers/banners/PromoLinks.h"
 #include "core/prefs/Preferences.h"
 #include "helpers/Banners/BannerFeed.h"
 #include "native/DateTime.h"
+#include "res_gen/Resources.h"
 #include "visual/primitives/TiledImage.h"
 #include "visual_res/images/Image.h"
-
-using namespace PromoArt;
 
 namespace {
 
@@ -46,25 +44,26 @@ void MoreGamesBanner::refreshBanners() {
     shownIds.clear();
 
     // O: from the list's top (the header) down to the board; T: from the
-    // board's top down to the first entry.
-    const float boardTop = getQuadOffset(LIST_TOP).y;
-    const float O = boardTop - getQuadOffset(HEADER).y;
-    const float T = getQuadOffset(ENTRY_PLACE).y - boardTop;
+    // board's top down to the first entry (where the third badge sits).
+    const float boardTop = getQuadOffset(IMG_MENU_MAIN_more_top).y;
+    const float O = boardTop - getQuadOffset(IMG_MENU_MAIN_more_header).y;
+    const float T = getQuadOffset(IMG_MENU_MAIN_badge_3).y - boardTop;
 
-    VerticallyTiledImage* board = VerticallyTiledImage::createWithQuads(LIST_TOP, LIST_MIDDLE, LIST_BOTTOM, true);
+    VerticallyTiledImage* board = VerticallyTiledImage::createWithQuads(
+        IMG_MENU_MAIN_more_top, IMG_MENU_MAIN_more_middle, IMG_MENU_MAIN_more_bottom, true);
     if (board) {
         board->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
         board->y = O;
         addChild(board);
-        if (Image* header = Image::createWithQuad(HEADER)) {
+        if (Image* header = Image::createWithQuad(IMG_MENU_MAIN_more_header)) {
             header->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-            header->setPos(getRelativeQuadOffset(LIST_TOP, HEADER));
+            header->setPos(getRelativeQuadOffset(IMG_MENU_MAIN_more_top, IMG_MENU_MAIN_more_header));
             board->addChild(header);
-            BaseElement* title = Factory::createTextInContainer(getQuadSize(HEADER_TEXT), Factory::string(STR_MORE_GAMES),
-                                                                GameQuads::FONT_BIG_DARK, GameQuads::FONT_SMALL_DARK,
-                                                                ANCHOR_CENTER);
+            BaseElement* title = Factory::createTextInContainer(
+                getQuadSize(IMG_MENU_MAIN_more_header_text), Factory::string(STR_STRINGS_MORE_GAMES),
+                RES_FNT_BIG_DARK_FONT, RES_FNT_SMALL_DARK_FONT, ANCHOR_CENTER);
             title->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
-            title->setPos(getRelativeQuadCenter(HEADER, HEADER_TEXT));
+            title->setPos(getRelativeQuadCenter(IMG_MENU_MAIN_more_header, IMG_MENU_MAIN_more_header_text));
             title->color = RGBAColor{255 / 255.0f, 242 / 255.0f, 132 / 255.0f, 1};
             header->addChild(title);
         }
@@ -80,11 +79,12 @@ void MoreGamesBanner::refreshBanners() {
         return;
     }
 
-    const Vector entryAt = getQuadOffset(ENTRY_PLACE);
-    const Vector frameAt = getQuadOffset(ENTRY);
-    const Vector frameSize = getQuadSize(ENTRY);
+    // The third badge's place is also where an entry's box starts.
+    const Vector entryAt = getQuadOffset(IMG_MENU_MAIN_badge_3);
+    const Vector frameAt = getQuadOffset(IMG_MENU_MAIN_entry);
+    const Vector frameSize = getQuadSize(IMG_MENU_MAIN_entry);
     const Vector entrySize{frameAt.x + frameSize.x - entryAt.x, frameAt.y + frameSize.y - entryAt.y};
-    const float entryX = entryAt.x - getQuadOffset(LIST_TOP).x;
+    const float entryX = entryAt.x - getQuadOffset(IMG_MENU_MAIN_more_top).x;
     float y = std::trunc(T + O);
 
     int visited = 0;
@@ -108,7 +108,7 @@ void MoreGamesBanner::refreshBanners() {
         entry->setSize(entrySize);
         entry->setPos(Vector{entryX, y});
 
-        Image* frame = Image::createWithQuad(ENTRY);
+        Image* frame = Image::createWithQuad(IMG_MENU_MAIN_entry);
         BaseElement* base = frame ? static_cast<BaseElement*>(frame) : entry;
         if (frame) {
             frame->setAnchors(ANCHOR_RIGHT | ANCHOR_BOTTOM, ANCHOR_RIGHT | ANCHOR_BOTTOM);
@@ -117,16 +117,16 @@ void MoreGamesBanner::refreshBanners() {
 
         picture->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
         if (picture->width > 0 && picture->height > 0) {
-            const Vector place = getQuadSize(ENTRY_PICTURE);
+            const Vector place = getQuadSize(IMG_MENU_MAIN_entry_picture);
             picture->setScale(Vector{place.x / picture->width, place.y / picture->height});
         }
-        picture->setPos(getRelativeQuadCenter(ENTRY, ENTRY_PICTURE));
+        picture->setPos(getRelativeQuadCenter(IMG_MENU_MAIN_entry, IMG_MENU_MAIN_entry_picture));
         base->addChild(picture);
 
-        const int badgeQuad = BADGE_FIRST + std::min(n, 2);
+        const int badgeQuad = IMG_MENU_MAIN_badge_1 + std::min(n, 2);
         if (Image* badge = Image::createWithQuad(badgeQuad)) {
             badge->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
-            badge->setPos(getRelativeQuadCenter(ENTRY, badgeQuad));
+            badge->setPos(getRelativeQuadCenter(IMG_MENU_MAIN_entry, badgeQuad));
             HookButton* area = HookButton::create(banner->id, this);
             area->setSize(badge->getSize());
             area->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
@@ -135,13 +135,13 @@ void MoreGamesBanner::refreshBanners() {
         }
 
         LString* text = banner->getString();
-        BaseElement* caption = Factory::createTextInContainer(getQuadSize(ENTRY_TEXT),
-                                                              text ? text : Factory::string(STR_PLAY_NOW),
-                                                              GameQuads::FONT_BIG, GameQuads::FONT_SMALL, ANCHOR_CENTER);
+        BaseElement* caption = Factory::createTextInContainer(getQuadSize(IMG_MENU_MAIN_entry_text),
+                                                              text ? text : Factory::string(STR_STRINGS_PLAY_NOW),
+                                                              RES_FNT_BIG_FONT, RES_FNT_SMALL_FONT, ANCHOR_CENTER);
         caption->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
-        caption->setPos(getRelativeQuadCenter(ENTRY, ENTRY_TEXT));
+        caption->setPos(getRelativeQuadCenter(IMG_MENU_MAIN_entry, IMG_MENU_MAIN_entry_text));
         HookButton* textArea = HookButton::create(banner->id, this);
-        textArea->setSize(getQuadSize(ENTRY_TEXT));
+        textArea->setSize(getQuadSize(IMG_MENU_MAIN_entry_text));
         textArea->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
         caption->addChild(textArea);
         base->addChild(caption);

@@ -7,7 +7,6 @@
 
 #include "classes/common/Factory.h"
 #include "classes/helpers/ad/AdAnalyticsHelper.h"
-#include "classes/helpers/banners/PromoArt.h"
 #include "classes/helpers/banners/PromoLinks.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "gfx/Texture2D.h"
@@ -17,13 +16,12 @@
 #include "native/FileManager.h"
 #include "native/ImageChecker.h"
 #include "native/Threads.h"
+#include "res_gen/Resources.h"
 #include "visual/primitives/RectangleElement.h"
 #include "visual/primitives/TiledImage.h"
 #include "visual/widgets/LButton.h"
 #include "visual_res/images/FlashAnimation.h"
 #include "visual_res/images/Image.h"
-
-using namespace PromoArt;
 
 int PromoBanner::topOffset = -1;
 
@@ -160,7 +158,8 @@ void BProcessing::timelineFinished(Timeline* timeline) { (void)timeline; }
 
 bool BProcessing::processTouchDown(float px, float py, int index) {
     (void)WyvProcessing::processTouchDown(px, py, index);
-    const float edge = getQuadOffset(BOTTOM_END).y + getQuadSize(BOTTOM_END).y - 40.0f - ScreenSizeMgr::SCREEN_OFFSET.y;
+    const float edge = getQuadOffset(IMG_COMMON_PROMO_edge_end).y + getQuadSize(IMG_COMMON_PROMO_edge_end).y - 40.0f -
+                       ScreenSizeMgr::SCREEN_OFFSET.y;
     // Fully open only: while the curtain moves the overlay just swallows.
     const bool open = color.r == 0 && color.g == 0 && color.b == 0 && color.a >= 0.7f - 1e-4f;
     if (curtain && py > edge && open) curtain->onButtonPressed(PromoBanner::BUTTON_DIMMER);
@@ -238,7 +237,7 @@ void PromoBanner::dealloc() {
 
 void PromoBanner::createMainBanner() {
     const float w = screenWidth();
-    const float h = getQuadOffset(BOTTOM_END).y + getQuadSize(BOTTOM_END).y;
+    const float h = getQuadOffset(IMG_COMMON_PROMO_edge_end).y + getQuadSize(IMG_COMMON_PROMO_edge_end).y;
     mainBanner = container(Vector{w, h});
     mainBanner->setAnchors(ANCHOR_TOP | ANCHOR_HCENTER, ANCHOR_TOP | ANCHOR_HCENTER);
 
@@ -274,27 +273,28 @@ void PromoBanner::createMainBanner() {
         return right;
     };
 
-    BaseElement* topBar = bar(TOP_END, TOP_MIDDLE);
+    BaseElement* topBar = bar(IMG_COMMON_PROMO_top_end, IMG_COMMON_PROMO_top);
     topBar->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-    if (Image* right = rightEnd(topBar, TOP_END)) {
-        if (LButton* close = Factory::createButton(CLOSE, CLOSE, BUTTON_CLOSE, this, false, 0.8f)) {
+    if (Image* right = rightEnd(topBar, IMG_COMMON_PROMO_top_end)) {
+        if (LButton* close = Factory::createButton(IMG_COMMON_PROMO_close, IMG_COMMON_PROMO_close, BUTTON_CLOSE, this,
+                                                   false, 0.8f)) {
             close->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
-            close->setPos(getRelativeQuadCenter(TOP_END, CLOSE));
+            close->setPos(getRelativeQuadCenter(IMG_COMMON_PROMO_top_end, IMG_COMMON_PROMO_close));
             // A small picture with a finger-sized touch area.
             close->setSize(Vector{close->width * 2, close->height * 2});
             right->addChild(close);
         }
     }
 
-    BaseElement* bottomBar = bar(BOTTOM_END, BOTTOM_MIDDLE);
+    BaseElement* bottomBar = bar(IMG_COMMON_PROMO_edge_end, IMG_COMMON_PROMO_edge);
     bottomBar->setAnchors(ANCHOR_LEFT | ANCHOR_BOTTOM, ANCHOR_LEFT | ANCHOR_BOTTOM);
-    if (Image* right = rightEnd(bottomBar, BOTTOM_END)) {
-        arrow = FlashAnimation::createWithRes(ARROW_TREE, false);
+    if (Image* right = rightEnd(bottomBar, IMG_COMMON_PROMO_edge_end)) {
+        arrow = FlashAnimation::createWithRes(RES_FX_PROMO_ARROW, false);
         if (arrow) {
             arrow->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-            arrow->setPos(getRelativeQuadOffset(BOTTOM_END, TAB_PLACE));
+            arrow->setPos(getRelativeQuadOffset(IMG_COMMON_PROMO_edge_end, IMG_COMMON_PROMO_tab_place));
             right->addChild(arrow);
-            BaseElement* part = arrow->getChildWithName(str(ARROW_PART));
+            BaseElement* part = arrow->getChildWithName(str(kArrowPart));
             if (!part) part = arrow;
             hook = HookButton::create(BUTTON_HOOK, this);
             hook->setSize(part->getSize());
@@ -307,15 +307,16 @@ void PromoBanner::createMainBanner() {
     // edges; the previous arrow is the next one mirrored.
     const bool canChange = system->canChangeBanner();
     const float design = ScreenSizeMgr::SCREEN.x;
-    const Vector nextAt = getQuadOffset(NEXT);
-    const Vector nextSize = getQuadSize(NEXT);
-    nextButton = Factory::createButton(NEXT, NEXT, BUTTON_NEXT, this, false, 0.8f);
+    const Vector nextAt = getQuadOffset(IMG_COMMON_PROMO_next);
+    const Vector nextSize = getQuadSize(IMG_COMMON_PROMO_next);
+    nextButton = Factory::createButton(IMG_COMMON_PROMO_next, IMG_COMMON_PROMO_next, BUTTON_NEXT, this, false, 0.8f);
     if (nextButton) {
         nextButton->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_TOP | ANCHOR_RIGHT);
         nextButton->setPos(Vector{nextAt.x - design, nextAt.y});
         nextButton->setEnabled(canChange);
     }
-    prevButton = Factory::createButton(NEXT, NEXT, BUTTON_PREVIOUS, this, false, 0.8f);
+    prevButton =
+        Factory::createButton(IMG_COMMON_PROMO_next, IMG_COMMON_PROMO_next, BUTTON_PREVIOUS, this, false, 0.8f);
     if (prevButton) {
         prevButton->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
         prevButton->setPos(Vector{design - nextAt.x - nextSize.x, nextAt.y});
@@ -333,10 +334,10 @@ void PromoBanner::createMainBanner() {
 
     // Closed, the tab's bottom rests at the top offset. Before any curtain
     // set one, the tab hangs just inside the screen.
-    const float tabBelowEdge = getRelativeQuadOffsetEx(BOTTOM_END, ANCHOR_LEFT | ANCHOR_BOTTOM, TAB_PLACE,
-                                                       ANCHOR_LEFT | ANCHOR_BOTTOM)
+    const float tabBelowEdge = getRelativeQuadOffsetEx(IMG_COMMON_PROMO_edge_end, ANCHOR_LEFT | ANCHOR_BOTTOM,
+                                                       IMG_COMMON_PROMO_tab_place, ANCHOR_LEFT | ANCHOR_BOTTOM)
                                    .y;
-    const float top = topOffset != -1 ? float(topOffset) : getQuadSize(TAB_PLACE).y;
+    const float top = topOffset != -1 ? float(topOffset) : getQuadSize(IMG_COMMON_PROMO_tab_place).y;
     closedY = top - h - tabBelowEdge;
     mainBanner->y = closedY;
     addChild(mainBanner);
@@ -350,7 +351,8 @@ void PromoBanner::addArrowAttention() {
     scheduleCommand(
         10.0f,
         [this] {
-            if (hidden && arrow && !arrow->isTimelineAtIndexPlaying(ARROW_APPEAR)) arrow->playTimeline(ARROW_ATTENTION);
+            if (hidden && arrow && !arrow->isTimelineAtIndexPlaying(FX_PROMO_ARROW_APPEAR))
+                arrow->playTimeline(FX_PROMO_ARROW_ATTENTION);
         },
         true);
 }
@@ -359,10 +361,10 @@ BaseElement* PromoBanner::createBannerView(Image* picture, BaseBanner* banner) {
     const float w = screenWidth();
     BaseElement* view = container(Vector{w, mainBanner ? mainBanner->height : 0});
     view->setAnchors(ANCHOR_TOP | ANCHOR_HCENTER, ANCHOR_TOP | ANCHOR_HCENTER);
-    const float pictureTop = getQuadOffset(DEFAULT_BANNER).y;
-    const float buttonY = getQuadCenter(BUTTON_PLACE).y;
+    const float pictureTop = getQuadOffset(IMG_COMMON_PROMOBANNER_default).y;
+    const float buttonY = getQuadCenter(IMG_COMMON_PROMO_button_place).y;
     auto addButton = [&](LString* text, int id) {
-        LButton* b = Factory::createPromoButton(text, BUTTON_PLACE, id, this);
+        LButton* b = Factory::createPromoButton(text, IMG_COMMON_PROMO_button_place, id, this);
         if (!b) return;
         b->setAnchors(ANCHOR_CENTER, ANCHOR_TOP | ANCHOR_HCENTER);
         b->setPos(Vector{0, buttonY});
@@ -379,7 +381,7 @@ BaseElement* PromoBanner::createBannerView(Image* picture, BaseBanner* banner) {
             // moving it down by half its growth keeps its top in place.
             if (picture->width > 0 && picture->height > 0) {
                 const float sx = w / picture->width;
-                const float sy = getQuadSize(DEFAULT_BANNER).y / picture->height;
+                const float sy = getQuadSize(IMG_COMMON_PROMOBANNER_default).y / picture->height;
                 picture->setScale(Vector{sx, sy});
                 picture->y += picture->height * (sy - 1) / 2;
             }
@@ -388,12 +390,12 @@ BaseElement* PromoBanner::createBannerView(Image* picture, BaseBanner* banner) {
         return view;
     }
 
-    if (Image* fallback = Image::createWithQuad(DEFAULT_BANNER)) {
+    if (Image* fallback = Image::createWithQuad(IMG_COMMON_PROMOBANNER_default)) {
         fallback->setAnchors(ANCHOR_TOP | ANCHOR_HCENTER, ANCHOR_TOP | ANCHOR_HCENTER);
         fallback->y = pictureTop;
         view->addChild(fallback);
     }
-    addButton(Factory::string(STR_PLAY_NOW), BUTTON_DEFAULT_BANNER);
+    addButton(Factory::string(STR_STRINGS_PLAY_NOW), BUTTON_DEFAULT_BANNER);
     return view;
 }
 
@@ -555,9 +557,9 @@ void PromoBanner::openMainPromo(bool instant) {
     if (arrow) {
         arrow->stopAllTimelines();
         if (instant)
-            arrow->setToInitialStateOfTimeline(ARROW_APPEAR);
+            arrow->setToInitialStateOfTimeline(FX_PROMO_ARROW_APPEAR);
         else
-            arrow->playTimeline(ARROW_DISAPPEAR);
+            arrow->playTimeline(FX_PROMO_ARROW_DISAPPEAR);
     }
     if (hook) hook->setEnabled(false);
     logShowEvent();
@@ -580,7 +582,7 @@ void PromoBanner::closeMainPromo() {
 
     if (arrow) {
         arrow->stopAllTimelines();
-        arrow->playTimeline(ARROW_APPEAR);
+        arrow->playTimeline(FX_PROMO_ARROW_APPEAR);
     }
     if (hook) hook->setEnabled(true);
 }
@@ -598,7 +600,8 @@ void PromoBanner::logShowEvent() {
 LString* PromoBanner::getPlace() const {
     switch (location) {
         case BANNER_LOCATION_MAIN_MENU: return str("MAIN_MENU");
-        case BANNER_LOCATION_PAUSE_MENU: return str("PAUSE_MENU");
+        case BANNER_LOCATION_PAUSE_MENU:
+            return str("PAUSE_MENU");
         case BANNER_LOCATION_BETWEEN_LEVELS: return str("RESULT_VIEW");
         default: return str("unknown");
     }

@@ -106,6 +106,9 @@ class PromoBanner : public BaseElement,
                     public CurtainBannerSystemDelegate {
 public:
     using Filter = CurtainBannerSystem::Filter;
+    // The pull tab's part of the arrow tree that the banner's picture
+    // replaces.
+    static constexpr const char* kArrowPart = "promo";
 
     // Button ids.
     enum : int {

@@ -1,15 +1,16 @@
 #include "ScreenWorld.h"
 
-#include "classes/common/GameQuads.h"
-#include "core/Application.h"
+#include "classes/game/views/EndScreenParts.h"
 #include "classes/helpers/GameInfo.h"
+#include "core/Application.h"
 #include "core/prefs/linux/PreferencesFile.h"
 #include "gfx/LGLBatch.h"
+#include "gfx/Texture2D.h"
 #include "helpers/cloud/CloudStorage.h"
+#include "res_gen/Resources.h"
 #include "support/TestDirs.h"
 #include "visual/Timeline.h"
 #include "visual_res/images/FlashAnimation.h"
-#include "gfx/Texture2D.h"
 
 // These tests run without an application object.
 LF::Application* LF::Application::create() { return nullptr; }
@@ -18,86 +19,84 @@ namespace screentest {
 
 namespace {
 
-using namespace GameQuads;
-
 // Sizes and drawing offsets of the made-up atlases (logic units). Quads
 // whose place matters to a test get offsets; the rest sit at (0, 0).
 const std::vector<QuadDef>& quads() {
     static const std::vector<QuadDef> table = {
         // Busy overlay: caption place, candy, highlight.
-        {RES_PROCESSING, 0, 200, 40, 220, 560},
-        {RES_PROCESSING, 1, 100, 100, 270, 430},
-        {RES_PROCESSING, 2, 30, 30, 280, 440},
+        {RES_IMG_PROCESSING, 0, 200, 40, 220, 560},
+        {RES_IMG_PROCESSING, 1, 100, 100, 270, 430},
+        {RES_IMG_PROCESSING, 2, 30, 30, 280, 440},
         // Buttons.
-        {RES_BUTTONS, 0, 200, 200, 0, 0},
-        {RES_BUTTONS, 1, 200, 200, 0, 0},
-        {RES_BUTTONS, 2, 80, 80, 0, 0},
-        {RES_BUTTONS, 3, 120, 120, 0, 0},
-        {RES_BUTTONS, 4, 120, 120, 0, 0},
-        {RES_BUTTONS, 5, 60, 60, 30, 30},
-        {RES_BUTTONS, 6, 10, 10, 0, 0},
-        {RES_BUTTONS, 7, 50, 50, 35, 35},
-        {RES_BUTTONS, 8, 50, 50, 35, 35},
-        {RES_BUTTONS, 9, 60, 60, 30, 30},
-        {RES_BUTTONS, 10, 50, 50, 35, 35},
-        {RES_BUTTONS, 11, 50, 50, 35, 35},
-        {RES_BUTTONS, 12, 70, 70, 0, 0},
-        {RES_BUTTONS, 13, 70, 70, 0, 0},
-        {RES_BUTTONS, 14, 40, 40, 15, 15},
-        {RES_BUTTONS, 15, 240, 90, 0, 0},
-        {RES_BUTTONS, 16, 240, 90, 0, 0},
-        {RES_BUTTONS, 17, 10, 10, 0, 0},
-        {RES_BUTTONS, 18, 10, 10, 0, 0},
-        {RES_BUTTONS, 19, 200, 80, 0, 0},
-        {RES_BUTTONS, 20, 200, 80, 0, 0},
-        {RES_BUTTONS, 21, 10, 10, 0, 0},
-        {RES_BUTTONS, 22, 10, 10, 0, 0},
-        {RES_BUTTONS, 23, 10, 10, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 0, 200, 200, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 1, 200, 200, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 2, 80, 80, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 3, 120, 120, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 4, 120, 120, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 5, 60, 60, 30, 30},
+        {RES_IMG_COMMON_BUTTONS, 6, 10, 10, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 7, 50, 50, 35, 35},
+        {RES_IMG_COMMON_BUTTONS, 8, 50, 50, 35, 35},
+        {RES_IMG_COMMON_BUTTONS, 9, 60, 60, 30, 30},
+        {RES_IMG_COMMON_BUTTONS, 10, 50, 50, 35, 35},
+        {RES_IMG_COMMON_BUTTONS, 11, 50, 50, 35, 35},
+        {RES_IMG_COMMON_BUTTONS, 12, 70, 70, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 13, 70, 70, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 14, 40, 40, 15, 15},
+        {RES_IMG_COMMON_BUTTONS, 15, 240, 90, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 16, 240, 90, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 17, 10, 10, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 18, 10, 10, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 19, 200, 80, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 20, 200, 80, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 21, 10, 10, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 22, 10, 10, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 23, 10, 10, 0, 0},
         // Popup art: middle, bottom, top, OK place, close place, text.
-        {RES_POPUP, 0, 10, 10, 0, 0},
-        {RES_POPUP, 1, 400, 20, 0, 120},
-        {RES_POPUP, 2, 400, 100, 0, 300},
-        {RES_POPUP, 3, 400, 120, 0, 0},
-        {RES_POPUP, 4, 240, 90, 80, 310},
-        {RES_POPUP, 5, 10, 10, 0, 0},
-        {RES_POPUP, 6, 70, 70, 340, -10},
-        {RES_POPUP, 7, 360, 100, 20, 60},
+        {RES_IMG_COMMON_POPUP, 0, 10, 10, 0, 0},
+        {RES_IMG_COMMON_POPUP, 1, 400, 20, 0, 120},
+        {RES_IMG_COMMON_POPUP, 2, 400, 100, 0, 300},
+        {RES_IMG_COMMON_POPUP, 3, 400, 120, 0, 0},
+        {RES_IMG_COMMON_POPUP, 4, 240, 90, 80, 310},
+        {RES_IMG_COMMON_POPUP, 5, 10, 10, 0, 0},
+        {RES_IMG_COMMON_POPUP, 6, 70, 70, 340, -10},
+        {RES_IMG_COMMON_POPUP, 7, 360, 100, 20, 60},
         // HUD: frame, score label, pause button, coin.
-        {RES_HUD, 0, 768, 1136, 0, 0},
-        {RES_HUD, 1, 150, 60, 500, 110},
-        {RES_HUD, 2, 90, 90, 80, 100},
-        {RES_HUD, 3, 50, 50, 440, 115},
+        {RES_IMG_GAME_HUD, 0, 768, 1136, 0, 0},
+        {RES_IMG_GAME_HUD, 1, 150, 60, 500, 110},
+        {RES_IMG_GAME_HUD, 2, 90, 90, 80, 100},
+        {RES_IMG_GAME_HUD, 3, 50, 50, 440, 115},
         // Pause: background, button frame, music, effects, restart, menu, resume.
-        {RES_PAUSE, 0, 768, 1136, 0, 0},
-        {RES_PAUSE, 1, 640, 960, 64, 88},
-        {RES_PAUSE, 2, 120, 120, 170, 700},
-        {RES_PAUSE, 3, 120, 120, 478, 700},
-        {RES_PAUSE, 4, 120, 120, 170, 500},
-        {RES_PAUSE, 5, 120, 120, 478, 500},
-        {RES_PAUSE, 6, 200, 200, 284, 250},
+        {RES_IMG_GAME_PAUSE, 0, 768, 1136, 0, 0},
+        {RES_IMG_GAME_PAUSE, 1, 640, 960, 64, 88},
+        {RES_IMG_GAME_PAUSE, 2, 120, 120, 170, 700},
+        {RES_IMG_GAME_PAUSE, 3, 120, 120, 478, 700},
+        {RES_IMG_GAME_PAUSE, 4, 120, 120, 170, 500},
+        {RES_IMG_GAME_PAUSE, 5, 120, 120, 478, 500},
+        {RES_IMG_GAME_PAUSE, 6, 200, 200, 284, 250},
         // Dimming background, smaller than the screen.
-        {RES_SETTINGS_BGRS, 0, 266, 336, 0, 0},
+        {RES_IMG_SETTINGS_BGRS, 0, 266, 336, 0, 0},
         // The design frame.
-        {RES_SCREEN, 0, 768, 1136, 0, 0},
+        {RES_IMG_SCREEN, 0, 768, 1136, 0, 0},
         // Result art: background wider than high; the best and score text
         // sizes.
-        {RES_RESULT, 0, 1000, 300, 0, 0},
-        {RES_RESULT, 21, 200, 40, 0, 0},
-        {RES_RESULT, 24, 200, 40, 0, 0},
+        {RES_IMG_RESULT_SCREEN, 0, 1000, 300, 0, 0},
+        {RES_IMG_RESULT_SCREEN, 21, 200, 40, 0, 0},
+        {RES_IMG_RESULT_SCREEN, 24, 200, 40, 0, 0},
         // Revive art: frame, background, timer frame and text, button,
         // its icon and caption place, the character's place, caption and
         // score row.
-        {RES_REVIVE, 0, 768, 1136, 0, 0},
-        {RES_REVIVE, 1, 768, 1136, 0, 0},
-        {RES_REVIVE, 4, 200, 80, 284, 200},
-        {RES_REVIVE, 5, 160, 50, 304, 215},
-        {RES_REVIVE, 6, 240, 90, 264, 800},
-        {RES_REVIVE, 7, 40, 40, 274, 825},
-        {RES_REVIVE, 8, 160, 60, 324, 815},
-        {RES_REVIVE, 9, 200, 200, 284, 450},
-        {RES_REVIVE, 24, 200, 40, 284, 320},
-        {RES_REVIVE, 25, 200, 60, 284, 370},
-        {RES_COIN, 0, 88, 88, 0, 0},
+        {RES_IMG_REVIVE_SCREEN, 0, 768, 1136, 0, 0},
+        {RES_IMG_REVIVE_SCREEN, 1, 768, 1136, 0, 0},
+        {RES_IMG_REVIVE_SCREEN, 4, 200, 80, 284, 200},
+        {RES_IMG_REVIVE_SCREEN, 5, 160, 50, 304, 215},
+        {RES_IMG_REVIVE_SCREEN, 6, 240, 90, 264, 800},
+        {RES_IMG_REVIVE_SCREEN, 7, 40, 40, 274, 825},
+        {RES_IMG_REVIVE_SCREEN, 8, 160, 60, 324, 815},
+        {RES_IMG_REVIVE_SCREEN, 9, 200, 200, 284, 450},
+        {RES_IMG_REVIVE_SCREEN, 24, 200, 40, 284, 320},
+        {RES_IMG_REVIVE_SCREEN, 25, 200, 60, 284, 370},
+        {RES_IMG_COMMON_COIN, 0, 88, 88, 0, 0},
     };
     return table;
 }
@@ -119,7 +118,7 @@ Texture2D* makeAtlasFromTable(int resource, const std::vector<QuadDef>& table) {
     std::vector<uint8_t> px(size_t(w) * size_t(h) * 4, 0);
     int x0 = 0;
     for (const QuadDef* q : mine) {
-        const Rgba c = colourOf(quad(q->resource, q->index));
+        const Rgba c = colourOf(q->resource * 65536 + q->index);
         for (int y = 0; y < int(q->h); ++y)
             for (int x = x0; x < x0 + int(q->w); ++x) {
                 uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
@@ -172,8 +171,8 @@ BaseElement* makeReviveTree() {
     root->init();
     root->setSize(Vector{200, 200});
     root->addChild(named(GameTrees::REVIVE_CHARACTER_SLOT, Vector{100, 100}));
-    root->addTimelinewithID(still(1.0f), GameTrees::REVIVE_CHARACTER_1);
-    root->addTimelinewithID(still(1.0f), GameTrees::REVIVE_CHARACTER_2);
+    root->addTimelinewithID(still(1.0f), FX_REVIVE_NIBBLO_NIBBLO_1);
+    root->addTimelinewithID(still(1.0f), FX_REVIVE_NIBBLO_NIBBLO_2);
     return root;
 }
 
@@ -198,10 +197,10 @@ BaseElement* makeResultTree() {
         e->setPos(Vector{p.x, p.y});
         root->addChild(e);
     }
-    root->addTimelinewithID(still(1.0f), GameTrees::RESULT_CHAR_FALLING);
-    root->addTimelinewithID(still(2.0f), GameTrees::RESULT_CHAR_IDLE);
-    root->addTimelinewithID(still(1.0f), GameTrees::RESULT_SCREEN);
-    root->addTimelinewithID(still(1.0f), GameTrees::RESULT_NEW_RECORD);
+    root->addTimelinewithID(still(1.0f), FX_RESULT_SCREEN_CHAR_FALLING);
+    root->addTimelinewithID(still(2.0f), FX_RESULT_SCREEN_CHAR_IDLE);
+    root->addTimelinewithID(still(1.0f), FX_RESULT_SCREEN_RESULT_SCREEN);
+    root->addTimelinewithID(still(1.0f), FX_RESULT_SCREEN_NEW_RECORD);
     return root;
 }
 
@@ -218,27 +217,28 @@ void ScreenWorldTest::SetUp() {
     useSurface(640, 960);
     setUpScreen(640, 960);
     res = lftest::FakeResourceMgr::make();
-    for (int r : {RES_PROCESSING, RES_BUTTONS, RES_POPUP, RES_HUD, RES_PAUSE, RES_SETTINGS_BGRS, RES_SCREEN,
-                  RES_RESULT, RES_COIN, RES_REVIVE})
+    for (int r :
+         {RES_IMG_PROCESSING, RES_IMG_COMMON_BUTTONS, RES_IMG_COMMON_POPUP, RES_IMG_GAME_HUD, RES_IMG_GAME_PAUSE,
+          RES_IMG_SETTINGS_BGRS, RES_IMG_SCREEN, RES_IMG_RESULT_SCREEN, RES_IMG_COMMON_COIN, RES_IMG_REVIVE_SCREEN})
         res->objects[r] = makeAtlas(r);
-    for (int f : {FONT_BIG, FONT_SMALL, FONT_SMALL_DARK, FONT_BIG_DARK}) {
+    for (int f : {RES_FNT_BIG_FONT, RES_FNT_SMALL_FONT, RES_FNT_SMALL_DARK_FONT, RES_FNT_BIG_DARK_FONT}) {
         lftest::FakeFont* font = lftest::newFakeFont();
         fonts.push_back(font);
         res->objects[f] = font;
     }
-    res->strings[STR_OK] = "ok";
-    res->strings[STR_PROCESSING] = "wait";
-    res->strings[STR_CLOUD_QUESTION] = "load progress";
-    res->strings[STR_CLOUD_LOADED] = "loaded";
-    res->strings[STR_CLOUD_FAILED] = "failed";
-    res->strings[STR_NO_VIDEO] = "no video";
-    res->strings[STR_SCORE] = "score";
-    res->strings[STR_BEST] = "best";
-    res->strings[STR_NEW_RECORD] = "new record";
-    res->strings[STR_NEW_BEST] = "old best";
-    res->strings[STR_REVIVE] = "revive";
-    res->objects[GameTrees::REVIVE_CHARACTER] = makeReviveTree();
-    res->objects[GameTrees::RESULT] = makeResultTree();
+    res->strings[STR_STRINGS_OK] = "ok";
+    res->strings[STR_STRINGS_PLEASE_WAIT] = "wait";
+    res->strings[STR_STRINGS_CLOUD_QUESTION] = "load progress";
+    res->strings[STR_STRINGS_CLOUD_LOADED] = "loaded";
+    res->strings[STR_STRINGS_CLOUD_FAILED] = "failed";
+    res->strings[STR_STRINGS_NO_NETWORK] = "no video";
+    res->strings[STR_STRINGS_SCORE] = "score";
+    res->strings[STR_STRINGS_BEST] = "best";
+    res->strings[STR_STRINGS_NEW_SCORE] = "new record";
+    res->strings[STR_STRINGS_NEW_BEST] = "old best";
+    res->strings[STR_STRINGS_REVIVE] = "revive";
+    res->objects[RES_FX_REVIVE_NIBBLO] = makeReviveTree();
+    res->objects[RES_FX_RESULT_SCREEN] = makeResultTree();
 
     dataHome_ = lftest::makeTempDir("screens-data");
     setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
@@ -262,8 +262,8 @@ void ScreenWorldTest::TearDown() {
     LAutoReleasePool::instance()->performAutorelease();
     for (auto& [id, obj] : res->objects)
         if (dynamic_cast<Texture2D*>(obj)) obj->release();
-    res->objects[GameTrees::REVIVE_CHARACTER]->release();
-    res->objects[GameTrees::RESULT]->release();
+    res->objects[RES_FX_REVIVE_NIBBLO]->release();
+    res->objects[RES_FX_RESULT_SCREEN]->release();
     res->objects.clear();
     for (lftest::FakeFont* f : fonts) f->release();
     fonts.clear();
@@ -300,7 +300,7 @@ bool ScreenWorldTest::tap(BaseElement* e, float x, float y) {
 int ScreenWorldTest::taps() const {
     if (!sound) return 0;
     int n = 0;
-    for (int id : sound->played) n += (id == SND_TAP_1 || id == SND_TAP_2) ? 1 : 0;
+    for (int id : sound->played) n += (id == RES_SND_MENU_BUTTON_TAP_01 || id == RES_SND_MENU_BUTTON_TAP_02) ? 1 : 0;
     return n;
 }
 

@@ -13,16 +13,15 @@
 
 #include "ScreenWorld.h"
 #include "classes/common/Factory.h"
-#include "classes/common/GameQuads.h"
 #include "classes/common/LTPopup.h"
 #include "classes/common/WyvProcessing.h"
 #include "classes/common/WyvView.h"
+#include "res_gen/Resources.h"
 #include "visual/widgets/Button.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/ToggleButton.h"
 #include "visual_res/images/Image.h"
 
-using namespace GameQuads;
 using screentest::colourOf;
 using screentest::Rgba;
 
@@ -68,52 +67,72 @@ TEST_F(WidgetKitTest, ButtonsFireTheirIdAndShowASmallerPressedLook) {
         int id;
         std::vector<Probe> probes;
     };
-    const Rgba capUp = colourOf(BTN_CAPTION_UP), capDown = colourOf(BTN_CAPTION_DOWN);
-    const Rgba bigDown = colourOf(BTN_BIG_DOWN), medDown = colourOf(BTN_MEDIUM_DOWN);
-    const Rgba smallDown = colourOf(BTN_SMALL_DOWN);
-    const Rgba promoUp = colourOf(BTN_PROMO_UP), promoDown = colourOf(BTN_PROMO_DOWN);
+    const Rgba capUp = colourOf(IMG_COMMON_BUTTONS_caption_up), capDown = colourOf(IMG_COMMON_BUTTONS_caption_down);
+    const Rgba bigDown = colourOf(IMG_COMMON_BUTTONS_big_down), medDown = colourOf(IMG_COMMON_BUTTONS_medium_down);
+    const Rgba smallDown = colourOf(IMG_COMMON_BUTTONS_small_down);
+    const Rgba promoUp = colourOf(IMG_COMMON_BUTTONS_promo_up), promoDown = colourOf(IMG_COMMON_BUTTONS_promo_down);
     // The icon ring probes sit between 0.45 and 0.5 of the icon's size from
     // its centre: on the icon while up, on the pressed picture while down.
     const std::vector<Case> cases = {
-        {"caption", [](BaseElement*) { return Factory::createCaptionButton(S("ok"), 7); }, 7,
-         {{3, 3, capUp, capDown}}},
+        {"caption", [](BaseElement*) { return Factory::createCaptionButton(S("ok"), 7); }, 7, {{3, 3, capUp, capDown}}},
         {"placed bounded caption",
          [](BaseElement* r) {
-             return Factory::createAndPlaceBoundedCaptionButton(S("go"), POPUP_TEXT, 3, SCREEN_FRAME,
-                                                                quad(RES_PAUSE, 4), r);
+             return Factory::createAndPlaceBoundedCaptionButton(S("go"), IMG_COMMON_POPUP_error_text, 3,
+                                                                IMG_SCREEN_screen, IMG_GAME_PAUSE_restart, r);
          },
-         3, {{3, 3, capUp, capDown}}},
+         3,
+         {{3, 3, capUp, capDown}}},
         {"scaled caption with delegate",
          [this](BaseElement*) {
-             return Factory::createBoundedScaledCaptionButtonWithTopAndBottom(S("x"), POPUP_TEXT, BTN_BIG_UP,
-                                                                              BTN_CAPTION_UP, BTN_CAPTION_DOWN, 5,
-                                                                              &rec);
+             return Factory::createBoundedScaledCaptionButtonWithTopAndBottom(
+                 S("x"), IMG_COMMON_POPUP_error_text, IMG_COMMON_BUTTONS_big_up, IMG_COMMON_BUTTONS_caption_up,
+                 IMG_COMMON_BUTTONS_caption_down, 5, &rec);
          },
-         5, {{2, 100, capUp, capDown}}},
-        {"simple picture", [](BaseElement*) { return Factory::createSimpleButton(quad(RES_HUD, 2), 0, nullptr); }, 0,
-         {{2, 2, colourOf(quad(RES_HUD, 2)), kBlack}}},
+         5,
+         {{2, 100, capUp, capDown}}},
+        {"simple picture",
+         [](BaseElement*) { return Factory::createSimpleButton(IMG_GAME_HUD_pause, 0, nullptr); },
+         0,
+         {{2, 2, colourOf(IMG_GAME_HUD_pause), kBlack}}},
         {"big icon",
          [](BaseElement* r) {
-             return Factory::createAndPlaceBigIconButton(ICON_PLAY, 2, SCREEN_FRAME, quad(RES_PAUSE, 6), r);
+             return Factory::createAndPlaceBigIconButton(IMG_COMMON_BUTTONS_icon_resume, 2, IMG_SCREEN_screen,
+                                                         IMG_GAME_PAUSE_resume, r);
          },
-         2, {{100 + 38, 100, colourOf(ICON_PLAY), bigDown}}},
+         2,
+         {{100 + 38, 100, colourOf(IMG_COMMON_BUTTONS_icon_resume), bigDown}}},
         {"small icon",
          [](BaseElement* r) {
-             return Factory::createAndPlaceSmallIconButton(ICON_CLOSE, 9, SCREEN_FRAME, quad(RES_PAUSE, 5), r);
+             return Factory::createAndPlaceSmallIconButton(IMG_COMMON_BUTTONS_icon_close, 9, IMG_SCREEN_screen,
+                                                           IMG_GAME_PAUSE_menu, r);
          },
-         9, {{35 + 19, 35, colourOf(ICON_CLOSE), smallDown}}},
-        {"base small icon (plain button)", [](BaseElement*) { return Factory::createBaseSmallIconButton(ICON_CLOSE, 4); },
-         4, {{35 + 19, 35, colourOf(ICON_CLOSE), smallDown}}},
+         9,
+         {{35 + 19, 35, colourOf(IMG_COMMON_BUTTONS_icon_close), smallDown}}},
+        {"base small icon (plain button)",
+         [](BaseElement*) { return Factory::createBaseSmallIconButton(IMG_COMMON_BUTTONS_icon_close, 4); },
+         4,
+         {{35 + 19, 35, colourOf(IMG_COMMON_BUTTONS_icon_close), smallDown}}},
         {"medium icon at its offset",
-         [](BaseElement*) { return Factory::createMediumIconButtonWithIconOffset(ICON_HOME, 1, ICON_HOME); }, 1,
-         {{60 + 29, 60, colourOf(ICON_HOME), medDown}}},
-        {"picture pair", [this](BaseElement*) { return Factory::createButton(BTN_PROMO_UP, BTN_PROMO_DOWN, 6, &rec, false, 0.9f); },
-         6, {{2, 2, promoUp, kBlack}}},
+         [](BaseElement*) {
+             return Factory::createMediumIconButtonWithIconOffset(IMG_COMMON_BUTTONS_icon_home, 1,
+                                                                  IMG_COMMON_BUTTONS_icon_home);
+         },
+         1,
+         {{60 + 29, 60, colourOf(IMG_COMMON_BUTTONS_icon_home), medDown}}},
+        {"picture pair",
+         [this](BaseElement*) {
+             return Factory::createButton(IMG_COMMON_BUTTONS_promo_up, IMG_COMMON_BUTTONS_promo_down, 6, &rec, false,
+                                          0.9f);
+         },
+         6,
+         {{2, 2, promoUp, kBlack}}},
         {"promotion scaled to its bound",
-         [this](BaseElement*) { return Factory::createPromoButton(S("play"), BTN_CAPTION_UP, 8, &rec); }, 8,
+         [this](BaseElement*) { return Factory::createPromoButton(S("play"), IMG_COMMON_BUTTONS_caption_up, 8, &rec); },
+         8,
          {{238, 45, promoUp, promoDown}}},
         {"base promotion (plain button)",
-         [](BaseElement*) { return Factory::createBasePromoButton(S("play"), 11, BTN_CAPTION_UP); }, 11,
+         [](BaseElement*) { return Factory::createBasePromoButton(S("play"), 11, IMG_COMMON_BUTTONS_caption_up); },
+         11,
          {{238, 45, promoUp, promoDown}}},
     };
     for (const Case& c : cases) {
@@ -145,19 +164,21 @@ TEST_F(WidgetKitTest, ButtonsFireTheirIdAndShowASmallerPressedLook) {
 }
 
 TEST_F(WidgetKitTest, AudioToggleSwitchesIconAndReportsItsId) {
-    ToggleButton* t = Factory::createAndPlaceAudioButton(ICON_MUSIC_ON, ICON_MUSIC_OFF, 4, SCREEN_FRAME,
-                                                         quad(RES_PAUSE, 2), root());
+    ToggleButton* t =
+        Factory::createAndPlaceAudioButton(IMG_COMMON_BUTTONS_icon_music_on, IMG_COMMON_BUTTONS_icon_music_off, 4,
+                                           IMG_SCREEN_screen, IMG_GAME_PAUSE_music, root());
     ASSERT_NE(t, nullptr);
     listen(t);
     frame(root());
     // Placed at the quad's place: (170, 700), 120 x 120, the icon centred.
-    EXPECT_TRUE(expectPixel(230, 760, colourOf(ICON_MUSIC_ON)));
+    EXPECT_TRUE(expectPixel(230, 760, colourOf(IMG_COMMON_BUTTONS_icon_music_on)));
     EXPECT_FALSE(t->on());
     for (int press = 1; press <= 2; ++press) {
         ASSERT_TRUE(tap(root(), 230, 760));
         frame(root());
         EXPECT_EQ(t->on(), press == 1);
-        EXPECT_TRUE(expectPixel(230, 760, colourOf(press == 1 ? ICON_MUSIC_OFF : ICON_MUSIC_ON)));
+        EXPECT_TRUE(expectPixel(
+            230, 760, colourOf(press == 1 ? IMG_COMMON_BUTTONS_icon_music_off : IMG_COMMON_BUTTONS_icon_music_on)));
     }
     EXPECT_EQ(rec.ids, (std::vector<int>{4, 4}));
 }
@@ -185,10 +206,10 @@ TEST_F(WidgetKitTest, PopupSpringsOpenOverAScreenSizedDimming) {
     EXPECT_FALSE(p->isBlocked());
     frame(root());
     // The dimming reaches every corner; the panel sits in the middle.
-    const Rgba dim = colourOf(SETTINGS_BGR);
+    const Rgba dim = colourOf(IMG_SETTINGS_BGRS_veil);
     for (auto [x, y] : {std::pair{2, 2}, {637, 2}, {2, 957}, {637, 957}}) EXPECT_TRUE(expectPixel(x, y, dim));
-    EXPECT_TRUE(expectPixel(320, 480 - 200 + 10, colourOf(POPUP_TOP)));
-    EXPECT_TRUE(expectPixel(320, 480 + 200 - 10, colourOf(POPUP_BOTTOM)));
+    EXPECT_TRUE(expectPixel(320, 480 - 200 + 10, colourOf(IMG_COMMON_POPUP_top)));
+    EXPECT_TRUE(expectPixel(320, 480 + 200 - 10, colourOf(IMG_COMMON_POPUP_bottom)));
 }
 
 TEST_F(WidgetKitTest, ErrorPopupClosesOnEitherButtonWithATapSound) {
@@ -265,8 +286,8 @@ TEST_F(WidgetKitTest, BackgroundsCoverTheScreenWithAMargin) {
     };
     // 266 x 336 and 1000 x 300 are smaller than 640 x 960 in some
     // direction; 768 x 1136 is larger in both.
-    for (const Case& c : {Case{SETTINGS_BGR, 1.05f * 960 / 336}, Case{quad(RES_RESULT, 0), 1.05f * 960 / 300},
-                          Case{SCREEN_FRAME, 1.0f}}) {
+    for (const Case& c : {Case{IMG_SETTINGS_BGRS_veil, 1.05f * 960 / 336},
+                          Case{IMG_RESULT_SCREEN_background, 1.05f * 960 / 300}, Case{IMG_SCREEN_screen, 1.0f}}) {
         SCOPED_TRACE(c.quad);
         BaseElement* r = BaseElement::create();
         r->setSize(Vector{640, 960});
@@ -281,7 +302,8 @@ TEST_F(WidgetKitTest, BackgroundsCoverTheScreenWithAMargin) {
 }
 
 TEST_F(WidgetKitTest, TextBoxIsTallerThanItsTextAndNamed) {
-    BaseElement* box = Factory::createTextInContainer(Vector{200, 40}, S("abc"), FONT_BIG, FONT_SMALL, ANCHOR_CENTER);
+    BaseElement* box =
+        Factory::createTextInContainer(Vector{200, 40}, S("abc"), RES_FNT_BIG_FONT, RES_FNT_SMALL_FONT, ANCHOR_CENTER);
     ASSERT_NE(box, nullptr);
     EXPECT_FLOAT_EQ(box->width, 200);
     EXPECT_FLOAT_EQ(box->height, 48);
@@ -315,7 +337,7 @@ TEST_F(WidgetKitTest, FullScreenViewSwallowsTouchesMeantForTheFieldBelow) {
     LAutorelease(screen);
     screen->setTouchMode(TOUCHABLE, true);
     root()->addChild(screen);
-    LButton* b = Factory::createSimpleButton(ICON_PLAY, 3, nullptr);
+    LButton* b = Factory::createSimpleButton(IMG_COMMON_BUTTONS_icon_resume, 3, nullptr);
     b->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
     b->setPos(Vector{300, 300});
     screen->addChild(b);

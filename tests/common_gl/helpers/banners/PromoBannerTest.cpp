@@ -5,9 +5,9 @@
 
 #include "PromoWorld.h"
 
-#include "classes/helpers/banners/PromoArt.h"
 #include "classes/helpers/banners/PromoBanner.h"
 #include "helpers/Banners/CurtainBannerSystem.h"
+#include "res_gen/Resources.h"
 #include "visual/widgets/LButton.h"
 #include "visual_res/images/Image.h"
 
@@ -265,7 +265,7 @@ TEST_F(CurtainTest, WithoutAShowableBannerTheDefaultPictureAndItsStoreButtonAreS
         EXPECT_EQ(c->getShownBanner(), nullptr) << k.what;
         c->openMainPromo(true);
         run(0.1f);
-        EXPECT_TRUE(expectPixelAtLogic(100, 300, colourOf(PromoArt::DEFAULT_BANNER), 2)) << k.what;
+        EXPECT_TRUE(expectPixelAtLogic(100, 300, colourOf(IMG_COMMON_PROMOBANNER_default), 2)) << k.what;
         const size_t before = opened().size();
         ASSERT_TRUE(tapAt(Vector{320, 470})) << k.what;
         ASSERT_EQ(opened().size(), before + 1) << k.what;
@@ -288,7 +288,7 @@ TEST_F(CurtainTest, ABannerWhosePictureDoesNotDecodeIsNeverDrawnAndIsDownloadedA
     EXPECT_EQ(c->getShownBanner(), nullptr);
     c->openMainPromo(true);
     run(0.1f);
-    EXPECT_TRUE(expectPixelAtLogic(100, 300, colourOf(PromoArt::DEFAULT_BANNER), 2));
+    EXPECT_TRUE(expectPixelAtLogic(100, 300, colourOf(IMG_COMMON_PROMOBANNER_default), 2));
 
     // The feed is asked for without a hash and the picture fetched anew.
     ASSERT_TRUE(bannertest::drainUntil([this] { return !manager->isLoading(); }, 10000));

@@ -3,17 +3,17 @@
 #include <cstdlib>
 
 #include "classes/helpers/ad/AdAnalyticsHelper.h"
-#include "classes/helpers/banners/PromoArt.h"
 #include "classes/helpers/banners/PromoBanner.h"
 #include "helpers/Banners/CurtainBannerSystem.h"
 #include "helpers/Banners/InterstitialBannerSystem.h"
 #include "helpers/Banners/MoreGamesBannerSystem.h"
+#include "ios/LNumber.h"
 #include "native/ApplicationFunctionality.h"
 #include "native/FileManager.h"
-#include "ios/LNumber.h"
 #include "native/MainQueue.h"
 #include "native/Threads.h"
 #include "native/linux/UrlLauncher.h"
+#include "res_gen/Resources.h"
 #include "support/TestDirs.h"
 #include "visual_res/images/FlashAnimation.h"
 
@@ -54,11 +54,11 @@ BaseElement* makeArrowTree() {
     root->retain();
     root->setSize(Vector{110, 60});
     BaseElement* part = BaseElement::create();
-    part->setName(LString::createWithAscii(PromoArt::ARROW_PART));
+    part->setName(LString::createWithAscii(PromoBanner::kArrowPart));
     part->setSize(Vector{110, 60});
     part->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
     root->addChild(part);
-    for (int id : {PromoArt::ARROW_DISAPPEAR, PromoArt::ARROW_APPEAR, PromoArt::ARROW_ATTENTION}) {
+    for (int id : {FX_PROMO_ARROW_DISAPPEAR, FX_PROMO_ARROW_APPEAR, FX_PROMO_ARROW_ATTENTION}) {
         Timeline* t = Timeline::createWithMaxKeyFramesOnTrack(2);
         t->addKeyFrame(KeyFrame::makeScale(0, 1, 1));
         t->addKeyFrame(KeyFrame::makeScale(0.3f, 1, 1));
@@ -96,12 +96,12 @@ std::string feedXml(const std::vector<FeedBanner>& banners, const std::string& e
 
 void PromoWorldTest::SetUp() {
     ScreenWorldTest::SetUp();
-    for (int r : {PromoArt::RES_PROMO, PromoArt::RES_PROMOBANNER, PromoArt::RES_MENU_MAIN, 22, 35})
+    for (int r : {RES_IMG_COMMON_PROMO, RES_IMG_COMMON_PROMOBANNER, RES_IMG_MENU_MAIN, 22, 35})
         res->objects[r] = screentest::makeAtlasFromTable(r, promoQuads());
     arrowTree_ = makeArrowTree();
-    res->objects[PromoArt::ARROW_TREE] = arrowTree_;
-    res->strings[PromoArt::STR_PLAY_NOW] = "play now";
-    res->strings[PromoArt::STR_MORE_GAMES] = "more games";
+    res->objects[RES_FX_PROMO_ARROW] = arrowTree_;
+    res->strings[STR_STRINGS_PLAY_NOW] = "play now";
+    res->strings[STR_STRINGS_MORE_GAMES] = "more games";
     PromoBanner::topOffset = -1;
     InterstitialBannerSystem::showsThisSession = 0;
 
@@ -149,7 +149,7 @@ void PromoWorldTest::TearDown() {
     LAutoReleasePool::instance()->performAutorelease();
     if (root_) root_->removeAllChildren();
     LAutoReleasePool::instance()->performAutorelease();
-    res->objects.erase(PromoArt::ARROW_TREE);
+    res->objects.erase(RES_FX_PROMO_ARROW);
     if (arrowTree_) arrowTree_->release();
     arrowTree_ = nullptr;
     ScreenWorldTest::TearDown();

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "../../common/ScreenWorld.h"
-#include "classes/common/GameQuads.h"
 #include "classes/common/LTPopup.h"
+#include "classes/game/views/EndScreenParts.h"
 #include "classes/game/views/GameHud.h"
 #include "classes/game/views/PauseScreen.h"
 #include "classes/game/views/ResultScreen.h"
@@ -23,10 +23,9 @@
 #include "core/prefs/Preferences.h"
 #include "ios/XMLDocument.h"
 #include "native/MainQueue.h"
+#include "res_gen/Resources.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/ToggleButton.h"
-
-using namespace GameQuads;
 
 namespace {
 
@@ -209,7 +208,7 @@ TEST_F(ScreensTest, ResultCharacterFallsThenIdles) {
     EXPECT_FALSE(r->isCharacterIdle());
     r->update(0.2f);
     EXPECT_TRUE(r->isCharacterIdle());
-    EXPECT_TRUE(r->getCharacterAnimation()->isTimelineAtIndexPlaying(GameTrees::RESULT_CHAR_IDLE));
+    EXPECT_TRUE(r->getCharacterAnimation()->isTimelineAtIndexPlaying(FX_RESULT_SCREEN_CHAR_IDLE));
 }
 
 TEST_F(ScreensTest, ResultButtonsAndBackAnswerOnce) {

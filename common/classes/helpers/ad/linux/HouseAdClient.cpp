@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -102,123 +103,169 @@ void openOverlay(RGBAColor card, float seconds, std::function<void()> onClose) {
 
 // ---- full-screen controllers ----
 
-class InterstitialLinux : public InterstitialAdsController {
+// What tells one kind of full-screen ad from another.
+struct FullScreenKind {
+    const char* name;  // prefix of the recorded calls
+    bool Settings::*fill;
+    // Tests only: a loaded ad that then fails to display (null: never).
+    bool Settings::*displayFails;
+    RGBAColor card;
+    bool timed;  // closes itself after video_seconds; otherwise on a tap
+    const char* analyticsType;
+    const char* analyticsPlace;
+    const char* loadedLog;  // what a load prints (preloaded kinds)
+    const char* failedLog;
+};
+
+const FullScreenKind kInterstitialKind{"interstitial",
+                                       &Settings::interstitialFill,
+                                       nullptr,
+                                       RGBAColor{0.2f, 0.6f, 1.0f, 1.0f},
+                                       false,
+                                       "FULLSCREEN",
+                                       "BETWEEN_LEVELS",
+                                       "Successfully loaded interstitial.\n",
+                                       "Failed to load interstitial\n"};
+const FullScreenKind kVideoKind{"video",
+                                &Settings::videoFill,
+                                &Settings::videoDisplayFails,
+                                RGBAColor{1.0f, 0.8f, 0.1f, 1.0f},
+                                true,
+                                "MOTIVATED_VIDEO",
+                                "REVIVE_VIEW",
+                                "Successfully loaded interstitial video.\n",
+                                "Failed to load interstitial video\n"};
+const FullScreenKind kRewardedKind{"rewarded",
+                                   &Settings::rewardedFill,
+                                   nullptr,
+                                   RGBAColor{0.3f, 0.9f, 0.3f, 1.0f},
+                                   true,
+                                   "MOTIVATED_VIDEO",
+                                   "REVIVE_VIEW",
+                                   "",
+                                   ""};
+
+void record(const FullScreenKind& kind, const char* what) { record(std::string(kind.name) + "." + what); }
+
+// Shows an ad of the kind: records and logs the show, tells willShow (may
+// be empty), opens the overlay; closed runs once it has closed.
+void presentFullScreen(const FullScreenKind& kind, const std::function<void()>& willShow,
+                       std::function<void()> closed) {
+    record(kind, "show");
+    AdAnalyticsHelper::logShowEvent(LString::createWithUtf8(kind.analyticsType),
+                                    LString::createWithUtf8(kind.analyticsPlace));
+    if (willShow) willShow();
+    openOverlay(kind.card, kind.timed ? settings().videoSeconds : 0.0f, [&kind, closed = std::move(closed)] {
+        record(kind, "closed");
+        closed();
+    });
+}
+
+// A full-screen ad that is loaded before it is shown (the interstitial and
+// the video): one load at a time, answered on the main queue; a show takes
+// the loaded ad and the next load starts when it closes. The delegate's
+// will-show and will-close operations are given as member pointers.
+template <class Controller, class Delegate>
+class PreloadedFullScreen : public Controller {
 public:
-    void setDelegate(InterstitialAdsControllerDelegate* d) override { delegate_.store(d); }
-    void prepareInterstitials() override {
-        if (loading_.exchange(true)) return;
-        record("interstitial.prepare");
-        LNative::MainQueue::post([this] {
-            loading_ = false;
-            bool fill = settings().interstitialFill;
-            ready_ = fill;
-            record(fill ? "interstitial.loaded" : "interstitial.failed");
-            std::fputs(fill ? "Successfully loaded interstitial.\n" : "Failed to load interstitial\n", stderr);
-        });
-    }
+    using Hook = void (Delegate::*)();
+    PreloadedFullScreen(const FullScreenKind& kind, Hook willShow, Hook willClose)
+        : kind_(kind), willShow_(willShow), willClose_(willClose) {}
+
+    void setDelegate(Delegate* d) override { delegate_.store(d); }
     bool isAdAvailable() override { return ready_.load(); }
-    bool showInterstitial() override {
-        if (!ready_.exchange(false)) {
-            record("interstitial.show.none");
-            prepareInterstitials();
-            return false;
-        }
-        record("interstitial.show");
-        AdAnalyticsHelper::logShowEvent(LString::createWithUtf8("FULLSCREEN"),
-                                        LString::createWithUtf8("BETWEEN_LEVELS"));
-        if (auto* d = delegate_.load()) d->interstitialAdsControllerWillShowAd();
-        openOverlay(RGBAColor{0.2f, 0.6f, 1.0f, 1.0f}, 0.0f, [this] {
-            record("interstitial.closed");
-            if (auto* d = delegate_.load()) d->interstitialAdsControllerWillCloseAd();
-            prepareInterstitials();
-        });
-        return true;
-    }
     void reset() {
         loading_ = false;
         ready_ = false;
     }
 
-private:
-    std::atomic<bool> loading_{false};
-    std::atomic<bool> ready_{false};
-    std::atomic<InterstitialAdsControllerDelegate*> delegate_{nullptr};
-};
-
-class VideoLinux : public InterstitialVideoAdsController {
-public:
-    void setDelegate(InterstitialVideoAdsControllerDelegate* d) override { delegate_.store(d); }
-    void prepareVideoInterstitials() override {
+protected:
+    void prepare() {
         if (loading_.exchange(true)) return;
-        record("video.prepare");
+        record(kind_, "prepare");
         LNative::MainQueue::post([this] {
             loading_ = false;
-            bool fill = settings().videoFill;
+            bool fill = settings().*kind_.fill;
             ready_ = fill;
-            record(fill ? "video.loaded" : "video.failed");
-            std::fputs(fill ? "Successfully loaded interstitial video.\n" : "Failed to load interstitial video\n",
-                       stderr);
+            record(kind_, fill ? "loaded" : "failed");
+            std::fputs(fill ? kind_.loadedLog : kind_.failedLog, stderr);
         });
     }
-    bool isAdAvailable() override { return ready_.load(); }
-    bool showVideoInterstitial() override {
+
+    bool showLoaded() {
         if (!ready_.exchange(false)) {
-            record("video.show.none");
-            prepareVideoInterstitials();
+            record(kind_, "show.none");
+            prepare();
             return false;
         }
-        if (settings().videoDisplayFails) {
-            record("video.show.failed");
+        if (kind_.displayFails && settings().*kind_.displayFails) {
+            record(kind_, "show.failed");
             return false;
         }
-        record("video.show");
-        AdAnalyticsHelper::logShowEvent(LString::createWithUtf8("MOTIVATED_VIDEO"),
-                                        LString::createWithUtf8("REVIVE_VIEW"));
-        if (auto* d = delegate_.load()) d->videoAdsControllerWillShowAd();
-        openOverlay(RGBAColor{1.0f, 0.8f, 0.1f, 1.0f}, settings().videoSeconds, [this] {
-            record("video.closed");
-            if (auto* d = delegate_.load()) d->videoAdsControllerWillCloseAd();
-            prepareVideoInterstitials();
+        presentFullScreen(kind_, [this] { tell(willShow_); }, [this] {
+            tell(willClose_);
+            prepare();
         });
         return true;
     }
-    void reset() {
-        loading_ = false;
-        ready_ = false;
-    }
 
 private:
+    void tell(Hook hook) {
+        if (Delegate* d = delegate_.load()) (d->*hook)();
+    }
+
+    const FullScreenKind& kind_;
+    const Hook willShow_;
+    const Hook willClose_;
     std::atomic<bool> loading_{false};
     std::atomic<bool> ready_{false};
-    std::atomic<InterstitialVideoAdsControllerDelegate*> delegate_{nullptr};
+    std::atomic<Delegate*> delegate_{nullptr};
 };
 
+class InterstitialLinux : public PreloadedFullScreen<InterstitialAdsController, InterstitialAdsControllerDelegate> {
+public:
+    InterstitialLinux()
+        : PreloadedFullScreen(kInterstitialKind, &InterstitialAdsControllerDelegate::interstitialAdsControllerWillShowAd,
+                              &InterstitialAdsControllerDelegate::interstitialAdsControllerWillCloseAd) {}
+    void prepareInterstitials() override { prepare(); }
+    bool showInterstitial() override { return showLoaded(); }
+};
+
+class VideoLinux
+    : public PreloadedFullScreen<InterstitialVideoAdsController, InterstitialVideoAdsControllerDelegate> {
+public:
+    VideoLinux()
+        : PreloadedFullScreen(kVideoKind, &InterstitialVideoAdsControllerDelegate::videoAdsControllerWillShowAd,
+                              &InterstitialVideoAdsControllerDelegate::videoAdsControllerWillCloseAd) {}
+    void prepareVideoInterstitials() override { prepare(); }
+    bool showVideoInterstitial() override { return showLoaded(); }
+};
+
+// The rewarded video is not loaded ahead: whether one is there is asked
+// at each call.
 class RewardedLinux : public RewardedVideoAdsController {
 public:
     RewardedLinux() { record("rewarded.start " + settings().rewardedGameId); }
     void setDelegate(RewardedVideoAdsControllerDelegate* d) override { delegate_ = d; }
     bool isAdAvailable() override {
-        bool can = settings().rewardedFill;
-        record(can ? "rewarded.available" : "rewarded.unavailable");
+        bool can = settings().*kRewardedKind.fill;
+        record(kRewardedKind, can ? "available" : "unavailable");
         return can;
     }
     bool show() override {
         if (!isAdAvailable()) {
-            record("rewarded.show.none");
-            if (delegate_) delegate_->rewardedVideoAdsControllerWillCloseAd();
+            record(kRewardedKind, "show.none");
+            willClose();
             return false;
         }
-        record("rewarded.show");
-        AdAnalyticsHelper::logShowEvent(LString::createWithUtf8("MOTIVATED_VIDEO"),
-                                        LString::createWithUtf8("REVIVE_VIEW"));
-        openOverlay(RGBAColor{0.3f, 0.9f, 0.3f, 1.0f}, settings().videoSeconds, [this] {
-            record("rewarded.closed");
-            if (delegate_) delegate_->rewardedVideoAdsControllerWillCloseAd();
-        });
+        presentFullScreen(kRewardedKind, nullptr, [this] { willClose(); });
         return true;
     }
 
 private:
+    void willClose() {
+        if (delegate_) delegate_->rewardedVideoAdsControllerWillCloseAd();
+    }
     RewardedVideoAdsControllerDelegate* delegate_ = nullptr;
 };
 

@@ -164,23 +164,10 @@ void CommonBanner::onBannerClosedFullscreen(CommonBanner*) {
 // ---------------------------------------------------------------------------
 // DirectBanner
 
-DirectBanner::DirectBanner(BannerObserver* observer, BannerType type) : CommonBanner(observer, type) {
-    impl_ = DirectBannerImpl::create(type, this);
-}
+DirectBanner::DirectBanner(BannerObserver* observer, BannerType type)
+    : ElementBanner(observer, type, DirectBannerImpl::create(type, this)) {}
 
-DirectBanner::~DirectBanner() {
-    if (lining_) {
-        for (Timeline* t : *lining_->getTimelines())
-            if (t) t->setDelegate(nullptr);
-        if (lining_->parent) lining_->parent->removeChild(lining_);
-        lining_->release();
-    }
-    delete impl_;
-}
-
-void DirectBanner::preload() {
-    if (impl_) impl_->preload();
-}
+DirectBanner::~DirectBanner() = default;
 
 LString* DirectBanner::getBannerTypeString() { return str(type_ == BANNER_TYPE_NETWORK ? "network" : "direct"); }
 
@@ -190,44 +177,32 @@ BaseElement* DirectBanner::getBanner() {
     lining->addTimelinewithID(colorTimeline(RGBAColor{1, 1, 1, 0}, RGBAColor{1, 1, 1, 1}, 0.4f, this), 0);
     lining->addTimelinewithID(colorTimeline(RGBAColor{1, 1, 1, 1}, RGBAColor{1, 1, 1, 0}, 0.2f, this), 1);
     lining->color.a = 0.0f;
-    if (lining_) {
-        // The previous lining may still be fading out; it no longer reports.
-        for (Timeline* t : *lining_->getTimelines())
-            if (t) t->setDelegate(nullptr);
-        if (lining_->parent) lining_->parent->removeChild(lining_);
-    }
-    LAssignRetained(lining_, lining);
-    return lining_;
+    return replaceElement(lining);
 }
 
 void DirectBanner::show(bool animated) {
-    if (lining_ && lining_->color.a < 1.0f) {
-        lining_->stopAllTimelines();
+    if (element_ && element_->color.a < 1.0f) {
+        element_->stopAllTimelines();
         if (animated)
-            lining_->playTimeline(0);
+            element_->playTimeline(0);
         else
-            lining_->color.a = 1.0f;
+            element_->color.a = 1.0f;
     }
     if (impl_) impl_->showBannerAnimated(animated);
 }
 
 void DirectBanner::hide(bool animated) {
-    if (lining_ && lining_->parent) {
+    if (element_ && element_->parent) {
         // A lining still fully transparent (hidden in the frame it was
         // shown) leaves at once; its fade-in must not carry on over the
         // screen the banner left.
-        lining_->stopAllTimelines();
-        if (animated && lining_->color.a > 0.0f)
-            lining_->playTimeline(1);
+        element_->stopAllTimelines();
+        if (animated && element_->color.a > 0.0f)
+            element_->playTimeline(1);
         else
-            lining_->parent->removeChild(lining_);
+            element_->parent->removeChild(element_);
     }
     if (impl_) impl_->hideBannerAnimated(animated);
-}
-
-void DirectBanner::timelineFinished(Timeline* t) {
-    if (!lining_ || t != lining_->getTimeline(1)) return;
-    if (lining_->parent) lining_->parent->removeChild(lining_);
 }
 
 void DirectBanner::onButtonPressed(int id) {
@@ -237,23 +212,10 @@ void DirectBanner::onButtonPressed(int id) {
 // ---------------------------------------------------------------------------
 // NativeBanner
 
-NativeBanner::NativeBanner(BannerObserver* observer) : CommonBanner(observer, BANNER_TYPE_NATIVE) {
-    impl_ = NativeBannerImpl::create(this);
-}
+NativeBanner::NativeBanner(BannerObserver* observer)
+    : ElementBanner(observer, BANNER_TYPE_NATIVE, NativeBannerImpl::create(this)) {}
 
-NativeBanner::~NativeBanner() {
-    if (container_) {
-        for (Timeline* t : *container_->getTimelines())
-            if (t) t->setDelegate(nullptr);
-        if (container_->parent) container_->parent->removeChild(container_);
-        container_->release();
-    }
-    delete impl_;
-}
-
-void NativeBanner::preload() {
-    if (impl_) impl_->preload();
-}
+NativeBanner::~NativeBanner() = default;
 
 LString* NativeBanner::getBannerTypeString() { return str("native"); }
 
@@ -274,41 +236,25 @@ BaseElement* NativeBanner::getBanner() {
     if (impl_) impl_->handleImpression();
     container->addTimelinewithID(positionTimeline(nativeSlideIn(), 0.0f, 0.4f, this), 0);
     container->addTimelinewithID(positionTimeline(0.0f, nativeSlideOut(), 0.2f, this), 1);
-    if (container_) {
-        for (Timeline* t : *container_->getTimelines())
-            if (t) t->setDelegate(nullptr);
-        if (container_->parent) container_->parent->removeChild(container_);
-    }
-    LAssignRetained(container_, container);
-    return container_;
+    return replaceElement(container);
 }
 
 void NativeBanner::show(bool animated) {
     if (impl_) impl_->showTouchView();
-    if (!container_) return;
-    container_->stopAllTimelines();
-    if (animated) container_->playTimeline(0);
+    if (!element_) return;
+    element_->stopAllTimelines();
+    if (animated) element_->playTimeline(0);
 }
 
 void NativeBanner::hide(bool animated) {
     if (impl_) impl_->hideTouchView();
-    if (container_ && container_->parent) {
-        container_->stopAllTimelines();
-        if (animated) {
-            container_->playTimeline(1);
-        } else {
-            container_->parent->removeChild(container_);
-            for (Timeline* t : *container_->getTimelines())
-                if (t) t->setDelegate(nullptr);
-            LSafeRelease(container_);
-            container_ = nullptr;
-        }
+    if (element_ && element_->parent) {
+        element_->stopAllTimelines();
+        if (animated)
+            element_->playTimeline(1);
+        else
+            dropElement();
     }
-}
-
-void NativeBanner::timelineFinished(Timeline* t) {
-    if (!container_ || t != container_->getTimeline(1)) return;
-    if (container_->parent) container_->parent->removeChild(container_);
 }
 
 void NativeBanner::onButtonPressed(int id) {

@@ -10,13 +10,14 @@
 // draws a bar of its own as an element of the screen. Main thread only.
 
 #include <cstdint>
+#include <memory>
 
 #include "ios/LObject.h"
 #include "ios/LString.h"
+#include "visual/BaseElement.h"
 #include "visual/Timeline.h"
 #include "visual/widgets/Button.h"
 
-class BaseElement;
 class DirectBannerImpl;
 class NativeBannerImpl;
 class LTimer;
@@ -84,14 +85,67 @@ protected:
     uint64_t loadTime_ = 0;  // microseconds of the timer clock
 };
 
+// A banner drawn as one element of ours (kept by the banner) that comes in
+// with its timeline 0 and goes with timeline 1, over the platform glue
+// Impl. The element is unhooked (its timelines stop reporting, it leaves
+// its parent) when a new one replaces it, when it is dropped and when the
+// banner dies.
+template <class Impl>
+class ElementBanner : public CommonBanner, public ButtonDelegate, public TimelineDelegate {
+public:
+    ~ElementBanner() override {
+        unhook(element_);
+        LSafeRelease(element_);
+    }
+    ElementBanner(const ElementBanner&) = delete;
+    ElementBanner& operator=(const ElementBanner&) = delete;
+
+    void preload() override {
+        if (impl_) impl_->preload();
+    }
+    // Timeline 1 finished: the element leaves the screen.
+    void timelineFinished(Timeline* t) override {
+        if (!element_ || t != element_->getTimeline(1)) return;
+        if (element_->parent) element_->parent->removeChild(element_);
+    }
+
+    Impl* glue() const { return impl_.get(); }
+
+protected:
+    ElementBanner(BannerObserver* observer, BannerType type, Impl* impl) : CommonBanner(observer, type), impl_(impl) {}
+
+    // The previous element (which may still be fading out) is unhooked;
+    // e is kept. Returns e.
+    BaseElement* replaceElement(BaseElement* e) {
+        unhook(element_);
+        LAssignRetained(element_, e);
+        return element_;
+    }
+    void dropElement() {
+        unhook(element_);
+        LSafeRelease(element_);
+        element_ = nullptr;
+    }
+
+    std::unique_ptr<Impl> impl_;
+    BaseElement* element_ = nullptr;  // retained
+
+private:
+    static void unhook(BaseElement* e) {
+        if (!e) return;
+        for (Timeline* t : *e->getTimelines())
+            if (t) t->setDelegate(nullptr);
+        if (e->parent) e->parent->removeChild(e);
+    }
+};
+
 // Direct and network banners: the mediation client's banner view with a
 // lining bar (close button) of our own.
-class DirectBanner : public CommonBanner, public ButtonDelegate, public TimelineDelegate {
+class DirectBanner : public ElementBanner<DirectBannerImpl> {
 public:
     DirectBanner(BannerObserver* observer, BannerType type);
     ~DirectBanner() override;
 
-    void preload() override;
     void hide(bool animated) override;
     using CommonBanner::show;
     BaseElement* getBanner() override;
@@ -99,23 +153,16 @@ public:
     void show(bool animated) override;
 
     void onButtonPressed(int id) override;
-    void timelineFinished(Timeline* t) override;
 
-    BaseElement* lining() const { return lining_; }
-    DirectBannerImpl* glue() const { return impl_; }
-
-private:
-    DirectBannerImpl* impl_;
-    BaseElement* lining_ = nullptr;  // retained
+    BaseElement* lining() const { return element_; }
 };
 
 // The native banner: a whole bar of our own showing the ad's texts.
-class NativeBanner : public CommonBanner, public ButtonDelegate, public TimelineDelegate {
+class NativeBanner : public ElementBanner<NativeBannerImpl> {
 public:
     explicit NativeBanner(BannerObserver* observer);
     ~NativeBanner() override;
 
-    void preload() override;
     void hide(bool animated) override;
     using CommonBanner::show;
     BaseElement* getBanner() override;
@@ -123,14 +170,8 @@ public:
     void show(bool animated) override;
 
     void onButtonPressed(int id) override;
-    void timelineFinished(Timeline* t) override;
 
-    BaseElement* container() const { return container_; }
-    NativeBannerImpl* glue() const { return impl_; }
-
-private:
-    NativeBannerImpl* impl_;
-    BaseElement* container_ = nullptr;  // retained
+    BaseElement* container() const { return element_; }
 };
 
 // Text cut to at most max characters: at the last space or one of

@@ -34,6 +34,11 @@
 #define GL_COMPRESSED_RGBA_S3TC_DXT5_EXT 0x83F3
 #endif
 
+// The sniffer's format codes are the decoder's.
+static_assert(int(LNative::IMAGE_FORMAT_JPEG) == LImage::kJpeg && int(LNative::IMAGE_FORMAT_PNG) == LImage::kPng &&
+              int(LNative::IMAGE_FORMAT_RAW) == LImage::kRaw && int(LNative::IMAGE_FORMAT_PVR) == LImage::kPvr &&
+              int(LNative::IMAGE_FORMAT_DDS) == LImage::kDds && int(LNative::IMAGE_FORMAT_WEBP) == LImage::kWebp);
+
 Texture2D* Texture2D::root = nullptr;
 Texture2D* Texture2D::tail = nullptr;
 
@@ -297,16 +302,8 @@ void Texture2D::bindWithPath(LString* path, bool upload) {
     if (path) {
         LData* data = LData::alloc();
         if (data->initWithContentsOfFile(path)) {
-            const unsigned char* bytes = data->bytes();
-            const int length = data->length();
-            switch (LNative::ImageChecker::getImageFormat(reinterpret_cast<const char*>(bytes), size_t(length))) {
-            case LNative::IMAGE_FORMAT_JPEG: loadJpeg(bytes, size_t(length)); break;
-            case LNative::IMAGE_FORMAT_PNG: loadPng(bytes, size_t(length)); break;
-            case LNative::IMAGE_FORMAT_PVR: loadPvr(bytes, size_t(length)); break;
-            case LNative::IMAGE_FORMAT_DDS: loadDds(bytes, size_t(length)); break;
-            case LNative::IMAGE_FORMAT_WEBP: loadWebp(bytes, size_t(length)); break;
-            default: loadRaw(path, bytes, length); break;
-            }
+            const LImage::ContinuationReader files = LImage::fileContinuations(path->asUtf8());
+            loadPicture(data->bytes(), size_t(data->length()), &files);
         } else {
             freeOwnedPixels();
             loadStatus_ = LImage::LoadStatus::Truncated;
@@ -317,82 +314,26 @@ void Texture2D::bindWithPath(LString* path, bool upload) {
 }
 
 void Texture2D::bindWithBytes(const char* bytes, int length, bool upload) {
-    if (bytes && length > 0) {
-        const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-        switch (LNative::ImageChecker::getImageFormat(bytes, size_t(length))) {
-        case LNative::IMAGE_FORMAT_JPEG: loadJpeg(b, size_t(length)); break;
-        case LNative::IMAGE_FORMAT_PNG: loadPng(b, size_t(length)); break;
-        case LNative::IMAGE_FORMAT_PVR: loadPvr(b, size_t(length)); break;
-        case LNative::IMAGE_FORMAT_DDS: loadDds(b, size_t(length)); break;
-        case LNative::IMAGE_FORMAT_WEBP: loadWebp(b, size_t(length)); break;
-        default:
-            // The raw container is read from files only.
-            loadStatus_ = LImage::LoadStatus::Unsupported;
-            break;
-        }
-    } else {
+    if (bytes && length > 0)
+        loadPicture(reinterpret_cast<const unsigned char*>(bytes), size_t(length), nullptr);
+    else
         loadStatus_ = LImage::LoadStatus::Truncated;
-    }
     if (upload) generateGLTexture(false);
 }
 
-void Texture2D::loadJpeg(const unsigned char* bytes, size_t length) {
+void Texture2D::loadPicture(const unsigned char* bytes, size_t length, const LImage::ContinuationReader* more) {
+    const int format = LNative::ImageChecker::getImageFormat(reinterpret_cast<const char*>(bytes), length);
     LImage::Picture picture;
-    loadStatus_ = LImage::decodeJpeg(bytes, length, picture);
+    loadStatus_ = LImage::decodePicture(format, bytes, length, pixelFormat, more, picture);
     if (loadStatus_ == LImage::LoadStatus::Ok) {
         takePicture(picture);
-    } else {
-        // A JPEG that fails to decode leaves a 0 x 0 texture.
-        freeOwnedPixels();
+        return;
+    }
+    freeOwnedPixels();
+    if (format == LImage::kJpeg) {
         width = height = 0;
         maxS = maxT = 0.0f;
     }
-}
-
-void Texture2D::loadPng(const unsigned char* bytes, size_t length) {
-    LImage::Picture picture;
-    loadStatus_ = LImage::decodePng(bytes, length, pixelFormat, picture);
-    if (loadStatus_ == LImage::LoadStatus::Ok)
-        takePicture(picture);
-    else
-        freeOwnedPixels();
-}
-
-void Texture2D::loadRaw(LString* path, const unsigned char* bytes, int length) {
-    LImage::Picture picture;
-    LImage::ContinuationReader files = LImage::fileContinuations(path ? path->asUtf8() : std::string());
-    loadStatus_ = LImage::decodeRaw(bytes, length > 0 ? size_t(length) : 0, path ? &files : nullptr, picture);
-    if (loadStatus_ == LImage::LoadStatus::Ok)
-        takePicture(picture);
-    else
-        freeOwnedPixels();
-}
-
-void Texture2D::loadPvr(const unsigned char* bytes, size_t length) {
-    LImage::Picture picture;
-    loadStatus_ = LImage::decodePvr(bytes, length, picture);
-    if (loadStatus_ == LImage::LoadStatus::Ok)
-        takePicture(picture);
-    else
-        freeOwnedPixels();
-}
-
-void Texture2D::loadDds(const unsigned char* bytes, size_t length) {
-    LImage::Picture picture;
-    loadStatus_ = LImage::decodeDds(bytes, length, picture);
-    if (loadStatus_ == LImage::LoadStatus::Ok)
-        takePicture(picture);
-    else
-        freeOwnedPixels();
-}
-
-void Texture2D::loadWebp(const unsigned char* bytes, size_t length) {
-    LImage::Picture picture;
-    loadStatus_ = LImage::decodeWebp(bytes, length, picture);
-    if (loadStatus_ == LImage::LoadStatus::Ok)
-        takePicture(picture);
-    else
-        freeOwnedPixels();
 }
 
 void Texture2D::imageLoaded(void* src, int w, int h, bool premultiply, bool copy) {

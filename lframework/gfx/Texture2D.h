@@ -81,12 +81,11 @@ public:
     // object already.
     void bindWithPath(LString* path, bool upload);
     void bindWithBytes(const char* bytes, int length, bool upload);
-    void loadJpeg(const unsigned char* bytes, size_t length);
-    void loadPng(const unsigned char* bytes, size_t length);
-    void loadRaw(LString* path, const unsigned char* bytes, int length);
-    void loadPvr(const unsigned char* bytes, size_t length);
-    void loadDds(const unsigned char* bytes, size_t length);
-    void loadWebp(const unsigned char* bytes, size_t length);
+    // Decodes a picture in any format (PNG in the texture's pixel format)
+    // and takes its texels; on failure the texture holds no pixels (a
+    // failed JPEG leaves it 0 x 0). The raw container is decoded only with
+    // a reader of its continuation files: it is read from files only.
+    void loadPicture(const unsigned char* bytes, size_t length, const LImage::ContinuationReader* more);
     // Takes texels in: pads to even sizes; with premultiply the source is
     // 32-bit B, G, R, A and is premultiplied into the pixel format (0-3);
     // otherwise copied as stored (copy) or borrowed (no copy).

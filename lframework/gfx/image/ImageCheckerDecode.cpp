@@ -21,25 +21,13 @@ constexpr uint64_t kMaxCheckedFileBytes = 64ull * 1024 * 1024;
 
 bool decodesWhole(const uint8_t* bytes, size_t length) {
     if (!bytes || length == 0) return false;
-    // The header check first: it is cheap and refuses what no decoder here
-    // takes (the raw container, PVR and DDS are not pictures of this kind).
+    // The header check first: it is cheap and passes PNG, JPEG and WebP
+    // only (the raw container, PVR and DDS are not pictures of this kind).
     if (!ImageChecker::isImageHeader(bytes, length, length)) return false;
     LImage::Picture picture;
-    LImage::LoadStatus status = LImage::LoadStatus::Unsupported;
-    switch (ImageChecker::getImageFormat(reinterpret_cast<const char*>(bytes), length)) {
-        case IMAGE_FORMAT_PNG:
-            status = LImage::decodePng(bytes, length, Texture2DPixelFormat::RGBA8888, picture);
-            break;
-        case IMAGE_FORMAT_JPEG:
-            status = LImage::decodeJpeg(bytes, length, picture);
-            break;
-        case IMAGE_FORMAT_WEBP:
-            status = LImage::decodeWebp(bytes, length, picture);
-            break;
-        default:
-            break;
-    }
-    return status == LImage::LoadStatus::Ok;
+    const int format = ImageChecker::getImageFormat(reinterpret_cast<const char*>(bytes), length);
+    return LImage::decodePicture(format, bytes, length, Texture2DPixelFormat::RGBA8888, nullptr, picture) ==
+           LImage::LoadStatus::Ok;
 }
 
 }  // namespace

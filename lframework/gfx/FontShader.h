@@ -18,7 +18,4 @@ public:
     // The process-wide font shader, made on first use (GL context needed).
     static FontShader* instance();
     FontShader* initShader();
-
-protected:
-    void lookUpLocations() override;
 };

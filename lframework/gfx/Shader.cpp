@@ -202,35 +202,22 @@ void Shader::rebind() {
 
 // ---------------------------------------------------------------------------
 
-namespace {
-int attrib(int program, const char* name) { return program ? glGetAttribLocation(GLuint(program), name) : -1; }
-int uniform(int program, const char* name) { return program ? glGetUniformLocation(GLuint(program), name) : -1; }
-
-// Function-local holder: made on first use, autoreleased and retained by the
-// holder, kept for the process.
-template <class T, class Make>
-T* keep(utility::shared<T>& holder, Make make) {
-    if (!holder) {
-        T* s = new T;
-        if (make(s)) {
-            s->autorelease();
-            holder = s;
-        } else {
-            s->release();
-        }
-    }
-    return holder.get();
+int Shader::attributeLocation(const char* name) const {
+    return program_ ? glGetAttribLocation(GLuint(program_), name) : -1;
 }
-}  // namespace
+
+int Shader::uniformLocation(const char* name) const {
+    return program_ ? glGetUniformLocation(GLuint(program_), name) : -1;
+}
 
 SolidShader* SolidShader::initShader() {
     return static_cast<SolidShader*>(initWithVertexFragment(shader_sources::texturedVertex, shader_sources::solidFragment));
 }
 
 void SolidShader::lookUpLocations() {
-    positionSlot = attrib(program_, "a_position");
-    colorSlot = uniform(program_, "u_color");
-    transformSlot = uniform(program_, "u_transform");
+    positionSlot = attributeLocation("a_position");
+    colorSlot = uniformLocation("u_color");
+    transformSlot = uniformLocation("u_transform");
 }
 
 SolidShader* SolidShader::instance() {
@@ -248,11 +235,11 @@ TexturedShader* TexturedShader::initWith(bool mask) {
 }
 
 void TexturedShader::lookUpLocations() {
-    positionSlot = attrib(program_, "a_position");
-    texCoordSlot = attrib(program_, "a_texCoord");
-    colorSlot = uniform(program_, "u_color");
-    textureSlot = uniform(program_, "u_texture");
-    transformSlot = uniform(program_, "u_transform");
+    positionSlot = attributeLocation("a_position");
+    texCoordSlot = attributeLocation("a_texCoord");
+    colorSlot = colorIsAttribute ? attributeLocation("a_color") : uniformLocation("u_color");
+    textureSlot = uniformLocation("u_texture");
+    transformSlot = uniformLocation("u_transform");
 }
 
 TexturedShader* TexturedShader::instance(bool mask) {
@@ -280,14 +267,6 @@ ColoredTexturedShader* ColoredTexturedShader::instance(bool mask) {
     if (!mask) return instance();
     static utility::shared<ColoredTexturedShader> holder;
     return keep(holder, [](ColoredTexturedShader* s) { return s->initMaskShader() != nullptr; });
-}
-
-void ColoredTexturedShader::lookUpLocations() {
-    positionSlot = attrib(program_, "a_position");
-    texCoordSlot = attrib(program_, "a_texCoord");
-    colorSlot = attrib(program_, "a_color");
-    textureSlot = uniform(program_, "u_texture");
-    transformSlot = uniform(program_, "u_transform");
 }
 
 ColoredTexturedShader* ColoredTexturedShader::instance() {

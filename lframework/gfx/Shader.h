@@ -60,6 +60,27 @@ public:
 protected:
     // Looks up the attribute and uniform locations after a (re)link.
     virtual void lookUpLocations() {}
+    // Location of an attribute or a uniform of the program; -1 when it has
+    // none or the program did not build.
+    int attributeLocation(const char* name) const;
+    int uniformLocation(const char* name) const;
+
+    // The process-wide shader of a holder: made with make on first use and
+    // kept for the process. A failed make leaves the holder empty (the next
+    // call tries again).
+    template <class T, class Make>
+    static T* keep(utility::shared<T>& holder, Make make) {
+        if (!holder) {
+            T* s = new T;
+            if (make(s)) {
+                s->autorelease();
+                holder = s;
+            } else {
+                s->release();
+            }
+        }
+        return holder.get();
+    }
 
     int program_;
     char* vertexSource_;
@@ -86,8 +107,8 @@ protected:
 
 // Texture times a colour: a_position, a_texCoord, u_color, u_texture,
 // u_transform. The colour slot holds a uniform location here; in derived
-// shaders that take the colour per vertex it holds an attribute location
-// and colorIsAttribute is true.
+// shaders that take the colour per vertex (colorIsAttribute, set before
+// initWithVertexFragment) it holds the location of the a_color attribute.
 class TexturedShader : public Shader {
 public:
     const char* className() const override { return "TexturedShader"; }
@@ -118,7 +139,4 @@ public:
     static ColoredTexturedShader* instance(bool mask);
     ColoredTexturedShader* initShader();
     ColoredTexturedShader* initMaskShader();
-
-protected:
-    void lookUpLocations() override;
 };

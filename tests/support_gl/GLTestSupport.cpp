@@ -10,6 +10,7 @@
 #include "gfx/GLDrawer.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/Shader.h"
+#include "gfx/linux/GLSurface.h"
 
 namespace lftest {
 
@@ -19,46 +20,21 @@ std::ostream& operator<<(std::ostream& os, const Rgba& c) {
 
 namespace {
 
-// The process's context: made once, torn down at exit.
+// The process's surface, shared with a shell or an application test in the
+// same process and never torn down (see GLSurface.h).
 struct Context {
-    SDL_Window* window = nullptr;
-    SDL_GLContext gl = nullptr;
+    LF::Linux::GLSurface surface;
     std::string error;
     bool tried = false;
 
-    // The context is left to the end of the process: tearing it down at
-    // exit unloads the driver before the leak checker runs, and what the
-    // driver keeps could then no longer be told apart from our own leaks.
-
     bool make() {
-        if (tried) return gl != nullptr;
+        if (tried) return surface.context != nullptr;
         tried = true;
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            error = std::string("SDL_Init: ") + SDL_GetError();
-            return false;
-        }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-        window = SDL_CreateWindow("lf-gl-test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) {
-            error = std::string("SDL_CreateWindow: ") + SDL_GetError();
-            return false;
-        }
-        gl = SDL_GL_CreateContext(window);
-        if (!gl) {
-            error = std::string("SDL_GL_CreateContext: ") + SDL_GetError();
-            return false;
-        }
-        SDL_GL_MakeCurrent(window, gl);
-        return true;
+        LF::Linux::GLSurfaceRequest request;
+        request.title = "lf-gl-test";
+        request.windowFlags = SDL_WINDOW_HIDDEN;
+        return LF::Linux::processGLSurface(request, &surface, &error);
     }
 };
 
@@ -97,6 +73,11 @@ bool ensureGLContext(std::string* error) {
     Context& c = context();
     bool ok = c.make();
     if (!ok && error) *error = c.error;
+    // Made current on every call: a shell that ran in between let it go.
+    if (ok && SDL_GL_MakeCurrent(c.surface.window, static_cast<SDL_GLContext>(c.surface.context)) != 0) {
+        if (error) *error = std::string("SDL_GL_MakeCurrent: ") + SDL_GetError();
+        return false;
+    }
     return ok;
 }
 
@@ -119,7 +100,7 @@ void GLTest::SetUp() {
 void GLTest::TearDown() {
     glDrawHooks() = defaultGLDrawHooks();
     activeLog = nullptr;
-    if (!context().gl) return;
+    if (!context().surface.context) return;
     if (!textures_.empty()) glDeleteTextures(GLsizei(textures_.size()), textures_.data());
     textures_.clear();
     dropTarget();

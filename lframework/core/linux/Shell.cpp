@@ -19,6 +19,7 @@
 #include "core/linux/PlatformInputManager.h"
 #include "core/linux/PngWriter.h"
 #include "gfx/GLFrame.h"
+#include "gfx/linux/GLSurface.h"
 #include "ios/LObject.h"
 #include "ios/LString.h"
 #include "native/AlertPresenter.h"
@@ -33,16 +34,6 @@ namespace LF::Linux {
 namespace {
 
 Shell* gCurrentShell = nullptr;
-
-// The process's window and graphics context. Destroying a context does not
-// give back everything the GL driver allocated for it, and unloading the
-// driver loses track of the rest, so both live until the process exits;
-// a later shell in the same process reuses them.
-struct Surface {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-};
-Surface gSurface;
 
 // The left mouse button is one more finger with a key no touch device uses.
 constexpr std::pair<int64_t, int64_t> kMouseKey{INT64_MIN, 0};
@@ -206,17 +197,6 @@ bool Shell::start(bool launch) {
     }
     sdlStarted_ = true;
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, LBuildConfig::depthBufferBits);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, LBuildConfig::stencilBufferBits);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-
     int w = options_.windowWidth, h = options_.windowHeight;
     if (w <= 0 || h <= 0) {
         // Portrait 2:3, as tall as the screen comfortably allows.
@@ -226,27 +206,25 @@ bool Shell::start(bool launch) {
         if (h < 150) h = 150;
         w = h * 2 / 3;
     }
-    if (gSurface.window) {
-        // A later shell in the same process takes over the window.
-        SDL_SetWindowSize(gSurface.window, w, h);
-        SDL_ShowWindow(gSurface.window);
-    } else {
-        gSurface.window = SDL_CreateWindow("Nibblo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!gSurface.window) {
-            std::fprintf(stderr, "The window could not be opened: %s\n", SDL_GetError());
-            return false;
-        }
-        gSurface.context = SDL_GL_CreateContext(gSurface.window);
-        if (!gSurface.context) {
-            std::fprintf(stderr, "No OpenGL ES 2.0 context: %s\n", SDL_GetError());
-            SDL_DestroyWindow(gSurface.window);
-            gSurface.window = nullptr;
-            return false;
-        }
+    GLSurfaceRequest request;
+    request.title = "Nibblo";
+    request.width = w;
+    request.height = h;
+    request.windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    request.depthBits = LBuildConfig::depthBufferBits;
+    request.stencilBits = LBuildConfig::stencilBufferBits;
+    GLSurface surface;
+    std::string error;
+    if (!processGLSurface(request, &surface, &error)) {
+        std::fprintf(stderr, "No window with an OpenGL ES 2.0 context: %s\n", error.c_str());
+        return false;
     }
-    window_ = gSurface.window;
-    context_ = gSurface.context;
+    // A later shell in the same process takes over the window (made at this
+    // size and shown when it is new).
+    SDL_SetWindowSize(surface.window, w, h);
+    SDL_ShowWindow(surface.window);
+    window_ = surface.window;
+    context_ = surface.context;
     // What happened to the window before this shell took it is not news.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

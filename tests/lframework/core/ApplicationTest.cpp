@@ -10,6 +10,7 @@
 #include "core/prefs/Preferences.h"
 #include "gfx/ElementBlend.h"
 #include "gfx/ScreenSizeMgr.h"
+#include "gfx/linux/GLSurface.h"
 
 using apptest::hookLog;
 using apptest::hooksWith;
@@ -27,22 +28,14 @@ void leaveOneInPool() {
     o->autorelease();
 }
 
-// A GL context of the test's own, made once and kept for the process like
-// the shell's; made current on every call.
+// The process's GL surface (the one the shell uses), made current.
 bool makeContextCurrent() {
-    static SDL_Window* window = nullptr;
-    static SDL_GLContext context = nullptr;
-    if (!window) {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        window = SDL_CreateWindow("t", 0, 0, 64, 96, SDL_WINDOW_OPENGL);
-        if (!window) return false;
-        context = SDL_GL_CreateContext(window);
-        if (!context) return false;
-    }
-    return SDL_GL_MakeCurrent(window, context) == 0;
+    LF::Linux::GLSurfaceRequest request;
+    request.width = 64;
+    request.height = 96;
+    LF::Linux::GLSurface surface;
+    if (!LF::Linux::processGLSurface(request, &surface)) return false;
+    return SDL_GL_MakeCurrent(surface.window, static_cast<SDL_GLContext>(surface.context)) == 0;
 }
 
 class ApplicationTest : public ::testing::Test {

@@ -1,0 +1,48 @@
+#include "gfx/linux/GLSurface.h"
+
+#include <SDL.h>
+
+namespace LF::Linux {
+
+namespace {
+
+GLSurface gSurface;
+
+bool fail(std::string* error, const char* what) {
+    if (error) *error = std::string(what) + ": " + SDL_GetError();
+    return false;
+}
+
+}  // namespace
+
+bool processGLSurface(const GLSurfaceRequest& request, GLSurface* out, std::string* error) {
+    if (!gSurface.window) {
+        if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(error, "SDL_Init");
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, request.depthBits);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, request.stencilBits);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_Window* window = SDL_CreateWindow(request.title ? request.title : "", SDL_WINDOWPOS_CENTERED,
+                                              SDL_WINDOWPOS_CENTERED, request.width, request.height,
+                                              SDL_WINDOW_OPENGL | request.windowFlags);
+        if (!window) return fail(error, "SDL_CreateWindow");
+        SDL_GLContext context = SDL_GL_CreateContext(window);
+        if (!context) {
+            fail(error, "SDL_GL_CreateContext");
+            SDL_DestroyWindow(window);
+            return false;
+        }
+        gSurface.window = window;
+        gSurface.context = context;
+    }
+    if (out) *out = gSurface;
+    return true;
+}
+
+}  // namespace LF::Linux

@@ -1,0 +1,41 @@
+#pragma once
+// The process's window and OpenGL ES 2.0 context, over SDL2.
+//
+// Made by the first call and kept until the process exits: destroying a
+// context does not give back everything the GL driver allocated for it, and
+// unloading the driver loses track of the rest (the leak checker then
+// reports it, or trips over the driver loaded a second time). Everything in
+// a process that draws (the shell, the headless GL test fixture, tests of
+// the application) shares this one surface.
+
+#include <string>
+
+struct SDL_Window;
+
+namespace LF::Linux {
+
+struct GLSurfaceRequest {
+    const char* title = "";
+    // Window size in screen coordinates and SDL window flags (added to
+    // SDL_WINDOW_OPENGL); used only when the window is made.
+    int width = 64;
+    int height = 64;
+    unsigned windowFlags = 0;
+    int depthBits = 0;
+    int stencilBits = 0;
+};
+
+struct GLSurface {
+    SDL_Window* window = nullptr;
+    void* context = nullptr;  // an SDL_GLContext
+};
+
+// Starts SDL's video subsystem when it is not running and, the first time,
+// makes the window and an OpenGL ES 2.0 context with 8-bit RGBA, double
+// buffering and the request's depth and stencil sizes. Later calls answer
+// the surface made then (their request is not applied). The context is
+// not made current. On failure nothing is kept (a later call tries again)
+// and error, when given, says why.
+bool processGLSurface(const GLSurfaceRequest& request, GLSurface* out, std::string* error = nullptr);
+
+}  // namespace LF::Linux

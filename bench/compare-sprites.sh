@@ -34,8 +34,8 @@ ref_fps() {  # sprites seconds; the program prints its rate every 5 s until it i
     | sed -n 's/.*INFO: \([0-9.]*\) frames per second/\1/p' \
     | python3 -c 'import sys; v=[float(x) for x in sys.stdin.read().split()]; print("%.2f" % (sum(v)/len(v)) if v else "nan")'
 }
-stats() {  # numbers on stdin -> "min/median/max"
-  python3 -c 'import sys,statistics as s; v=sorted(float(x) for x in sys.stdin.read().split()); print("%.2f/%.2f/%.2f" % (v[0], s.median(v), v[-1]))'
+stats() {  # numbers on stdin -> "min/median/max" (rounds without a figure left out)
+  python3 -c 'import sys,statistics as s; v=sorted(x for x in map(float, sys.stdin.read().split()) if x == x); print("%.2f/%.2f/%.2f (%d rounds)" % (v[0], s.median(v), v[-1], len(v)) if v else "no figures")'
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -44,7 +44,7 @@ for n in 1000 10000; do
   for ((r = 0; r < ROUNDS; ++r)); do
     if ((r % 2 == 0)); then a=$(ours_fps "$n" "$SECONDS_PER_RUN"); b=$(ref_fps "$n" "$SECONDS_PER_RUN")
     else b=$(ref_fps "$n" "$SECONDS_PER_RUN"); a=$(ours_fps "$n" "$SECONDS_PER_RUN"); fi
-    ratio=$(python3 -c "print('%.3f' % ($a / $b))")
+    ratio=$(python3 -c "a, b = float('$a'), float('$b'); print('%.3f' % (a / b) if a == a and b > 0 else 'nan')")
     echo "  $n sprites, round $((r + 1)): element tree $a fps, reference $b fps, ratio $ratio"
     ratios+=("$ratio")
   done
@@ -53,15 +53,26 @@ done
 
 # Largest count at or above 60 fps: double from 1,000 until a count falls
 # below, then halve the bracket down to 2 %. The two searches step in turn.
-# The reference reports after 5 s: every step runs a little longer.
+# The reference reports every 5 s of drawing, and on a loaded machine its
+# start can take seconds: its steps run 11 s, and a step that still got no
+# report is run again, longer, rather than counted as a miss.
 SEARCH_SECONDS=${SEARCH_SECONDS:-6}
+REF_SEARCH_SECONDS=${REF_SEARCH_SECONDS:-11}
+ref_search_fps() {  # sprites
+  local fps secs
+  for secs in "$REF_SEARCH_SECONDS" $((REF_SEARCH_SECONDS + 10)); do
+    fps=$(ref_fps "$1" "$secs")
+    [[ $fps != nan ]] && break
+  done
+  echo "$fps"
+}
 held_search() {  # prints "ours ref"
   local lo=(0 0) hi=(0 0) n=(1000 1000) done=(0 0) k fps
   while ((done[0] == 0 || done[1] == 0)); do
     for k in 0 1; do
       ((done[k])) && continue
-      if ((k == 0)); then fps=$(ours_fps "${n[k]}" "$SEARCH_SECONDS"); else fps=$(ref_fps "${n[k]}" "$SEARCH_SECONDS"); fi
-      if python3 -c "import sys; sys.exit(0 if $fps >= 60 else 1)"; then lo[k]=${n[k]}; else hi[k]=${n[k]}; fi
+      if ((k == 0)); then fps=$(ours_fps "${n[k]}" "$SEARCH_SECONDS"); else fps=$(ref_search_fps "${n[k]}"); fi
+      if python3 -c "import sys; sys.exit(0 if float('$fps') >= 60 else 1)"; then lo[k]=${n[k]}; else hi[k]=${n[k]}; fi
       if ((hi[k] == 0)); then n[k]=$((n[k] * 2)); continue; fi
       if ((hi[k] - lo[k] <= hi[k] / 50)); then done[k]=1; continue; fi
       n[k]=$(((lo[k] + hi[k]) / 2))

@@ -16,4 +16,18 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LF_BUNDLE_DIR="$(cd "$build/bundle" && pwd)" LF_ART_REVIEW_DIR="$out" \
   "$build/tests/lf_art_review" --gtest_brief=1
-echo "review pictures in $out"
+cat <<NOTE
+review pictures in $out
+What to look at first:
+  trees/bubble_0_middle.png         the idle bubble: a clear film with its twinkle, nothing inside it
+  trees/bubble_{1,2,3}_middle.png   the three bursts (ring, drops); *_end.png must be empty
+  trees/nibblo_*.png, spider_*.png  the puppets: idle, fall, chew, collisions (parts move about their pivots)
+  trees/result_pair_*.png           the result card and the falling, then sleeping character as the game pairs them
+  trees/revive_pair_*.png           the revive character in its bubble
+  atlases/candies_*.png             nine candies, three shapes per box, at both resolutions
+  atlases/back*_walls_*.png         wall tiles (they stack without a seam; the odd-width 1536 entries too)
+  atlases/levels_*.png              the box cards with each box's own candies
+  atlases/main_menu_*.png, promo_*.png  menu places and the curtain pieces
+For the pictures in place: scripts/screenshots.sh (menu, settings, popup) and the play field of each box
+(LF_PLAYFIELD_SHOTS, see the README).
+NOTE

@@ -181,6 +181,18 @@ bool GameRun::start(std::string* why) {
     g_boxes = BoxManager::createWithConfigXml(config);
     g_boxes->retain();
     GameInfo::setCurrentBox(g_boxes->getBoxWithId(0));
+    // The box's own pictures (its background and side walls), which the
+    // game's loading screen loads once the player has chosen the box.
+    if (const int* pack = GameInfo::getCurrentBox()->getPackGameId()) {
+        res->initLoading();
+        res->loadPack(pack);
+        res->loadImmediately(true);
+        for (; *pack >= 0; ++pack)
+            if (!res->hasResource(*pack)) {
+                *why = "resource " + std::to_string(*pack) + " of box 1 did not load";
+                return false;
+            }
+    }
     GameInfo::setTutorialNeededGlobal(false);
     GameInfo::setTutorialNeeded(false);
     Preferences::myInstance->setIntForKey(options_.gamesPlayed, props[PROPS_GAMES_PLAYED], true);

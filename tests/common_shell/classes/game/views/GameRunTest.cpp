@@ -123,6 +123,14 @@ bool looksDrawn(const std::vector<uint8_t>& px) {
     return colours.size() > 20;
 }
 
+// The share of pixels that are (nearly) black: nothing was drawn there.
+double blackShare(const std::vector<uint8_t>& px) {
+    size_t black = 0, all = 0;
+    for (size_t i = 0; i + 3 < px.size(); i += 4 * 13, ++all)
+        if (px[i] + px[i + 1] + px[i + 2] < 24) ++black;
+    return all ? double(black) / double(all) : 1.0;
+}
+
 TEST_F(GameRunTest, BoxOneFromPlayThroughPauseAndLossToTheResult) {
     videoReady();
     GameRun run;
@@ -136,6 +144,8 @@ TEST_F(GameRunTest, BoxOneFromPlayThroughPauseAndLossToTheResult) {
     ASSERT_TRUE(g->isPlaying());
     ASSERT_TRUE(run.grabFrame(px));
     EXPECT_TRUE(looksDrawn(px));
+    // The box's background and walls fill the field behind the bubbles.
+    EXPECT_LT(blackShare(px), 0.05);
     ASSERT_TRUE(run.screenshot(dir + "/hud.png"));
 
     // The HUD's pause button.

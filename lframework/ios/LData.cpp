@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
-#include "native/FileManager.h"
+#include "native/sys/Files.h"
 
 namespace {
 
@@ -80,10 +81,21 @@ LData* LData::initWithData(LData* other) {
 }
 
 LData* LData::initWithContentsOfFile(LString* path) {
-    if (!path || !LNative::FileManager::isFileExists(path)) return nullptr;
+    if (!path) return nullptr;
+    const std::string file = path->asUtf8();
+    if (!LSys::exists(file)) return nullptr;
     setBytesTakingOwnership(nullptr, 0);
-    LNative::FileManager::read(this, path);
-    if (length_ <= 0 || !bytes_) return nullptr;
+    // Files up to the size the length field can hold.
+    uint8_t* block = nullptr;
+    LSys::ReadResult r = LSys::readWhole(file, uint64_t(INT32_MAX), [&block](size_t size) -> uint8_t* {
+        block = new (std::nothrow) uint8_t[size > 0 ? size : 1];
+        return block;
+    });
+    if (r.status != LSys::ReadStatus::ok || r.length == 0) {
+        delete[] block;
+        return nullptr;
+    }
+    setBytesTakingOwnership(block, int(r.length));
     return this;
 }
 
@@ -156,7 +168,12 @@ LPlatformData LData::getNSSData() {
 
 bool LData::doWriteToFile(LString* path, bool backup) {
     if (!path) return false;
-    return LNative::FileManager::write(this, path, backup);
+    const std::string file = path->asUtf8();
+    const bool written = LSys::writeAtomically(file, bytes_, size_t(std::max(length_, 0)));
+    // This system has no per-file backup attribute: excluding a file from
+    // backup succeeds when the file exists.
+    if (backup) return written;
+    return written && LSys::exists(file);
 }
 
 void LData::dealloc() {

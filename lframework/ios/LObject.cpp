@@ -1,8 +1,6 @@
 #include "ios/LObject.h"
 
-#include <pthread.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include "native/sys/Thread.h"
 
 namespace {
 
@@ -28,7 +26,7 @@ struct CellOwner {
         // The process's main thread ending means the process exits: its
         // pending objects are released, as the pool's own destruction would.
         // Any other thread only frees its cell.
-        if (t_cell && syscall(SYS_gettid) == getpid()) {
+        if (t_cell && LSys::isProcessMainThread()) {
             LAutoReleasePool::instance()->clearPool(true);
         }
         delete t_cell;

@@ -2,13 +2,14 @@
 
 #include "media/CafFile.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <vector>
 
 #include "media/Ima4.h"
+#include "native/sys/Files.h"
 
 namespace caf {
 
@@ -203,21 +204,17 @@ Error decode(const uint8_t* bytes, size_t size, Pcm& out) {
 
 Error readFile(const std::string& path, Pcm& out) {
     out = Pcm{};
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return Error::Unreadable;
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        return Error::Unreadable;
-    }
-    if (st.st_size < 0 || uint64_t(st.st_size) > MAX_FILE_BYTES) {
-        std::fclose(f);
-        return Error::TooLarge;
-    }
-    std::vector<uint8_t> bytes(size_t(st.st_size));
-    const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    if (got != bytes.size()) return Error::Unreadable;
+    std::vector<uint8_t> bytes;
+    LSys::ReadResult r = LSys::readWhole(path, MAX_FILE_BYTES, [&bytes](size_t size) -> uint8_t* {
+        try {
+            bytes.resize(size);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+        return size ? bytes.data() : reinterpret_cast<uint8_t*>(&bytes);
+    });
+    if (r.status == LSys::ReadStatus::tooLarge) return Error::TooLarge;
+    if (r.status != LSys::ReadStatus::ok || r.length != bytes.size()) return Error::Unreadable;
     return decode(bytes.data(), bytes.size(), out);
 }
 

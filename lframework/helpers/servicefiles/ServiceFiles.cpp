@@ -1,15 +1,13 @@
 #include "helpers/servicefiles/ServiceFiles.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
+#include <exception>
+#include <string>
 
 #include "native/BoundedJson.h"
 #include "native/FileManager.h"
 #include "native/Paths.h"
+#include "native/sys/Files.h"
 
 namespace LServices {
 
@@ -21,16 +19,23 @@ bool parseJsonBounded(const std::string& text, nlohmann::json& out) {
 
 ReadStatus readJsonFile(const std::string& path, uint64_t maxBytes, nlohmann::json& out) {
     out = nullptr;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? ReadStatus::missing : ReadStatus::corrupt;
-    if (!S_ISREG(st.st_mode)) return ReadStatus::corrupt;
-    if (uint64_t(st.st_size) > maxBytes) return ReadStatus::tooLarge;
-    std::vector<uint8_t> bytes;
-    if (!LNative::FileManager::readBytes(path, bytes, maxBytes)) {
-        // Grown past the limit since the check, or unreadable.
-        return LNative::FileManager::isFileExists(path) ? ReadStatus::corrupt : ReadStatus::missing;
+    std::string text;
+    LSys::ReadResult r = LSys::readWhole(path, maxBytes, [&text](size_t size) -> uint8_t* {
+        try {
+            text.resize(size);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+        return reinterpret_cast<uint8_t*>(text.data());
+    });
+    switch (r.status) {
+    case LSys::ReadStatus::ok: break;
+    case LSys::ReadStatus::missing: return ReadStatus::missing;
+    case LSys::ReadStatus::tooLarge: return ReadStatus::tooLarge;
+    case LSys::ReadStatus::notRegular:
+    case LSys::ReadStatus::failed: return ReadStatus::corrupt;
     }
-    std::string text(bytes.begin(), bytes.end());
+    text.resize(r.length);
     if (!parseJsonBounded(text, out)) return ReadStatus::corrupt;
     return ReadStatus::ok;
 }
@@ -44,21 +49,7 @@ bool writeJsonFile(const std::string& path, const nlohmann::json& value) {
 bool appendJsonLine(const std::string& path, const nlohmann::json& value) {
     std::string line = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     line += '\n';
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    size_t done = 0;
-    bool ok = true;
-    while (done < line.size()) {
-        ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += size_t(n);
-    }
-    if (::close(fd) != 0) ok = false;
-    return ok;
+    return LSys::append(path, line.data(), line.size(), 0600);
 }
 
 std::string setting(const char* envVariable, const char* settingsFile, const char* key,

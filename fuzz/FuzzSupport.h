@@ -1,7 +1,8 @@
 #pragma once
 // Helpers shared by the fuzz targets: a private data and cache folder for
-// targets whose readers take their input from files, and a check that
-// aborts (so that libFuzzer keeps the input) when an invariant breaks.
+// targets whose readers take their input from files, a check that aborts
+// (so that libFuzzer keeps the input) when an invariant breaks, and a walk
+// that puts a built element tree to use.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include <string>
 #include <system_error>
 #include <unistd.h>
+
+#include "visual/BaseElement.h"
 
 namespace fuzzsupport {
 
@@ -40,6 +43,16 @@ inline void writeInput(const std::string& path, const uint8_t* data, size_t size
     if (!f) std::abort();
     if (size && std::fwrite(data, 1, size, f) != size) std::abort();
     std::fclose(f);
+}
+
+// Plays the first timelines of every element of the tree (bounded in depth
+// and breadth) and steps it a few times, so that what the factory built is
+// run as the game would run it.
+inline void exercise(BaseElement* e, int depth = 0) {
+    if (!e || depth > 64) return;
+    for (int i = 0; i < e->getTimelinesCount() && i < 8; ++i) e->playTimeline(i);
+    for (int step = 0; step < 3; ++step) e->update(0.4f);
+    for (int i = 0; i < e->childrenCount() && i < 16; ++i) exercise(e->getChild(i), depth + 1);
 }
 
 }  // namespace fuzzsupport

@@ -4,18 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzSupport.h"
 #include "ios/XMLDocument.h"
 #include "visual/BaseElement.h"
 #include "visual_res/factory/ElementFactory.h"
-
-namespace {
-void exercise(BaseElement* e, int depth) {
-    if (!e || depth > 64) return;
-    for (int i = 0; i < e->getTimelinesCount() && i < 8; ++i) e->playTimeline(i);
-    for (int step = 0; step < 3; ++step) e->update(0.4f);
-    for (int i = 0; i < e->childrenCount() && i < 16; ++i) exercise(e->getChild(i), depth + 1);
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     XMLDocument* doc = XMLDocument::create();
@@ -23,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ElementFactory* factory = ElementFactory::create();
         BaseElement* root = factory->generateElement(doc->root());
         if (root) {
-            exercise(root, 0);
-            exercise(root->clone(true, true, false), 0);
+            fuzzsupport::exercise(root);
+            fuzzsupport::exercise(root->clone(true, true, false));
         }
     }
     LAutoReleasePool::instance()->performAutorelease();

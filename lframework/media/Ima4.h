@@ -5,9 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Bytes of one channel block and samples it gives.
-constexpr size_t IMA4_BLOCK_BYTES = 34;
-constexpr size_t IMA4_BLOCK_SAMPLES = 64;
+#include "media/Ima4Codec.h"
 
 // Decodes one 34-byte block into 64 samples written stride samples apart
 // (1 for mono, 2 for one channel of interleaved stereo).

@@ -10,32 +10,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "media/Ima4Codec.h"
+
 namespace sndc {
 
 namespace {
 
-const int kStepTable[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-const int kIndexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
-
-constexpr size_t BLOCK_FRAMES = 64;
-constexpr size_t BLOCK_BYTES = 34;
-
-// What a decoder computes for one code.
-int decodeStep(int predictor, int index, int code) {
-    const int step = kStepTable[index];
-    int diff = step >> 3;
-    if (code & 4) diff += step;
-    if (code & 2) diff += step >> 1;
-    if (code & 1) diff += step >> 2;
-    if (code & 8) diff = -diff;
-    return std::clamp(predictor + diff, -32768, 32767);
-}
+constexpr size_t BLOCK_FRAMES = IMA4_BLOCK_SAMPLES;
+constexpr size_t BLOCK_BYTES = IMA4_BLOCK_BYTES;
 
 struct ImaState {
     int predictor = 0;
@@ -51,14 +33,14 @@ double blockError(const int16_t* in, size_t stride, ImaState st) {
         const int target = in[i * stride];
         int best = 0, bestError = 1 << 30;
         for (int code = 0; code < 16; ++code) {
-            const int e = std::abs(decodeStep(st.predictor, st.index, code) - target);
+            const int e = std::abs(ima4NextPredictor(st.predictor, st.index, code) - target);
             if (e < bestError) {
                 bestError = e;
                 best = code;
             }
         }
-        st.predictor = decodeStep(st.predictor, st.index, best);
-        st.index = std::clamp(st.index + kIndexTable[best], 0, 88);
+        st.predictor = ima4NextPredictor(st.predictor, st.index, best);
+        st.index = std::clamp(st.index + IMA4_INDEX_TABLE[best], 0, 88);
         sum += double(bestError) * bestError;
     }
     return sum;
@@ -81,14 +63,14 @@ void encodeBlock(const int16_t* in, size_t stride, ImaState& st, uint8_t* out) {
         // magnitude, which keeps the step size calm).
         int bestCode = 0, bestError = 1 << 30;
         for (int code = 0; code < 16; ++code) {
-            const int e = std::abs(decodeStep(st.predictor, st.index, code) - target);
+            const int e = std::abs(ima4NextPredictor(st.predictor, st.index, code) - target);
             if (e < bestError) {
                 bestError = e;
                 bestCode = code;
             }
         }
-        st.predictor = decodeStep(st.predictor, st.index, bestCode);
-        st.index = std::clamp(st.index + kIndexTable[bestCode], 0, 88);
+        st.predictor = ima4NextPredictor(st.predictor, st.index, bestCode);
+        st.index = std::clamp(st.index + IMA4_INDEX_TABLE[bestCode], 0, 88);
         out[2 + i / 2] |= uint8_t((i & 1) ? (bestCode << 4) : bestCode);
     }
 }

@@ -8,10 +8,10 @@ serves until killed, and ends by itself after 120 seconds at most.
 """
 import http.server
 import os
-import ssl
 import sys
-import threading
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import local_server  # noqa: E402
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -67,31 +67,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_body(200, b"POST " + self.path.encode() + b" " + body)
 
 
-class Server(http.server.ThreadingHTTPServer):
-    daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        pass  # refused handshakes and dropped clients are expected
-
-
 def main():
-    plain = Server(("127.0.0.1", 0), Handler)
+    plain = local_server.make_server(Handler)
     servers = [plain]
     tls_ports = [0, 0]
     for i in range(2):
         if len(sys.argv) < 3 + 2 * i:
             break
-        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        ctx.load_cert_chain(sys.argv[1 + 2 * i], sys.argv[2 + 2 * i])
-        secure = Server(("127.0.0.1", 0), Handler)
-        secure.socket = ctx.wrap_socket(secure.socket, server_side=True, do_handshake_on_connect=False)
+        secure = local_server.make_server(Handler, sys.argv[1 + 2 * i], sys.argv[2 + 2 * i])
         servers.append(secure)
-        tls_ports[i] = secure.server_address[1]
-    for s in servers:
-        threading.Thread(target=s.serve_forever, daemon=True).start()
-    print("PORTS %d %d %d" % (plain.server_address[1], tls_ports[0], tls_ports[1]), flush=True)
-    time.sleep(120)
-    os._exit(0)
+        tls_ports[i] = local_server.port(secure)
+    local_server.run(servers, "PORTS %d %d %d" % (local_server.port(plain), tls_ports[0], tls_ports[1]))
 
 
 if __name__ == "__main__":

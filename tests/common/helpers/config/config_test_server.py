@@ -9,11 +9,11 @@ one line, serves until killed, and ends by itself after 120 seconds at most.
 """
 import http.server
 import os
-import ssl
 import sys
-import threading
-import time
 import urllib.parse
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+import local_server  # noqa: E402
 
 FOLDER = sys.argv[1]
 
@@ -52,22 +52,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(200, body)
 
 
-class Server(http.server.ThreadingHTTPServer):
-    daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        pass
-
-
 def main():
-    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    ctx.load_cert_chain(sys.argv[2], sys.argv[3])
-    server = Server(("127.0.0.1", 0), Handler)
-    server.socket = ctx.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    print("PORT %d" % server.server_address[1], flush=True)
-    time.sleep(120)
-    os._exit(0)
+    server = local_server.make_server(Handler, sys.argv[2], sys.argv[3])
+    local_server.run([server], "PORT %d" % local_server.port(server))
 
 
 if __name__ == "__main__":

@@ -15,7 +15,9 @@ import http.server
 import os
 import sys
 import threading
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+import local_server  # noqa: E402
 
 FOLDER = sys.argv[1]
 LOCK = threading.Lock()
@@ -63,19 +65,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_file("")
 
 
-class Server(http.server.ThreadingHTTPServer):
-    daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        pass
-
-
 def main():
-    server = Server(("127.0.0.1", 0), Handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    print("PORT %d" % server.server_address[1], flush=True)
-    time.sleep(120)
-    os._exit(0)
+    server = local_server.make_server(Handler)
+    local_server.run([server], "PORT %d" % local_server.port(server))
 
 
 if __name__ == "__main__":

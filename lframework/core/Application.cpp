@@ -71,6 +71,7 @@ Application::Application() {
 
 Application::~Application() {
     LF_APP_REQUIRE(applicationInstance == this);
+    if (View::applicationRootView() == rootView_) View::setApplicationRootView(nullptr);
     if (rootView_) rootView_->release();
     rootView_ = nullptr;
     if (resourceMgr_) resourceMgr_->release();
@@ -155,6 +156,7 @@ void Application::onApplicationDidFinishLaunching(float width, float height) {
     resourceMgr_ = createResourceManager();
     rootViewProxy_ = createRootViewProxy();
     rootView_ = createRootView();
+    View::setApplicationRootView(rootView_);
     movieMgr_ = createMovieManager();
     soundMgr_ = createSoundManager();
     bannerController_ = createBannerController();

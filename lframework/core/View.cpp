@@ -3,6 +3,14 @@
 #include "gfx/LGLBatch.h"
 #include "gfx/ScreenSizeMgr.h"
 
+namespace {
+View* g_applicationRoot = nullptr;
+}  // namespace
+
+View* View::applicationRootView() { return g_applicationRoot; }
+
+void View::setApplicationRootView(View* root) { g_applicationRoot = root; }
+
 LObject* View::init() {
     if (!BaseElement::init()) return nullptr;
     childViews_ = new LArray<View>;

@@ -86,6 +86,13 @@ public:
     View* getParentView() const { return parentView_; }
     LArray<View>* getViews() const { return childViews_; }
 
+    // The running application's root view (not retained), or null when no
+    // application runs. The application sets it when it makes its root view
+    // and clears it when it ends; widgets that show themselves "in the
+    // current view" start from it, without depending on the application.
+    static View* applicationRootView();
+    static void setApplicationRootView(View* root);
+
 protected:
     bool inTransitionUpdate_;
     bool inTransitionDraw_;

@@ -1,6 +1,5 @@
 #include "visual/widgets/Popup.h"
 
-#include "core/Application.h"
 #include "core/View.h"
 #include "visual/primitives/TiledImage.h"
 #include "visual_res/images/Image.h"
@@ -121,11 +120,7 @@ void Popup::onButtonPressed(int id) {
     }
 }
 
-void Popup::showInCurrentView() {
-    LF::Application* app = LF::Application::existingInstance();
-    if (!app) return;
-    showInCurrentView(app->getRootView());
-}
+void Popup::showInCurrentView() { showInCurrentView(View::applicationRootView()); }
 
 void Popup::showInCurrentView(View* root) {
     if (!root) return;

@@ -1,6 +1,5 @@
 #include "visual/widgets/Processing.h"
 
-#include "core/Application.h"
 #include "core/View.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "ios/LString.h"
@@ -80,11 +79,7 @@ View* ProcessingSupervisor::innermostCurrentView(View* root) {
     return v;
 }
 
-void ProcessingSupervisor::show(Processing* p) {
-    LF::Application* app = LF::Application::existingInstance();
-    if (!app) return;
-    show(p, app->getRootView());
-}
+void ProcessingSupervisor::show(Processing* p) { show(p, View::applicationRootView()); }
 
 void ProcessingSupervisor::show(Processing* p, View* root) {
     if (!p || !root) return;

@@ -7,6 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "core/RootViewProxy.h"
+#include "core/View.h"
 #include "core/prefs/Preferences.h"
 #include "gfx/ElementBlend.h"
 #include "gfx/ScreenSizeMgr.h"
@@ -67,6 +68,12 @@ TEST_F(ApplicationTest, LaunchBuildsTheManagersInOrderAndFitsTheScreen) {
                                          "create.movie", "create.sound", "create.banner"}));
     ASSERT_NE(app->getRootView(), nullptr);
     ASSERT_NE(app->getRootViewProxy(), nullptr);
+    // Widgets find the root view without the application.
+    EXPECT_EQ(View::applicationRootView(), app->getRootView());
+    LF::Application::destroyInstance();
+    EXPECT_EQ(View::applicationRootView(), nullptr);
+    app = LF::Application::instance();
+    app->onApplicationDidFinishLaunching(750, 1334);
     EXPECT_EQ(ScreenSizeMgr::SCREEN, (Vector{640, 960}));
     EXPECT_FLOAT_EQ(ScreenSizeMgr::ASPECT_RATIO.x, 1.171875f);
     EXPECT_FLOAT_EQ(ScreenSizeMgr::ASPECT_RATIO.y, 1.171875f);

@@ -8,15 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Application.h"
 #include "core/resources/ResourceMgr.h"
 #include "gfx/LGLBatch.h"
 #include "support/TestDirs.h"
 #include "support_gl/GLTestSupport.h"
 #include "visual/widgets/Popup.h"
-
-// These tests run without an application object; nothing here creates one.
-LF::Application* LF::Application::create() { return nullptr; }
 
 namespace {
 

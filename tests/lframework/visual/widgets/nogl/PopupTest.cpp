@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Application.h"
 #include "core/View.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/ScreenSizeMgr.h"
@@ -16,9 +15,6 @@
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/Popup.h"
 #include "visual/widgets/Processing.h"
-
-// These tests run without an application object; nothing here creates one.
-LF::Application* LF::Application::create() { return nullptr; }
 
 namespace {
 
@@ -237,7 +233,10 @@ TEST_F(PopupTest, ShownInTheInnermostActiveView) {
     TestPopup* p = TestPopup::make(Vector{100, 100});
     p->showInCurrentView();  // no application: nowhere to go
     EXPECT_EQ(p->parent, nullptr);
-    p->showInCurrentView(views.root);
+    // The application's root view, as a running application registers it.
+    View::setApplicationRootView(views.root);
+    p->showInCurrentView();
+    View::setApplicationRootView(nullptr);
     EXPECT_EQ(p->parent, views.child);
     EXPECT_TRUE(p->isTimelineAtIndexPlaying(p->showTimelineId));
     views.root->draw();
@@ -267,7 +266,11 @@ TEST_F(ProcessingTest, OverlayDimsSwallowsTouchesAndRemovesItselfAfterHiding) {
     Interrupts d;
     Processing* p = Processing::create(&d);
     p->retain();
-    ProcessingSupervisor::show(p, views.root);
+    ProcessingSupervisor::show(p);  // no application: nowhere to go
+    EXPECT_EQ(p->parent, nullptr);
+    View::setApplicationRootView(views.root);
+    ProcessingSupervisor::show(p);
+    View::setApplicationRootView(nullptr);
     EXPECT_EQ(p->parent, views.child);  // the open child view, not the root
     EXPECT_EQ(p->parentAnchor, ANCHOR_LEFT_TOP);
     EXPECT_FALSE(p->passColorToChildren);

@@ -3,11 +3,11 @@
 # lf_fonts_tests: fonts without a graphics context: the skyline packer and
 # atlas pages (CPU copies), shadows, the adapter, fallback chains and the
 # glyph cache, bitmap fonts, FreeType faces of the installed DejaVu family,
-# the fontconfig system font and the font resource loaders.
+# the fontconfig system font (linux/) and the font resource loaders.
 # lf_fonts_gl_tests: glyphs and shadows drawn with the font shader under the
 # headless GL fixture.
 file(GLOB LF_FONT_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../lframework/visual/fonts/support/*.cpp)
-lf_add_test_exe(lf_fonts_tests LIBS lf_fonts lf_text DIRS lframework/visual/fonts/nogl)
+lf_add_test_exe(lf_fonts_tests LIBS lf_fonts lf_text DIRS lframework/visual/fonts/nogl lframework/visual/fonts/linux)
 if(TARGET lf_fonts_tests)
   pkg_check_modules(LF_FONT_TEST_PNG REQUIRED IMPORTED_TARGET libpng)
   target_sources(lf_fonts_tests PRIVATE ${LF_FONT_TEST_SUPPORT}

@@ -6,7 +6,7 @@
 #include <limits>
 #include <zlib.h>
 
-#include "PrefsTestSupport.h"
+#include "lframework/core/prefs/PrefsTestSupport.h"
 #include "core/prefs/linux/PreferencesFile.h"
 
 using LNative::decodePreferences;

@@ -92,6 +92,13 @@ public:
     // Autoreleased; the parameters are accepted and not used.
     static GameScene* create(GameSceneDelegate* delegate, const LDictionary* parameters);
     virtual GameScene* init(GameSceneDelegate* delegate, const LDictionary* parameters);
+
+private:
+    // The base class's initialiser stays out of reach: this class is set
+    // up only through the one above.
+    using BaseElement::init;
+
+public:
     void dealloc() override;
 
     // Starts a run (or the tutorial, when the game state asks for it) with

@@ -71,6 +71,13 @@ public:
     // pictures are not loaded.
     static MenuView* create(View* parentView, MenuViewRoot* root, const LDictionary* parameters);
     virtual MenuView* init(View* parentView, MenuViewRoot* root, const LDictionary* parameters);
+
+private:
+    // The base class's initialiser stays out of reach: this class is set
+    // up only through the one above.
+    using View::init;
+
+public:
     void dealloc() override;
 
     // The packs the menu needs.

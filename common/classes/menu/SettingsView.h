@@ -30,6 +30,13 @@ public:
     // Autoreleased; null when its pictures are not loaded.
     static SettingsView* create(MenuViewRoot* root, SettingsViewDelegate* delegate);
     virtual SettingsView* init(MenuViewRoot* root, SettingsViewDelegate* delegate);
+
+private:
+    // The base class's initialiser stays out of reach: this class is set
+    // up only through the one above.
+    using WyvView::init;
+
+public:
     void dealloc() override;
 
     // Visible and enabled / invisible and disabled.

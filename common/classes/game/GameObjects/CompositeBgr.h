@@ -18,6 +18,13 @@ public:
     static CompositeBgr* createWithQuads(const std::vector<int>& quadIds, bool batch);
     virtual CompositeBgr* initWithTexture(Texture2D* texture, bool batch);
 
+private:
+    // The base class's initialiser stays out of reach: this class is set
+    // up only through the one above.
+    using Image::initWithTexture;
+
+public:
+
     // Keeps the quad indexes (low 16 bits) and lays them out.
     void setTiles(const std::vector<int>& quadIds);
     void calculateOffsets();

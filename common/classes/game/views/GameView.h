@@ -61,6 +61,13 @@ public:
     // the game's pictures are not loaded.
     static GameView* create(View* parentView, GameViewRoot* root, const LDictionary* parameters);
     virtual GameView* init(View* parentView, GameViewRoot* root, const LDictionary* parameters);
+
+private:
+    // The base class's initialiser stays out of reach: this class is set
+    // up only through the one above.
+    using View::init;
+
+public:
     void dealloc() override;
 
     // The packs a game needs: the game pack and the current box's pack.

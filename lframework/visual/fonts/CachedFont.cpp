@@ -10,7 +10,7 @@ CachedFont* CachedFont::allocAndAutorelease() { return LAutorelease(new CachedFo
 
 CachedFont* CachedFont::init(Font* inner) {
     if (!inner || !Font::init()) return nullptr;
-    LAssignRetained(inner_, inner);
+    inner_ = inner;
     return this;
 }
 
@@ -18,7 +18,6 @@ void CachedFont::dealloc() {
     glyphs_.clear();
     for (FontTexture2D* page : pages_) page->release();
     pages_.clear();
-    LSafeRelease(inner_);
     inner_ = nullptr;
     Font::dealloc();
 }

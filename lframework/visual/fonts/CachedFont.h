@@ -26,11 +26,11 @@ public:
     float getAscender() override;
     void setExtraAscender(float extra) override;
 
-    Font* getInner() const { return inner_; }
+    Font* getInner() const { return inner_.get(); }
     size_t cachedCount() const { return glyphs_.size(); }
 
 private:
-    Font* inner_;  // retained
+    utility::shared<Font> inner_;
     std::unordered_map<char32_t, Glyph> glyphs_;
     // The pages of the cached glyphs, retained so that a cached glyph never
     // points at a page that died.

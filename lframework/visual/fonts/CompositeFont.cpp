@@ -17,27 +17,25 @@ LObject* CompositeFont::init() {
 }
 
 void CompositeFont::dealloc() {
-    for (Font* f : fonts_) LSafeRelease(f);
     fonts_.clear();
     Font::dealloc();
 }
 
 void CompositeFont::addFont(Font* font) {
     if (!font) return;
-    font->retain();
-    fonts_.push_back(font);
+    fonts_.emplace_back(font);
     prepared_ = false;
 }
 
 void CompositeFont::prepare(float extra) {
     if (fonts_.empty()) return;
-    Font* first = fonts_.front();
+    Font* first = fonts_.front().get();
     const float ascender = first->getAscender();
     cachedAscender = ascender;
     cachedHeight = first->fontHeight();
     cachedLineOffset = first->getLineOffset();
     prepared_ = true;
-    for (Font* f : fonts_) f->setExtraAscender(extra + ascender - f->getAscender());
+    for (const utility::shared<Font>& f : fonts_) f->setExtraAscender(extra + ascender - f->getAscender());
 }
 
 void CompositeFont::prepareIfStale() {
@@ -48,14 +46,14 @@ void CompositeFont::setExtraAscender(float extra) { prepare(extra); }
 
 bool CompositeFont::canDraw(char32_t c) {
     prepareIfStale();
-    for (Font* f : fonts_)
+    for (const utility::shared<Font>& f : fonts_)
         if (f->canDraw(c)) return true;
     return false;
 }
 
 Font::Glyph CompositeFont::getGlyphForChar(char32_t c) {
     prepareIfStale();
-    for (Font* f : fonts_)
+    for (const utility::shared<Font>& f : fonts_)
         if (f->canDraw(c)) return f->getGlyphForChar(c);
     // Nothing draws it: the chain's space, unless nothing draws a space
     // either (then an empty glyph rather than endless recursion).
@@ -65,7 +63,7 @@ Font::Glyph CompositeFont::getGlyphForChar(char32_t c) {
 
 float CompositeFont::getCharOffset(char32_t first, char32_t second) {
     prepareIfStale();
-    for (Font* f : fonts_)
+    for (const utility::shared<Font>& f : fonts_)
         if (f->canDraw(second)) return f->getCharOffset(first, second);
     return 0.0f;
 }

@@ -39,12 +39,12 @@ public:
     void setExtraLineOffset(float v) { extraLineOffset = v; }
     float getExtraLineOffset() const { return extraLineOffset; }
     int fontCount() const { return int(fonts_.size()); }
-    Font* fontAt(int i) const { return i >= 0 && i < fontCount() ? fonts_[size_t(i)] : nullptr; }
+    Font* fontAt(int i) const { return i >= 0 && i < fontCount() ? fonts_[size_t(i)].get() : nullptr; }
 
 private:
     void prepareIfStale();
 
-    std::vector<Font*> fonts_;  // each retained
+    std::vector<utility::shared<Font>> fonts_;
     // The first font's metrics, valid while prepared_ is set (a flag rather
     // than a negative value, so that a font whose line offset is negative
     // is not prepared again, losing its extra ascender, at every query).

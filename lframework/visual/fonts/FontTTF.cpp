@@ -60,8 +60,8 @@ FTFont* FTFont::initWithData(const LString*, LData* data, float sizePixels, int 
     if (!LObject::init()) return nullptr;
     resetGlyph();
     FTLibrary* lib = FTLibrary::library();
-    if (lib) LAssignRetained(library_, lib);
-    if (data) LAssignRetained(data_, data);
+    if (lib) library_ = lib;
+    if (data) data_ = data;
     // Font files are outside data: a bounded size and a plain face index
     // (the upper bits select named instances, which are not used).
     if (!library_ || !data_ || data_->length() <= 0 || data_->length() > kMaxFontBytes || faceIndex < 0 ||
@@ -102,9 +102,7 @@ void FTFont::dealloc() {
     face_ = nullptr;
     delete[] converted_;
     converted_ = nullptr;
-    LSafeRelease(data_);
     data_ = nullptr;
-    LSafeRelease(library_);
     library_ = nullptr;
     LObject::dealloc();
 }
@@ -197,7 +195,6 @@ FontTTF* FontTTF::init(int resourceId, float size, LString* excluded, int faceIn
 }
 
 void FontTTF::dealloc() {
-    LSafeRelease(ftFont_);
     ftFont_ = nullptr;
     Font::dealloc();
 }
@@ -223,11 +220,8 @@ void FontTTF::openFace() {
     if (ResourceSource* mgr = ResourceSource::current()) name = mgr->getPathFromResourceID(resourceId_);
     size_ = size_ * scale_;
     FTFont* f = new FTFont;
-    if (data && f->initWithData(name, data, size_, faceIndex_)) {
-        ftFont_ = f;
-    } else {
-        f->release();
-    }
+    if (data && f->initWithData(name, data, size_, faceIndex_)) ftFont_ = f;
+    f->release();  // ftFont_ holds it when it opened
     if (ftFont_) {
         lineHeight_ = ftFont_->getLineHeight() / scale_;
         ascender_ = ftFont_->getAscender() / scale_;
@@ -238,7 +232,7 @@ void FontTTF::openFace() {
 
 FTFont* FontTTF::face() {
     openFace();
-    return ftFont_;
+    return ftFont_.get();
 }
 
 bool FontTTF::canDraw(char32_t c) {

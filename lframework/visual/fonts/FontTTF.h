@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <set>
 
+#include "ios/LData.h"
 #include "visual/fonts/Font.h"
 
-class LData;
 class LString;
 
 struct FT_LibraryRec_;
@@ -83,8 +83,10 @@ private:
     bool postInit(float sizePixels);
     void resetGlyph();
 
-    FTLibrary* library_;  // retained
-    LData* data_;         // retained: the face reads from it
+    // Released after the face, which reads from the data and belongs to
+    // the library.
+    utility::shared<FTLibrary> library_;
+    utility::shared<LData> data_;
     FT_FaceRec_* face_;
     uint8_t placeholder_;
     uint8_t* converted_;  // 8-bit copy of a 1-bit glyph bitmap, or null
@@ -131,7 +133,7 @@ public:
 private:
     void openFace();
 
-    FTFont* ftFont_;  // retained, made on first need
+    utility::shared<FTFont> ftFont_;  // made on first need
     bool faceTried_;
     float lineHeight_, ascender_, descender_;
     float scale_;

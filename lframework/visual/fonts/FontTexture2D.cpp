@@ -22,7 +22,9 @@ FontTexture2D* FontTexture2D::initWithSize(int w, int h) {
     texHeight_ = (h + 1) & ~1;
     cpu_ = new (std::nothrow) uint8_t[size_t(texWidth_) * size_t(texHeight_) * 2]();
     if (!cpu_) return nullptr;
-    atlas_ = new Atlas;
+    Atlas* atlas = new Atlas;
+    atlas_ = atlas;
+    atlas->release();  // atlas_ holds it
     if (!atlas_->initWithSize(texWidth_, texHeight_)) return nullptr;
     if (!Texture2D::initWithData(cpu_, Texture2DPixelFormat::LA88, unsigned(texWidth_), unsigned(texHeight_), false,
                                  false))
@@ -95,7 +97,6 @@ void FontTexture2D::rebind() {
 
 void FontTexture2D::dealloc() {
     FontTextureFactory::instance()->removeTexture(this);
-    LSafeRelease(atlas_);
     atlas_ = nullptr;
     // The texture only borrowed the copy.
     pixels = nullptr;

@@ -58,11 +58,11 @@ public:
     // outside.
     uint8_t texel(int x, int y, int channel) const;
     const uint8_t* cpuPixels() const { return cpu_; }
-    Atlas* getAtlas() const { return atlas_; }
+    Atlas* getAtlas() const { return atlas_.get(); }
 
 private:
     uint8_t* cpu_;  // texWidth_ x texHeight_ x 2 bytes
-    Atlas* atlas_;  // retained
+    utility::shared<Atlas> atlas_;
     std::vector<Atlas::Region> regions_;
     int texWidth_;
     int texHeight_;

@@ -27,16 +27,19 @@ PrerenderedFont* PrerenderedFont::initWithVariableSizeCharscharMapFileKerning(LS
         return nullptr;
     }
     charmap_ = image;
+    image->release();  // charmap_ holds it
     quadCount_ = texture->quadsCapacity > 0 ? texture->quadsCapacity : 0;
     height_ = texture->getQuadSize(0).y;
-    chars_ = chars ? chars->copy() : LString::createWithUtf8("")->copy();
+    LString* copy = chars ? chars->copy() : LString::createWithUtf8("")->copy();
+    chars_ = copy;
+    LSafeRelease(copy);  // chars_ holds it
     // The first N code points, sorted for canDraw's binary search; a string
     // shorter than N leaves fewer.
     const std::u32string& text = chars_->asUtf32();
     const size_t n = std::min(text.size(), size_t(quadCount_));
     sorted_.assign(text.begin(), text.begin() + long(n));
     std::sort(sorted_.begin(), sorted_.end(), [](char32_t a, char32_t b) { return cmp(a, b) < 0; });
-    if (kerning && kerning->count() > 0) LAssignRetained(kerning_, kerning);
+    if (kerning && kerning->count() > 0) kerning_ = kerning;
     charOffset = 0.0f;
     lineOffset = 0.0f;
     return this;
@@ -49,9 +52,6 @@ void PrerenderedFont::setCharOffsetLineOffsetSpaceWidth(float co, float lo, floa
 }
 
 void PrerenderedFont::dealloc() {
-    LSafeRelease(chars_);
-    LSafeRelease(kerning_);
-    LSafeRelease(charmap_);
     chars_ = nullptr;
     kerning_ = nullptr;
     charmap_ = nullptr;
@@ -100,4 +100,4 @@ float PrerenderedFont::getCharOffset(const char32_t* chars, int index, int count
 
 int PrerenderedFont::totalCharmaps() { return 1; }
 
-Image* PrerenderedFont::getCharmap(int) { return charmap_; }
+Image* PrerenderedFont::getCharmap(int) { return charmap_.get(); }

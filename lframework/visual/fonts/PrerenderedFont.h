@@ -6,9 +6,10 @@
 
 #include <vector>
 
+#include "ios/LDictionary.h"
 #include "visual/fonts/FontGeneric.h"
+#include "visual_res/images/Image.h"
 
-class LDictionary;
 class Texture2D;
 
 class PrerenderedFont : public FontGeneric {
@@ -37,15 +38,15 @@ public:
     int totalCharmaps() override;
     Image* getCharmap(int index) override;
 
-    LString* getCharacters() const { return chars_; }
-    LDictionary* getKerning() const { return kerning_; }
+    LString* getCharacters() const { return chars_.get(); }
+    LDictionary* getKerning() const { return kerning_.get(); }
     int quadCount() const { return quadCount_; }
 
 private:
-    LString* chars_;          // retained copy
+    utility::shared<LString> chars_;  // a copy
     std::vector<char32_t> sorted_;  // the first N code points, ascending
-    LDictionary* kerning_;    // retained, or null
+    utility::shared<LDictionary> kerning_;  // or null
     int quadCount_;
     float height_;
-    Image* charmap_;  // retained
+    utility::shared<Image> charmap_;
 };

@@ -39,7 +39,7 @@ ShadowFont* ShadowFont::allocAndAutorelease() { return LAutorelease(new ShadowFo
 
 ShadowFont* ShadowFont::init(Font* inner, int shadowX, int shadowY, float intensity) {
     if (!inner || !Font::init()) return nullptr;
-    LAssignRetained(inner_, inner);
+    inner_ = inner;
     shadowX_ = shadowX;
     shadowY_ = shadowY;
     intensity_ = intensity;
@@ -64,7 +64,6 @@ const ShadowMask& ShadowFont::mask() {
 }
 
 void ShadowFont::dealloc() {
-    LSafeRelease(inner_);
     inner_ = nullptr;
     Font::dealloc();
 }

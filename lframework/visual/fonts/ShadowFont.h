@@ -47,14 +47,14 @@ public:
 
     // The kernel (built now when not yet).
     const ShadowMask& mask();
-    Font* getInner() const { return inner_; }
+    Font* getInner() const { return inner_.get(); }
 
     // Spreads channel 0 of the glyph's region into channel 1 (exposed for
     // tests and for callers that fill regions themselves).
     static void spread(const Glyph& glyph, const ShadowMask& mask);
 
 private:
-    Font* inner_;  // retained
+    utility::shared<Font> inner_;
     int shadowX_, shadowY_;
     float intensity_;
     bool maskBuilt_;

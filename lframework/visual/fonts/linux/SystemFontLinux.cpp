@@ -19,10 +19,7 @@ SystemFontImpl* createSystemFontImpl(LString* fontName, int size) { return new S
 SystemFontLinux::SystemFontLinux(LString* fontName, int size)
     : name_(fontName ? fontName->asUtf8() : std::string()), size_(float(size)) {}
 
-SystemFontLinux::~SystemFontLinux() {
-    if (face_) face_->release();
-    face_ = nullptr;
-}
+SystemFontLinux::~SystemFontLinux() = default;
 
 std::string SystemFontLinux::findFontFile(const std::string& name, int* faceIndex) {
     if (faceIndex) *faceIndex = 0;
@@ -61,11 +58,9 @@ void SystemFontLinux::prepare() {
         st.st_size <= kMaxFileBytes)
         data = LData::dataWithContentsOfFile(LString::createFromStdString(path_));
     if (data) {
-        face_ = new FTFont;
-        if (!face_->initWithData(nullptr, data, size_ * scale_, index)) {
-            face_->release();
-            face_ = nullptr;
-        }
+        FTFont* face = new FTFont;
+        if (face->initWithData(nullptr, data, size_ * scale_, index)) face_ = face;
+        face->release();  // face_ holds it when it opened
     }
     if (hasFace()) {
         ascender = face_->getAscender() / scale_;

@@ -45,5 +45,5 @@ private:
     int offsets_[4] = {0, 0, 0, 0};  // logic units
     int marginH_ = 0, marginV_ = 0, marginLeft_ = 0, marginTop_ = 0;  // texels
     std::string path_;
-    FTFont* face_ = nullptr;  // retained
+    utility::shared<FTFont> face_;
 };

@@ -12,8 +12,7 @@ SystemFont2* SystemFont2::init(LString* fontName, int size) {
 }
 
 void SystemFont2::dealloc() {
-    delete impl_;
-    impl_ = nullptr;
+    impl_.reset();
     Font::dealloc();
 }
 

@@ -5,6 +5,8 @@
 // character becomes an alpha bitmap of its measured size, drawn from its
 // top-left, copied into the shared atlas.
 
+#include <memory>
+
 #include "visual/fonts/Font.h"
 
 class LString;
@@ -34,7 +36,7 @@ public:
 
 // The platform rasteriser for a font name and size (logic units). It only
 // stores them; the face is found and opened on the first query.
-SystemFontImpl* createSystemFontImpl(LString* fontName, int size);
+std::unique_ptr<SystemFontImpl> createSystemFontImpl(LString* fontName, int size);
 
 class SystemFont2 : public Font {
 public:
@@ -55,9 +57,9 @@ public:
     float getAscender() override;
     void setExtraAscender(float extra) override;
 
-    SystemFontImpl* impl() const { return impl_; }
+    SystemFontImpl* impl() const { return impl_.get(); }
 
 private:
-    SystemFontImpl* impl_;  // owned
+    std::unique_ptr<SystemFontImpl> impl_;
     float charOffset_;      // stays 0
 };

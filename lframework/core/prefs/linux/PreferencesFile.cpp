@@ -548,7 +548,7 @@ PreferencesStore& PreferencesStore::instance() {
 
 void PreferencesStore::ensureLoaded() {
     if (file_) return;
-    file_ = new PreferencesFile(preferencesDataFolder() + "/preferences");
+    file_ = std::make_unique<PreferencesFile>(preferencesDataFolder() + "/preferences");
     result_ = file_->load();
     dirty_ = false;
 }
@@ -633,8 +633,7 @@ std::string PreferencesStore::filePath() {
 
 void PreferencesStore::reset() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    delete file_;
-    file_ = nullptr;
+    file_.reset();
     dirty_ = false;
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -135,7 +136,7 @@ private:
     void ensureLoaded();
 
     std::recursive_mutex mutex_;
-    PreferencesFile* file_ = nullptr;
+    std::unique_ptr<PreferencesFile> file_;
     PreferencesFile::LoadResult result_ = PreferencesFile::LoadResult::Missing;
     bool dirty_ = false;
 };

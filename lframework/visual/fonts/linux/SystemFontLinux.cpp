@@ -14,7 +14,9 @@
 #include "visual/fonts/FontTTF.h"
 #include "visual/fonts/FontTexture2D.h"
 
-SystemFontImpl* createSystemFontImpl(LString* fontName, int size) { return new SystemFontLinux(fontName, size); }
+std::unique_ptr<SystemFontImpl> createSystemFontImpl(LString* fontName, int size) {
+    return std::make_unique<SystemFontLinux>(fontName, size);
+}
 
 SystemFontLinux::SystemFontLinux(LString* fontName, int size)
     : name_(fontName ? fontName->asUtf8() : std::string()), size_(float(size)) {}

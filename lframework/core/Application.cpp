@@ -84,8 +84,7 @@ Application::~Application() {
     preferences_ = nullptr;
     if (bannerController_) bannerController_->release();
     bannerController_ = nullptr;
-    delete rootViewProxy_;
-    rootViewProxy_ = nullptr;
+    rootViewProxy_.reset();
     drainPool();
     applicationInstance = nullptr;
 }
@@ -154,7 +153,7 @@ void Application::onApplicationDidFinishLaunching(float width, float height) {
 
     // 5-10. Managers, in this order; each result is stored at once.
     resourceMgr_ = createResourceManager();
-    rootViewProxy_ = createRootViewProxy();
+    rootViewProxy_.reset(createRootViewProxy());
     rootView_ = createRootView();
     View::setApplicationRootView(rootView_);
     movieMgr_ = createMovieManager();

@@ -102,7 +102,7 @@ public:
     bool isInForeground() const { return inForeground_; }
 
     View* getRootView() const { return rootView_; }
-    RootViewProxy* getRootViewProxy() const { return rootViewProxy_; }
+    RootViewProxy* getRootViewProxy() const { return rootViewProxy_.get(); }
     ResourceMgr* getResourceMgr() const { return resourceMgr_; }
     SoundMgr* getSoundMgr() const { return soundMgr_; }
     MovieMgr* getMovieMgr() const { return movieMgr_; }
@@ -112,7 +112,7 @@ public:
 protected:
     bool inForeground_ = true;
     View* rootView_ = nullptr;
-    RootViewProxy* rootViewProxy_ = nullptr;
+    std::unique_ptr<RootViewProxy> rootViewProxy_;
     ResourceMgr* resourceMgr_ = nullptr;
     SoundMgr* soundMgr_ = nullptr;
     MovieMgr* movieMgr_ = nullptr;

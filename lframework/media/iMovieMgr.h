@@ -66,15 +66,15 @@ public:
     static void setApplicationMusicVolume(float volume);
 
     // ---- state ----
-    Player* moviePlayer;     // retained
-    Player* moviePlayerOld;  // retained
+    utility::shared<Player> moviePlayer;
+    utility::shared<Player> moviePlayerOld;
     bool overlay;
     bool blackView;
     bool controlsHidden;
     bool fadeOnDismiss;
     bool isDismissed;
     float appVolume;
-    LString* _url;  // retained
+    utility::shared<LString> _url;
     MovieMgr* wrapper;
     bool useFadeView;
     // Whether the music volume was silenced by the current movie.

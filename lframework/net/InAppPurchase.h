@@ -9,6 +9,8 @@
 // and its answers arrive on the main thread at the next
 // LNative::MainQueue::drain().
 
+#include <memory>
+
 #include "ios/LObject.h"
 #include "ios/LString.h"
 
@@ -78,6 +80,8 @@ protected:
 
 class InAppPurchase : public LObject {
 public:
+    InAppPurchase();
+    ~InAppPurchase() override;
     const char* className() const override { return "InAppPurchase"; }
     // Autoreleased front with its store observer registered.
     static InAppPurchase* create();
@@ -104,5 +108,5 @@ public:
 
 private:
     LArray<ProductData>* products;
-    PurchaseObserver* observer_;
+    std::unique_ptr<PurchaseObserver> observer_;
 };

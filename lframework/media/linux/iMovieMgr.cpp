@@ -43,10 +43,8 @@ LObject* iMovieMgr::init() {
 }
 
 void iMovieMgr::dealloc() {
-    LSafeRelease(moviePlayer);
-    LSafeRelease(moviePlayerOld);
-    LSafeRelease(_url);
-    moviePlayer = moviePlayerOld = nullptr;
+    moviePlayer = nullptr;
+    moviePlayerOld = nullptr;
     _url = nullptr;
     LObject::dealloc();
 }
@@ -57,7 +55,7 @@ void iMovieMgr::setApplicationMusicVolume(float volume) { musicVolume.store(volu
 
 void iMovieMgr::playURL(LString* url) {
     if (!url) return;
-    LAssignRetained(_url, url);
+    _url = url;
     if (wrapper) wrapper->setURL(url);
     const std::string text = url->asUtf8();
 
@@ -74,9 +72,9 @@ void iMovieMgr::playURL(LString* url) {
     if (SoundMgr* sounds = SoundMgr::current()) sounds->stopAllSounds();
 
     isDismissed = false;
-    LSafeRelease(moviePlayerOld);
-    moviePlayerOld = moviePlayer;
+    moviePlayerOld = std::move(moviePlayer);
     moviePlayer = player;
+    player->release();  // moviePlayer holds it
 
     if (wrapper && wrapper->soundOff && !SoundMgrImpl::isExternalAudioPlaying()) {
         appVolume = applicationMusicVolume();
@@ -93,7 +91,7 @@ void iMovieMgr::playURL(LString* url) {
     const bool playable = !player->isWeb && player->fileExists;
     player->retain();
     postRetained(this, [this, player, playable]() {
-        if (moviePlayer == player) {
+        if (moviePlayer.get() == player) {
             if (playable)
                 moviePlayerLoadStateChanged(LOAD_PLAYABLE);
             else
@@ -111,7 +109,7 @@ void iMovieMgr::moviePlayerLoadStateChanged(int loadState) {
     if (controlsHidden) addTouchOverlay();
 }
 
-void iMovieMgr::addTouchOverlay() { overlay = moviePlayer != nullptr; }
+void iMovieMgr::addTouchOverlay() { overlay = bool(moviePlayer); }
 
 bool iMovieMgr::overlayTouched() {
     if (!overlay || !moviePlayer) return false;
@@ -144,20 +142,16 @@ void iMovieMgr::endPlayback() {
         volumeSilenced = false;
     }
     // Kept alive across the delegate, which may start another movie.
-    LString* url = _url;
-    if (url) url->retain();
+    utility::shared<LString> url = _url;
     clearMoviePlayer();
     if (useFadeView) blackView = false;
     ++finishedCount;
-    if (wrapper && wrapper->delegate) wrapper->delegate->movieDidFinish(url);
-    LSafeRelease(url);
+    if (wrapper && wrapper->delegate) wrapper->delegate->movieDidFinish(url.get());
 }
 
 void iMovieMgr::clearMoviePlayer() {
-    LSafeRelease(moviePlayer);
     moviePlayer = nullptr;
     overlay = false;
-    LSafeRelease(_url);
     _url = nullptr;
     if (wrapper) wrapper->setURL(nullptr);
 }
@@ -167,10 +161,8 @@ void iMovieMgr::continuePlayback() {
     if (moviePlayer->playbackState == PLAYBACK_PAUSED) {
         moviePlayer->playbackState = PLAYBACK_PLAYING;
     } else if (moviePlayer->playbackState == PLAYBACK_STOPPED && _url) {
-        LString* url = _url;
-        url->retain();
+        utility::shared<LString> url = _url;
         clearMoviePlayer();
-        playURL(url);
-        url->release();
+        playURL(url.get());
     }
 }

@@ -7,15 +7,18 @@
 #include "net/linux/LocalStore.h"
 #include "net/linux/PurchaseObserver.h"
 
+// Out of line: the observer is a complete type only here.
+InAppPurchase::InAppPurchase() = default;
+InAppPurchase::~InAppPurchase() = default;
+
 LObject* InAppPurchase::init() {
     if (!LObject::init()) return nullptr;
-    observer_ = new PurchaseObserver(this);
+    observer_ = std::make_unique<PurchaseObserver>(this);
     return this;
 }
 
 void InAppPurchase::dealloc() {
-    delete observer_;
-    observer_ = nullptr;
+    observer_.reset();
     LSafeRelease(products);
     products = nullptr;
     LObject::dealloc();

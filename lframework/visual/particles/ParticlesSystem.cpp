@@ -215,18 +215,16 @@ Particles* Particles::initWithTextureFirstLastQuadCapacity(Texture2D* t, int fir
     if (!initWithCapacity(n)) return nullptr;
     ImageMultiDrawerWithColors* d = ImageMultiDrawerWithColors::createWithTextureandCapacity(t, totalParticles);
     if (!d) return nullptr;
-    LAssignRetained(drawer, d);
+    drawer = d;
     width = ScreenSizeMgr::SCREEN.x;
     height = ScreenSizeMgr::SCREEN.y;
-    LAssignRetained(texture, t);
+    texture = t;
     firstQuad = first & 0xFFFF;
     lastQuad = last & 0xFFFF;
     return this;
 }
 
 void Particles::dealloc() {
-    LSafeRelease(texture);
-    LSafeRelease(drawer);
     texture = nullptr;
     drawer = nullptr;
     ParticlesSystem::dealloc();

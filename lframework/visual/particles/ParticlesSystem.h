@@ -14,12 +14,11 @@
 // run with a fixed seed and fixed steps is reproducible frame by frame.
 // Main thread only.
 
+#include "gfx/Texture2D.h"
 #include "helpers/math/Geometry.h"
 #include "ios/LObject.h"
 #include "visual/BaseElement.h"
-
-class Texture2D;
-class ImageMultiDrawerWithColors;
+#include "visual/primitives/ImageMultiDrawer.h"
 
 struct Particle {
     Vector startPos;  // where the particle was emitted
@@ -114,8 +113,8 @@ public:
     void draw() override;
 
     // One slot per particle, mirroring the particle array.
-    ImageMultiDrawerWithColors* drawer;  // retained
-    Texture2D* texture;          // retained
+    utility::shared<ImageMultiDrawerWithColors> drawer;
+    utility::shared<Texture2D> texture;
     int firstQuad;
     int lastQuad;
 };

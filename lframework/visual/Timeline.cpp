@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "visual/BaseElement.h"
 
@@ -13,7 +14,6 @@ constexpr double kEpsilon = 1e-6;
 
 KeyFrame blankKeyFrame(float time, uint8_t type, uint8_t transition) {
     KeyFrame k;
-    std::memset(&k, 0, sizeof k);
     k.time = time;
     k.trackType = type;
     k.transition = transition;
@@ -66,8 +66,8 @@ KeyFrame KeyFrame::makeTargets(float time, float* target1, float value1, float* 
 KeyFrame KeyFrame::makeCallback(float time, KeyFrameCallback step, KeyFrameCallback end, float value,
                                 uint8_t transition) {
     KeyFrame k = blankKeyFrame(time, TRACK_CALLBACK, transition);
-    k.value.callback.step = step ? new KeyFrameCallback(std::move(step)) : nullptr;
-    k.value.callback.end = end ? new KeyFrameCallback(std::move(end)) : nullptr;
+    if (step) k.step = std::make_shared<const KeyFrameCallback>(std::move(step));
+    if (end) k.end = std::make_shared<const KeyFrameCallback>(std::move(end));
     k.value.callback.value = value;
     k.value.callback.runs = 0;
     return k;
@@ -140,7 +140,7 @@ Track* Track::initWithTimelineTypeandMaxKeyFrames(Timeline* owner, TrackType tra
     keyFramesCount = 0;
     capacity = cap;
     timeline = owner;
-    keyFrames = static_cast<KeyFrame*>(std::calloc(size_t(cap), sizeof(KeyFrame)));
+    keyFrames = new (std::nothrow) KeyFrame[size_t(cap)];
     if (!keyFrames) return nullptr;
     if (type == TRACK_ACTION) {
         actionLists = new LArray<LArray<Action>>;
@@ -150,13 +150,7 @@ Track* Track::initWithTimelineTypeandMaxKeyFrames(Timeline* owner, TrackType tra
 }
 
 void Track::dealloc() {
-    if (type == TRACK_CALLBACK && keyFrames) {
-        for (int i = 0; i < keyFramesCount; ++i) {
-            delete keyFrames[i].value.callback.step;
-            delete keyFrames[i].value.callback.end;
-        }
-    }
-    std::free(keyFrames);
+    delete[] keyFrames;
     keyFrames = nullptr;
     LSafeRelease(actionLists);
     actionLists = nullptr;
@@ -169,15 +163,12 @@ void Track::setKeyFrameAt(KeyFrame k, int index) {
         // The block holds exactly count key frames afterwards.
         int64_t want = int64_t(index) + 1;
         if (want > (1 << 24)) return;
-        KeyFrame* grown = static_cast<KeyFrame*>(std::realloc(keyFrames, size_t(want) * sizeof(KeyFrame)));
+        KeyFrame* grown = new (std::nothrow) KeyFrame[size_t(want)];
         if (!grown) return;
-        std::memset(grown + keyFramesCount, 0, size_t(want - keyFramesCount) * sizeof(KeyFrame));
+        std::move(keyFrames, keyFrames + keyFramesCount, grown);
+        delete[] keyFrames;
         keyFrames = grown;
         keyFramesCount = int(want);
-    } else if (type == TRACK_CALLBACK) {
-        KeyFrame::Callback& old = keyFrames[index].value.callback;
-        if (old.step != k.value.callback.step) delete old.step;
-        if (old.end != k.value.callback.end) delete old.end;
     }
     k.trackType = type;
     keyFrames[index] = k;
@@ -486,9 +477,10 @@ Timeline* Timeline::clone(BaseElement* target, bool shareActionData) {
                 }
                 k.value.actions = list;
             } else if (ty == TRACK_CALLBACK) {
-                const KeyFrame::Callback& cb = t->keyFrames[i].value.callback;
-                k.value.callback.step = cb.step ? new KeyFrameCallback(*cb.step) : nullptr;
-                k.value.callback.end = cb.end ? new KeyFrameCallback(*cb.end) : nullptr;
+                // The copy calls copies of the callbacks, with state of
+                // their own.
+                if (k.step) k.step = std::make_shared<const KeyFrameCallback>(*k.step);
+                if (k.end) k.end = std::make_shared<const KeyFrameCallback>(*k.end);
             }
             copy->addKeyFrame(k);
         }
@@ -645,7 +637,7 @@ void updateTrack(Track* t, float dt) {
             if (d.value.targets.target2) *d.value.targets.target2 = t->targetStart2 + p * d.value.targets.value2;
             break;
         case TRACK_CALLBACK:
-            if (KeyFrameCallback* step = k[cur].value.callback.step)
+            if (std::shared_ptr<const KeyFrameCallback> step = k[cur].step)
                 if (*step) (*step)(s0.value.callback.value + p * k[cur].value.callback.value);
             break;
         default:
@@ -657,9 +649,10 @@ void updateTrack(Track* t, float dt) {
         // block); read the key frames again afterwards.
         if (tl->delegate) tl->delegate->timelinereachedKeyFramewithIndex(tl, &t->keyFrames[cur], cur);
         if (t->type == TRACK_CALLBACK && cur < t->keyFramesCount) {
-            KeyFrame::Callback& cb = t->keyFrames[cur].value.callback;
-            ++cb.runs;
-            if (cb.end && *cb.end) (*cb.end)(float(cb.runs));
+            KeyFrame& reached = t->keyFrames[cur];
+            const int runs = ++reached.value.callback.runs;
+            if (std::shared_ptr<const KeyFrameCallback> end = reached.end)
+                if (*end) (*end)(float(runs));
         }
         k = t->keyFrames;
         const int n = t->keyFramesCount;

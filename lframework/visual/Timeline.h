@@ -8,7 +8,9 @@
 // they finish.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 #include "helpers/math/Geometry.h"
 #include "ios/LObject.h"
@@ -22,8 +24,12 @@ class Track;
 // Callback of a callback key frame, taking a float.
 using KeyFrameCallback = std::function<void(float)>;
 
-// A plain record, copied by value into its track.
+// A key frame, copied by value into its track. The callbacks of a callback
+// key frame are shared by the copies (a callback adding key frames while it
+// runs stays alive); everything else is plain values.
 struct KeyFrame {
+    KeyFrame() { std::memset(&value, 0, sizeof value); }
+
     // Seconds from the previous key frame of the same track; for the first
     // key frame, from the start of the timeline (the track's delay).
     float time;
@@ -40,8 +46,6 @@ struct KeyFrame {
         float value2;
     };
     struct Callback {
-        KeyFrameCallback* step;  // per-step, owned by the track once added
-        KeyFrameCallback* end;   // at the key frame, owned by the track
         float value;
         int runs;
     };
@@ -53,6 +57,11 @@ struct KeyFrame {
         LArray<Action>* actions;  // kept alive by the track's action lists
         Callback callback;
     } value;
+    // Of a callback key frame: called at each step with the eased value,
+    // and at the key frame with the number of times it was reached. Either
+    // may be empty.
+    std::shared_ptr<const KeyFrameCallback> step;
+    std::shared_ptr<const KeyFrameCallback> end;
 
     static KeyFrame makePosition(float time, float x, float y, uint8_t transition = FRAME_TRANSITION_LINEAR);
     static KeyFrame makeScale(float time, float x, float y, uint8_t transition = FRAME_TRANSITION_LINEAR);
@@ -61,8 +70,7 @@ struct KeyFrame {
     static KeyFrame makeSkew(float time, float skewX, float skewY, uint8_t transition = FRAME_TRANSITION_LINEAR);
     static KeyFrame makeTargets(float time, float* target1, float value1, float* target2, float value2,
                                 uint8_t transition = FRAME_TRANSITION_LINEAR);
-    // The callbacks are copied to the heap; the track that the key frame is
-    // added to owns and deletes them. Either may be empty.
+    // Either callback may be empty.
     static KeyFrame makeCallback(float time, KeyFrameCallback step, KeyFrameCallback end, float value,
                                  uint8_t transition = FRAME_TRANSITION_LINEAR);
     // An action key frame over an existing list (transition linear).
@@ -94,8 +102,8 @@ public:
     void dealloc() override;
 
     Track* initWithTimelineTypeandMaxKeyFrames(Timeline* timeline, TrackType type, int capacity);
-    // Stores k at index, growing the count to index + 1 when needed. A
-    // callback key frame replacing another deletes the replaced callbacks.
+    // Stores k at index, growing the count to index + 1 when needed (the
+    // new key frames between are blank).
     void setKeyFrameAt(KeyFrame k, int index);
     // Re-arms the track: start and end from the key frames, the element takes
     // the first key frame, and the first step is set up.

@@ -454,6 +454,39 @@ TEST_F(TimelineTest, CloneRetargetsActionsAndCopiesCallbacks) {
     EXPECT_EQ(calls, 1);
 }
 
+// A callback may replace its own key frame and grow its track (moving the
+// key frames) while it runs, and a key frame copied out of a track keeps
+// its callbacks after the track is gone.
+TEST_F(TimelineTest, CallbacksLiveAsLongAsAKeyFrameHoldsThem) {
+    std::vector<std::string> seen;
+    const std::string name(40, 'x');  // long enough to live on the heap
+    Timeline* t = Timeline::createWithMaxKeyFramesOnTrack(2);
+    t->addKeyFrame(KeyFrame::makeCallback(0, nullptr, nullptr, 0));
+    t->addKeyFrame(KeyFrame::makeCallback(
+        1,
+        [t, name, &seen](float) {
+            t->setKeyFrameAt(KeyFrame::makeCallback(1, nullptr, nullptr, 0), 1);
+            for (int i = 0; i < 8; ++i) t->addKeyFrame(KeyFrame::makeCallback(1, nullptr, nullptr, 0));
+            seen.push_back(name);
+        },
+        nullptr, 1));
+    element->addAndPlayTimeline(t);
+    element->update(0.5f);
+    element->update(0.25f);
+    EXPECT_EQ(seen, std::vector<std::string>{name});
+    EXPECT_EQ(t->getTrack(TRACK_CALLBACK)->getKeyFramesCount(), 10);
+
+    int ends = 0;
+    Timeline* owner = LAlloc<Timeline>();
+    owner->initWithMaxKeyFramesOnTrack(1);
+    owner->addKeyFrame(KeyFrame::makeCallback(0, nullptr, [&ends](float n) { ends += int(n); }, 0));
+    KeyFrame kept = *owner->getTrack(TRACK_CALLBACK)->keyFrameAt(0);
+    owner->release();
+    ASSERT_TRUE(kept.end);
+    (*kept.end)(2);
+    EXPECT_EQ(ends, 2);
+}
+
 TEST_F(TimelineTest, SingleKeyFrameTrackAppliesItsValueAndStaysInactive) {
     Timeline* t = Timeline::createWithMaxKeyFramesOnTrack(2);
     t->addKeyFrame(KeyFrame::makeRotation(0.5f, 45));

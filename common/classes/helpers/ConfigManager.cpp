@@ -42,6 +42,68 @@ XMLNode* parseBytes(const std::vector<uint8_t>& bytes) {
     return doc->root();
 }
 
+// The manager's loader. Each answer is parsed on the loader's worker, and
+// the answer to a configuration request is also checked for playability and
+// stored there, so the main thread only takes over the results.
+class ConfigLoader : public Loader {
+public:
+    class ConfigWork : public AnswerWork {
+    public:
+        ~ConfigWork() override { LSafeRelease(parsed); }
+        // Where a playable configuration answer is stored; empty for the
+        // list request (parsed only).
+        std::string storePath;
+        // The parsed answer (a reference owned by the work), or null.
+        XMLDocument* parsed = nullptr;
+        // The answer was a playable configuration and is now stored.
+        bool stored = false;
+
+    protected:
+        void prepare() override {
+            if (statusCode != 200 || !data || data->length() <= 0 ||
+                uint64_t(data->length()) > ConfigManager::kMaxConfigBytes)
+                return;
+            XMLDocument* doc = new XMLDocument;
+            if (!doc->init() || !doc->parseData(data) || !doc->root()) {
+                doc->release();
+                return;
+            }
+            parsed = doc;
+            if (storePath.empty() || !ConfigManager::isUsableConfig(doc->root())) return;
+            stored = LNative::FileManager::writeBytes(storePath, data->bytes(), size_t(data->length()));
+        }
+    };
+
+    static ConfigLoader* create() {
+        ConfigLoader* l = LAlloc<ConfigLoader>();
+        if (!l->init()) {
+            l->release();
+            return nullptr;
+        }
+        return LAutorelease(l);
+    }
+
+    // The next request asks for a configuration to be stored at the path.
+    void storeNextAnswerAt(const std::string& path) { nextStorePath_ = path; }
+    // The work of the answer being handed to the delegate, when it is the
+    // one made from these bytes; null otherwise.
+    ConfigWork* workFor(LData* bytes) const {
+        auto* work = dynamic_cast<ConfigWork*>(completingWork());
+        return work && work->data == bytes ? work : nullptr;
+    }
+
+protected:
+    std::unique_ptr<AnswerWork> newAnswerWork() override {
+        auto work = std::make_unique<ConfigWork>();
+        work->storePath = std::move(nextStorePath_);
+        nextStorePath_.clear();
+        return work;
+    }
+
+private:
+    std::string nextStorePath_;
+};
+
 bool isLoopbackHost(const std::string& hostPort) {
     std::string host = hostPort;
     if (!host.empty() && host[0] == '[') {
@@ -120,7 +182,7 @@ ConfigManager* ConfigManager::create() {
 }
 
 LObject* ConfigManager::init() {
-    Loader* loader = Loader::create();
+    Loader* loader = ConfigLoader::create();
     if (!loader) return nullptr;
     LAssignRetained(loader_, loader);
     loader_->delegate = this;
@@ -230,12 +292,15 @@ void ConfigManager::setConfigDay(int day) {
 
 void ConfigManager::loaderFinished(LData* data, LString* url, bool ok) {
     if (!ok || !url || !data || uint64_t(data->length()) > kMaxConfigBytes) return;
-    XMLNode* root = getXmlNode(data);
+    // What the loader's worker made of these bytes; an answer handed in
+    // any other way is parsed here.
+    ConfigLoader::ConfigWork* work = loader_ ? static_cast<ConfigLoader*>(loader_)->workFor(data) : nullptr;
+    XMLNode* root = work ? (work->parsed ? work->parsed->root() : nullptr) : getXmlNode(data);
     if (!root) return;
     if (url->asUtf8() == urlForDataVersion(kListVersion)) {
         handleList(root);
     } else {
-        handleConfig(data, root);
+        handleConfig(data, root, work && !work->storePath.empty() ? &work->stored : nullptr);
     }
     if (Preferences* prefs = Preferences::myInstance) prefs->savePreferences();
 }
@@ -256,18 +321,24 @@ void ConfigManager::handleList(XMLNode* root) {
     if (!pendingName_) return;
     const std::string next = urlForDataVersion(pendingName_->asUtf8());
     if (next.empty() || !loader_) return;
+    // The worker checks and stores the answer.
+    static_cast<ConfigLoader*>(loader_)->storeNextAnswerAt(storedConfigPath());
     loader_->loadUrl(LString::createFromStdString(next));
 }
 
-void ConfigManager::handleConfig(LData* data, XMLNode* root) {
+void ConfigManager::handleConfig(LData* data, XMLNode* root, const bool* storedByWorker) {
     // Only the answer to the configuration this manager asked for.
     if (!pendingName_) return;
-    // An answer that is XML but not a configuration the game can play (an
-    // error page, a document without boxes) changes nothing, as a network
-    // failure does: the next launch asks again.
-    if (!isUsableConfig(root)) return;
-    const std::string path = storedConfigPath();
-    if (path.empty() || !LNative::FileManager::writeBytes(path, data->bytes(), size_t(data->length()))) return;
+    if (storedByWorker) {
+        if (!*storedByWorker) return;
+    } else {
+        // An answer that is XML but not a configuration the game can play
+        // (an error page, a document without boxes) changes nothing, as a
+        // network failure does: the next launch asks again.
+        if (!isUsableConfig(root)) return;
+        const std::string path = storedConfigPath();
+        if (path.empty() || !LNative::FileManager::writeBytes(path, data->bytes(), size_t(data->length()))) return;
+    }
     GameInfo::setConfigFreqRevision(pendingRevision_);
     GameInfo::setConfigName(pendingName_);
     setConfigDay(GameInfo::getCurrentDayOfYear());

@@ -14,7 +14,9 @@
 // was written).
 //
 // Main thread only: the loader is asynchronous and its answers arrive
-// through LNative::MainQueue.
+// through LNative::MainQueue. The loader's worker parses each answer and,
+// for a configuration answer, checks it and writes the file; the main
+// thread only takes over the parsed list or the outcome of the store.
 
 #include <cstdint>
 #include <string>
@@ -101,7 +103,9 @@ public:
 
 private:
     void handleList(XMLNode* root);
-    void handleConfig(LData* data, XMLNode* root);
+    // storedByWorker: whether the loader's worker found the answer playable
+    // and stored it; null when that is still to be done here.
+    void handleConfig(LData* data, XMLNode* root, const bool* storedByWorker);
     static void setConfigDay(int day);
 
     std::vector<Delegate*> delegates_;

@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ConfigTestServer.h"
@@ -293,6 +297,71 @@ TEST_F(ConfigManagerTest, AnswerThatIsNotAPlayableConfigurationIsNotStored) {
     check(2);
     EXPECT_EQ(markerOf(ConfigManager::getConfig()), "new");
     EXPECT_EQ(GameInfo::getConfigFreqRevision(), 8);
+}
+
+namespace {
+
+// Processor time of the calling thread, in seconds.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+TEST_F(ConfigManagerTest, TheWorkerParsesAndStoresABigConfigurationAndTheMainThreadOnlyTellsTheDelegates) {
+    // A playable configuration near the size cap: many settings besides
+    // the boxes.
+    std::string pad;
+    for (int i = 0; pad.size() < ConfigManager::kMaxConfigBytes - 8192; ++i)
+        pad += "<s n=\"" + std::to_string(i) + "\" a=\"1\" b=\"2\"><v>" + std::to_string(i * 7) + "</v></s>";
+    const std::string big = "<config><marker>big</marker>" + boxes(3) + "<settings>" + pad + "</settings></config>";
+    ASSERT_LE(big.size(), ConfigManager::kMaxConfigBytes);
+    server_.serve("config_freq", configList(12, entry("large", 100)));
+    server_.serve("large", big);
+
+    // What parsing and checking it costs this thread (best of three).
+    double parse = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        const double start = threadSeconds();
+        ASSERT_TRUE(ConfigManager::isUsableConfig(parseXml(big)));
+        parse = std::min(parse, threadSeconds() - start);
+        LAutoReleasePool::instance()->performAutorelease();
+    }
+
+    // Listeners that read nothing, so that the main thread's share is the
+    // manager's alone.
+    struct Counter : ConfigManager::Delegate {
+        int told = 0;
+        void onConfigChanged() override { ++told; }
+    } counter;
+    CountingConfigManager* m = CountingConfigManager::create();
+    m->addDelegate(&counter);
+    m->checkAndUpdateConfig();
+    ASSERT_TRUE(configtest::drainUntil([&] { return m->answers >= 1; }));
+    // The configuration's answer is waiting for the main thread: by then it
+    // was checked and stored, and nobody was told yet.
+    for (int i = 0; i < 1000 && LNative::MainQueue::pending() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(LNative::MainQueue::pending(), 0u);
+    EXPECT_EQ(stored(), big);
+    EXPECT_EQ(counter.told, 0);
+    EXPECT_EQ(GameInfo::getConfigFreqRevision(), 0);
+
+    const double start = threadSeconds();
+    LNative::MainQueue::drain();
+    const double swap = threadSeconds() - start;
+    EXPECT_EQ(m->answers, 2);
+    EXPECT_EQ(counter.told, 1);
+    EXPECT_EQ(GameInfo::getConfigFreqRevision(), 12);
+    EXPECT_EQ(GameInfo::getConfigName()->asUtf8(), "large");
+    EXPECT_EQ(markerOf(ConfigManager::getConfig()), "big");
+    // Taking the answer over costs the main thread a fraction of parsing
+    // and checking it.
+    std::printf("configuration of %zu bytes: parse and check %.2f ms, main thread %.2f ms\n", big.size(),
+                parse * 1e3, swap * 1e3);
+    EXPECT_LT(swap, parse / 2) << "main thread " << swap << " s, parse " << parse << " s";
 }
 
 TEST_F(ConfigManagerTest, ListNamingItselfAsTheConfigurationMakesNoFurtherRequest) {

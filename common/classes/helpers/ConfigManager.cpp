@@ -53,7 +53,7 @@ public:
         // Where a playable configuration answer is stored; empty for the
         // list request (parsed only).
         std::string storePath;
-        // The parsed answer (a reference owned by the work), or null.
+        // The parsed list answer (a reference owned by the work), or null.
         XMLDocument* parsed = nullptr;
         // The answer was a playable configuration and is now stored.
         bool stored = false;
@@ -68,9 +68,15 @@ public:
                 doc->release();
                 return;
             }
-            parsed = doc;
-            if (storePath.empty() || !ConfigManager::isUsableConfig(doc->root())) return;
-            stored = LNative::FileManager::writeBytes(storePath, data->bytes(), size_t(data->length()));
+            if (storePath.empty()) {
+                parsed = doc;
+                return;
+            }
+            // A configuration is only checked and stored; its tree is freed
+            // here too, so the main thread does not pay for that either.
+            stored = ConfigManager::isUsableConfig(doc->root()) &&
+                     LNative::FileManager::writeBytes(storePath, data->bytes(), size_t(data->length()));
+            doc->release();
         }
     };
 
@@ -292,15 +298,19 @@ void ConfigManager::setConfigDay(int day) {
 
 void ConfigManager::loaderFinished(LData* data, LString* url, bool ok) {
     if (!ok || !url || !data || uint64_t(data->length()) > kMaxConfigBytes) return;
+    const bool list = url->asUtf8() == urlForDataVersion(kListVersion);
     // What the loader's worker made of these bytes; an answer handed in
-    // any other way is parsed here.
+    // any other way is parsed and checked here.
     ConfigLoader::ConfigWork* work = loader_ ? static_cast<ConfigLoader*>(loader_)->workFor(data) : nullptr;
-    XMLNode* root = work ? (work->parsed ? work->parsed->root() : nullptr) : getXmlNode(data);
-    if (!root) return;
-    if (url->asUtf8() == urlForDataVersion(kListVersion)) {
-        handleList(root);
+    if (work && !list) {
+        handleConfig(data, nullptr, &work->stored);
     } else {
-        handleConfig(data, root, work && !work->storePath.empty() ? &work->stored : nullptr);
+        XMLNode* root = work ? (work->parsed ? work->parsed->root() : nullptr) : getXmlNode(data);
+        if (!root) return;
+        if (list)
+            handleList(root);
+        else
+            handleConfig(data, root, nullptr);
     }
     if (Preferences* prefs = Preferences::myInstance) prefs->savePreferences();
 }
@@ -332,6 +342,7 @@ void ConfigManager::handleConfig(LData* data, XMLNode* root, const bool* storedB
     if (storedByWorker) {
         if (!*storedByWorker) return;
     } else {
+        if (!root) return;
         // An answer that is XML but not a configuration the game can play
         // (an error page, a document without boxes) changes nothing, as a
         // network failure does: the next launch asks again.

@@ -39,6 +39,20 @@ void addCentredText(BaseElement* on, int font, LString* text, float scale) {
     on->addChild(t);
 }
 
+// A label centred on a pill-shaped button: scaled down (never up) so that
+// it stays inside the pill, clear of its rounded ends. Button texts come
+// from the feed and the strings file, in every language, and may be long.
+void addFittedCentredText(BaseElement* on, int font, LString* text, float scale) {
+    Text* t = Text::createWithFontandString(font, text);
+    if (!t) return;
+    t->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
+    const float room = on->width * kPillLabelRoom;
+    const float fit = t->width > room && t->width > 0 ? room / t->width : 1.0f;
+    t->setScale(scale * fit);
+    t->setName(LString::createWithAscii("text"));
+    on->addChild(t);
+}
+
 // The icon quad on the element: centred, or (anchor centre, parent anchor
 // top-left) at the given point.
 Image* addIcon(BaseElement* on, int icon, float scale) {
@@ -123,6 +137,11 @@ Dress iconAt(int quad, int reference, int iconQuad) {
 
 Dress centredText(LString* text, int font, int pressedFont) {
     return [=](BaseElement* look, float scale) { addCentredText(look, scale == 1.0f ? font : pressedFont, text, scale); };
+}
+
+// The text centred on a pill and kept inside it (addFittedCentredText).
+Dress fittedText(LString* text, int font) {
+    return [=](BaseElement* look, float scale) { addFittedCentredText(look, font, text, scale); };
 }
 
 }  // namespace
@@ -300,15 +319,14 @@ LButton* createButton(int up, int down, int id, ButtonDelegate* delegate, bool p
 LButton* createPromoButton(LString* text, int bound, int id, ButtonDelegate* delegate) {
     const Vector size = getQuadSize(bound);
     return pressButton(looks(IMG_COMMON_BUTTONS_promo_up, IMG_COMMON_BUTTONS_promo_down,
-                             centredText(text, RES_FNT_SMALL_FONT, RES_FNT_SMALL_FONT), &size),
-                       id, delegate);
+                             fittedText(text, RES_FNT_SMALL_FONT), &size), id,
+                       delegate);
 }
 
 Button* createBasePromoButton(LString* text, int id, int bound) {
     const Vector size = getQuadSize(bound);
     return plainButton(looks(IMG_COMMON_BUTTONS_promo_up, IMG_COMMON_BUTTONS_promo_down,
-                             centredText(text, RES_FNT_SMALL_FONT, RES_FNT_SMALL_FONT), &size),
-                       id);
+                             fittedText(text, RES_FNT_SMALL_FONT), &size), id);
 }
 
 // ---- text, backgrounds, placement ----

@@ -55,6 +55,10 @@ ToggleButton* createAndPlaceAudioButton(int iconOn, int iconOff, int id, int bas
 // The pressed picture sits at down's offset in up; with placed the button
 // is put at up's own offset in the art.
 LButton* createButton(int up, int down, int id, ButtonDelegate* delegate, bool placed, float pressedScale);
+// Promotion buttons: the pill picture scaled to the bound quad's size with
+// the text centred on it, scaled down to at most kPillLabelRoom of the
+// pill's width when it is longer.
+constexpr float kPillLabelRoom = 0.8f;
 LButton* createPromoButton(LString* text, int bound, int id, ButtonDelegate* delegate);
 Button* createBasePromoButton(LString* text, int id, int bound);
 

@@ -163,6 +163,40 @@ TEST_F(WidgetKitTest, ButtonsFireTheirIdAndShowASmallerPressedLook) {
     }
 }
 
+TEST_F(WidgetKitTest, PromotionLabelsStayInsideTheirPill) {
+    // Texts from the feed can be long: a long label is scaled down into the
+    // pill, a short one keeps its size; both looks of both kinds.
+    const float pill = getQuadSize(BTN_CAPTION_UP).x;
+    const std::function<BaseElement*(const char*)> kinds[] = {
+        [](const char* t) { return Factory::createPromoButton(S(t), BTN_CAPTION_UP, 1, nullptr); },
+        [](const char* t) { return Factory::createBasePromoButton(S(t), 1, BTN_CAPTION_UP); },
+    };
+    for (const auto& make : kinds) {
+        for (const char* text : {"Go", "Play Sunny Pop and pop the sunshine all day long"}) {
+            SCOPED_TRACE(text);
+            BaseElement* b = make(text);
+            ASSERT_NE(b, nullptr);
+            int labels = 0;
+            for (int i = 0; i < b->childrenCount(); ++i) {
+                BaseElement* look = b->getChild(i);
+                BaseElement* label = look ? look->getChildWithName(S("text")) : nullptr;
+                if (!label) continue;
+                ++labels;
+                ASSERT_GT(label->width, 0);
+                const float shown = label->width * label->scaleX;
+                EXPECT_LE(shown, pill * Factory::kPillLabelRoom + 0.5f);
+                // A label that fits keeps its size (up: 1, pressed: a little
+                // smaller); a long one is shrunk to the room exactly.
+                if (label->width <= pill * Factory::kPillLabelRoom)
+                    EXPECT_GE(label->scaleX, 0.85f);
+                else
+                    EXPECT_GT(shown, pill * Factory::kPillLabelRoom * 0.85f);
+            }
+            EXPECT_EQ(labels, 2);
+        }
+    }
+}
+
 TEST_F(WidgetKitTest, AudioToggleSwitchesIconAndReportsItsId) {
     ToggleButton* t =
         Factory::createAndPlaceAudioButton(IMG_COMMON_BUTTONS_icon_music_on, IMG_COMMON_BUTTONS_icon_music_off, 4,

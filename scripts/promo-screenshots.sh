@@ -46,26 +46,41 @@ for _ in $(seq 50); do grep -q PORT "$TMP/server.out" 2>/dev/null && break; slee
 PORT=$(sed -n 's/^PORT //p' "$TMP/server.out")
 [ -n "$PORT" ] || { echo "the banner server did not start" >&2; exit 1; }
 
+run_game() {  # size frames input-script
+  env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LF_NETWORK=up LF_GAME_SERVICE=off LF_CLOUD_STORE=off \
+    LF_BANNER_SERVER="http://127.0.0.1:$PORT" \
+    XDG_DATA_HOME="$TMP/data" XDG_CACHE_HOME="$TMP/cache" LF_WINDOW_SIZE="$1" LF_FRAMES="$2" \
+    LF_INPUT_SCRIPT="$3" "$BUILD/nibblo" > /dev/null
+}
+
 for size in 640x960 1536x2304; do
+  # A first launch fetches the feed and its pictures while the game loads;
+  # its menu comes up before they are there. The after-load promotion is
+  # offered in odd sessions only: a short second launch, and the third one
+  # has the feed from the start and offers it.
+  rm -rf "$TMP/data" "$TMP/cache"
+  echo "400 quit" > "$TMP/warmup.txt"
+  run_game "$size" 420 "$TMP/warmup.txt"
+  for id in 11 12 21 31 32; do
+    [ -s "$TMP/cache/nibblo/bannerimage_$id" ] || { echo "picture $id was not fetched" >&2; exit 1; }
+  done
+  echo "30 quit" > "$TMP/warmup.txt"
+  run_game "$size" 40 "$TMP/warmup.txt"
   cat > "$TMP/inputs.txt" <<SCRIPT
-# the first menu with the after-load promotion over it
+# the first menu with the after-load promotion over it, once it has grown in
 420 shot $OUT/promo_interstitial_$size.png
-# its close button (top right), then the curtain's pull tab
+# its close button (top right), then the curtain's pull tab (top centre)
 440 tap 0.93 0.05
-500 tap 0.91 0.08
+500 tap 0.5 0.08
 560 shot $OUT/promo_curtain_$size.png
-# the next banner, after the arrow
-580 tap 0.91 0.52
+# the next banner, after the arrow (right)
+580 tap 0.92 0.52
 640 shot $OUT/promo_curtain_next_$size.png
 # closed again by the close button
 660 tap 0.94 0.04
 720 shot $OUT/promo_closed_$size.png
 740 quit
 SCRIPT
-  rm -rf "$TMP/data" "$TMP/cache"
-  env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LF_NETWORK=up LF_GAME_SERVICE=off LF_CLOUD_STORE=off \
-    LF_BANNER_SERVER="http://127.0.0.1:$PORT" \
-    XDG_DATA_HOME="$TMP/data" XDG_CACHE_HOME="$TMP/cache" LF_WINDOW_SIZE="$size" LF_FRAMES=760 \
-    LF_INPUT_SCRIPT="$TMP/inputs.txt" "$BUILD/nibblo" > /dev/null
+  run_game "$size" 760 "$TMP/inputs.txt"
 done
 ls "$OUT"/promo_*

@@ -21,10 +21,20 @@ inline void check(bool ok) {
 }
 
 // Points XDG_DATA_HOME and XDG_CACHE_HOME at a new private folder; returns
-// the data folder of the application ("<data>/nibblo").
+// the data folder of the application ("<data>/nibblo"). The folder lives
+// in memory (/dev/shm) when it can: the readers write their files durably
+// (fsync), which on a disk costs milliseconds per input and would make
+// file I/O, not the reader, the cost of every run. It is removed at exit.
 inline std::string privateFolders(const char* name) {
-    std::string dir = std::string("/tmp/lf_fuzz_") + name + "_XXXXXX";
+    const bool shm = access("/dev/shm", W_OK | X_OK) == 0;
+    std::string dir = std::string(shm ? "/dev/shm" : "/tmp") + "/lf_fuzz_" + name + "_XXXXXX";
     if (!mkdtemp(dir.data())) std::abort();
+    static std::string removeAtExit;
+    removeAtExit = dir;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(removeAtExit, ignored);
+    });
     const std::string data = dir + "/data", cache = dir + "/cache";
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);

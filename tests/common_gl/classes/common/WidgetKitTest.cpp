@@ -167,18 +167,25 @@ TEST_F(WidgetKitTest, PromotionLabelsStayInsideTheirPill) {
     // Texts from the feed can be long: a long label is scaled down into the
     // pill, a short one keeps its size; both looks of both kinds.
     const float pill = getQuadSize(BTN_CAPTION_UP).x;
-    const std::function<BaseElement*(const char*)> kinds[] = {
-        [](const char* t) { return Factory::createPromoButton(S(t), BTN_CAPTION_UP, 1, nullptr); },
-        [](const char* t) { return Factory::createBasePromoButton(S(t), 1, BTN_CAPTION_UP); },
+    // The up and the pressed look of each kind.
+    using Looks = std::vector<BaseElement*>;
+    const std::function<Looks(const char*)> kinds[] = {
+        [](const char* t) {
+            LButton* b = Factory::createPromoButton(S(t), BTN_CAPTION_UP, 1, nullptr);
+            return b ? Looks{b->getUpElement(), b->getDownElement()} : Looks{};
+        },
+        [](const char* t) {
+            Button* b = Factory::createBasePromoButton(S(t), 1, BTN_CAPTION_UP);
+            return b ? Looks{b->getChild(0), b->getChild(1)} : Looks{};
+        },
     };
     for (const auto& make : kinds) {
         for (const char* text : {"Go", "Play Sunny Pop and pop the sunshine all day long"}) {
             SCOPED_TRACE(text);
-            BaseElement* b = make(text);
-            ASSERT_NE(b, nullptr);
+            const Looks looks = make(text);
+            ASSERT_EQ(looks.size(), 2u);
             int labels = 0;
-            for (int i = 0; i < b->childrenCount(); ++i) {
-                BaseElement* look = b->getChild(i);
+            for (BaseElement* look : looks) {
                 BaseElement* label = look ? look->getChildWithName(S("text")) : nullptr;
                 if (!label) continue;
                 ++labels;

@@ -166,16 +166,16 @@ TEST_F(WidgetKitTest, ButtonsFireTheirIdAndShowASmallerPressedLook) {
 TEST_F(WidgetKitTest, PromotionLabelsStayInsideTheirPill) {
     // Texts from the feed can be long: a long label is scaled down into the
     // pill, a short one keeps its size; both looks of both kinds.
-    const float pill = getQuadSize(BTN_CAPTION_UP).x;
+    const float pill = getQuadSize(IMG_COMMON_BUTTONS_caption_up).x;
     // The up and the pressed look of each kind.
     using Looks = std::vector<BaseElement*>;
     const std::function<Looks(const char*)> kinds[] = {
         [](const char* t) {
-            LButton* b = Factory::createPromoButton(S(t), BTN_CAPTION_UP, 1, nullptr);
+            LButton* b = Factory::createPromoButton(S(t), IMG_COMMON_BUTTONS_caption_up, 1, nullptr);
             return b ? Looks{b->getUpElement(), b->getDownElement()} : Looks{};
         },
         [](const char* t) {
-            Button* b = Factory::createBasePromoButton(S(t), 1, BTN_CAPTION_UP);
+            Button* b = Factory::createBasePromoButton(S(t), 1, IMG_COMMON_BUTTONS_caption_up);
             return b ? Looks{b->getChild(0), b->getChild(1)} : Looks{};
         },
     };

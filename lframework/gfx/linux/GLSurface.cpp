@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 namespace LF::Linux {
 
 namespace {
@@ -11,6 +13,18 @@ GLSurface gSurface;
 bool fail(std::string* error, const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return false;
+}
+
+// The surface lives until the process ends. It is taken down by an exit handler registered
+// after the sanitizer runtime's, so the driver's worker threads are joined before a leak check
+// walks the threads at exit (walking them while they still run has crashed that check).
+void releaseAtExit() {
+    if (!gSurface.window) return;
+    SDL_GL_MakeCurrent(gSurface.window, nullptr);
+    SDL_GL_DeleteContext(gSurface.context);
+    SDL_DestroyWindow(gSurface.window);
+    gSurface = GLSurface{};
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace
@@ -40,6 +54,8 @@ bool processGLSurface(const GLSurfaceRequest& request, GLSurface* out, std::stri
         }
         gSurface.window = window;
         gSurface.context = context;
+        static const bool releaseRegistered = std::atexit(releaseAtExit) == 0;
+        (void)releaseRegistered;
     }
     if (out) *out = gSurface;
     return true;

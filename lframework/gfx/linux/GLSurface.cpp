@@ -15,16 +15,16 @@ bool fail(std::string* error, const char* what) {
     return false;
 }
 
-// The surface lives until the process ends. It is taken down by an exit handler registered
-// after the sanitizer runtime's, so the driver's worker threads are joined before a leak check
-// walks the threads at exit (walking them while they still run has crashed that check).
+// The context lives until the process ends. It is deleted by an exit handler registered after
+// the sanitizer runtime's, so the driver's rasteriser threads are joined before a leak check
+// walks the threads at exit (walking them while they still ran has crashed that check). The
+// window and the driver stay loaded: unloading the driver would hide where its own allocations
+// come from.
 void releaseAtExit() {
-    if (!gSurface.window) return;
+    if (!gSurface.context) return;
     SDL_GL_MakeCurrent(gSurface.window, nullptr);
     SDL_GL_DeleteContext(gSurface.context);
-    SDL_DestroyWindow(gSurface.window);
-    gSurface = GLSurface{};
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    gSurface.context = nullptr;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "gfx/GLDrawer.h"
 #include "gfx/LGLBatch.h"
+#include "gfx/PictureAtlas.h"
 #include "gfx/RenderTarget.h"
 #include "gfx/Shader.h"
 
@@ -247,6 +248,7 @@ void textureBindingChanged() {
 void contextLost() {
     // Offscreen targets belonged to the lost context as well.
     RenderTarget::contextLost();
+    PictureAtlas::contextLost();
     state.vertices.clear();
     state.quads = 0;
     state.indexBuffer = 0;

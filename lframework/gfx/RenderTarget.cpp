@@ -42,8 +42,11 @@ int RenderTarget::maxSide() {
     return maxTextureSide;
 }
 
-bool RenderTarget::begin(int width, int height) {
+bool RenderTarget::begin(int width, int height) { return beginRegion(width, height, 0, 0, width, height); }
+
+bool RenderTarget::beginRegion(int width, int height, int x, int y, int w, int h) {
     if (active_ || width <= 0 || height <= 0 || width > maxSide() || height > maxSide()) return false;
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || w > width - x || h > height - y) return false;
     // What is held back belongs to the frame.
     drawHeldQuads();
     if (!current()) {
@@ -92,8 +95,17 @@ bool RenderTarget::begin(int width, int height) {
     glGetIntegerv(GL_VIEWPORT, savedViewport_);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, savedClear_);
     savedScissor_ = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-    if (savedScissor_) glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, width, height);
+    regionScissor_ = x != 0 || y != 0 || w != width || h != height;
+    if (regionScissor_) {
+        // Only the region is cleared and drawn into: the rest of the
+        // texture keeps its pixels.
+        glGetIntegerv(GL_SCISSOR_BOX, savedScissorBox_);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, w, h);
+    } else if (savedScissor_) {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glViewport(x, y, w, h);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     active_ = true;
@@ -107,7 +119,12 @@ void RenderTarget::end() {
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(savedFramebuffer_));
     glViewport(savedViewport_[0], savedViewport_[1], savedViewport_[2], savedViewport_[3]);
     glClearColor(savedClear_[0], savedClear_[1], savedClear_[2], savedClear_[3]);
-    if (savedScissor_) glEnable(GL_SCISSOR_TEST);
+    if (regionScissor_) {
+        glScissor(savedScissorBox_[0], savedScissorBox_[1], savedScissorBox_[2], savedScissorBox_[3]);
+        if (!savedScissor_) glDisable(GL_SCISSOR_TEST);
+    } else if (savedScissor_) {
+        glEnable(GL_SCISSOR_TEST);
+    }
     active_ = false;
     drawn_ = true;
 }

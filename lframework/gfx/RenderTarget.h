@@ -26,7 +26,14 @@ public:
     // False, with nothing changed, when the size is out of range or the
     // target cannot be made.
     bool begin(int width, int height);
-    // Draws the quads held back for the target and binds what begin found.
+    // As begin, but only the region of w x h pixels at (x, y) from the
+    // bottom-left corner is cleared and drawn into (viewport and scissor
+    // box over it); the rest of the texture keeps its pixels while its
+    // size stays the same. False, with nothing changed, when the region
+    // does not lie inside width x height.
+    bool beginRegion(int width, int height, int x, int y, int w, int h);
+    // Draws the quads held back for the target and binds what begin found
+    // (framebuffer, viewport, clear colour, scissor test and box).
     void end();
 
     // The colour texture (kNoTextureName before the first begin and after a
@@ -69,4 +76,6 @@ private:
     int savedViewport_[4] = {0, 0, 0, 0};
     float savedClear_[4] = {0, 0, 0, 0};
     bool savedScissor_ = false;
+    int savedScissorBox_[4] = {0, 0, 0, 0};
+    bool regionScissor_ = false;
 };

@@ -8,6 +8,7 @@
 
 #include "core/resources/ResourceMgr.h"
 #include "gfx/LGLBatch.h"
+#include "gfx/PictureAtlas.h"
 #include "gfx/QuadBatch.h"
 #include "gfx/RenderTarget.h"
 #include "gfx/Shader.h"
@@ -544,7 +545,13 @@ struct Text::GlyphCache {
                    subY == o.subY;
         }
     };
+    // The picture lives in a slot of the shared picture pages when it fits
+    // there (so that pictures drawn one after another share a texture and a
+    // draw call), else in a target of its own.
+    PictureAtlas::Slot slot;
     RenderTarget picture;
+    bool inAtlas = false;
+    int pictureWidth = 0, pictureHeight = 0;
     bool pictureValid = false;
     PictureKey pictureKey{};
     long pictureX = 0, pictureY = 0;  // whole window pixels of the text's origin when drawn
@@ -554,6 +561,12 @@ struct Text::GlyphCache {
     // changes every frame.
     bool wantedValid = false;
     PictureKey wanted{};
+
+    GlyphCache() = default;
+    GlyphCache(const GlyphCache&) = delete;
+    GlyphCache& operator=(const GlyphCache&) = delete;
+    ~GlyphCache() { PictureAtlas::giveBack(slot); }
+    bool holdsPicture() const { return inAtlas ? PictureAtlas::holds(slot) : picture.holdsPicture(); }
 };
 
 bool Text::drawsIntoTexture = true;
@@ -681,7 +694,7 @@ bool Text::drawPicture() {
     key.subX = long(fx) - wholeX * 256;
     key.subY = long(fy) - wholeY * 256;
 
-    const bool ready = cache.pictureValid && cache.picture.holdsPicture() && cache.pictureKey == key;
+    const bool ready = cache.pictureValid && cache.holdsPicture() && cache.pictureKey == key;
     if (!ready) {
         const bool steady = cache.wantedValid && cache.wanted == key;
         cache.wanted = key;
@@ -702,17 +715,21 @@ bool Text::drawPicture() {
     if (!invertAffine(toWindow, toLogic)) return false;
     const float left = float(cache.pictureLeft + (wholeX - cache.pictureX));
     const float bottom = float(cache.pictureBottom + (wholeY - cache.pictureY));
-    const float right = left + float(cache.picture.width()), top = bottom + float(cache.picture.height());
+    const float right = left + float(cache.pictureWidth), top = bottom + float(cache.pictureHeight);
     const Vector tl = toLogic.transformPoint(Vector{left, top}), tr = toLogic.transformPoint(Vector{right, top});
     const Vector bl = toLogic.transformPoint(Vector{left, bottom}), br = toLogic.transformPoint(Vector{right, bottom});
+    // Texture coordinates left, bottom, right, top (bottom row first, as GL
+    // keeps a texture).
+    float uv[4] = {0, 0, 1, 1};
+    if (cache.inAtlas) PictureAtlas::textureCoordinates(cache.slot, uv);
     const BatchVertex corners[4] = {
-        {tl.x, tl.y, 0, 1, 1, 1, 1, 1},
-        {tr.x, tr.y, 1, 1, 1, 1, 1, 1},
-        {bl.x, bl.y, 0, 0, 1, 1, 1, 1},
-        {br.x, br.y, 1, 0, 1, 1, 1, 1},
+        {tl.x, tl.y, uv[0], uv[3], 1, 1, 1, 1},
+        {tr.x, tr.y, uv[2], uv[3], 1, 1, 1, 1},
+        {bl.x, bl.y, uv[0], uv[1], 1, 1, 1, 1},
+        {br.x, br.y, uv[2], uv[1], 1, 1, 1, 1},
     };
-    quad_batch::queue(quad_batch::batchShaderFor(TexturedShader::instance(false)), cache.picture.textureName(),
-                      corners);
+    const unsigned texture = cache.inAtlas ? PictureAtlas::textureName(cache.slot) : cache.picture.textureName();
+    quad_batch::queue(quad_batch::batchShaderFor(TexturedShader::instance(false)), texture, corners);
     return true;
 }
 
@@ -728,7 +745,17 @@ bool Text::makePicture(const Matrix3x3& toWindow) {
     if (!(maxX - minX < float(RenderTarget::maxSide()) && maxY - minY < float(RenderTarget::maxSide()))) return false;
     const int left = int(std::floor(minX)), bottom = int(std::floor(minY));
     const int width = int(std::ceil(maxX)) - left, height = int(std::ceil(maxY)) - bottom;
-    if (!cache.picture.begin(width, height)) return false;
+    // The room of the last picture is reused when the size is the same.
+    const bool sameRoom = cache.inAtlas && PictureAtlas::holds(cache.slot) && cache.slot.width == width &&
+                          cache.slot.height == height;
+    cache.inAtlas = sameRoom || PictureAtlas::reserve(cache.slot, width, height);
+    if (cache.inAtlas) {
+        if (!PictureAtlas::begin(cache.slot)) {
+            PictureAtlas::giveBack(cache.slot);
+            cache.inAtlas = false;
+        }
+    }
+    if (!cache.inAtlas && !cache.picture.begin(width, height)) return false;
     // Window pixels to the target's clip space.
     const Matrix3x3 toTarget{{2.0f / float(width), 0, 0,  //
                               0, 2.0f / float(height), 0,  //
@@ -736,8 +763,14 @@ bool Text::makePicture(const Matrix3x3& toWindow) {
     const Matrix3x3 frameProjection = lGLBatch.projection();
     lGLBatch.setProjection(toWindow * toTarget);
     queueGlyphs();
-    cache.picture.end();
+    if (cache.inAtlas) {
+        PictureAtlas::end(cache.slot);
+    } else {
+        cache.picture.end();
+    }
     lGLBatch.setProjection(frameProjection);
+    cache.pictureWidth = width;
+    cache.pictureHeight = height;
     cache.pictureLeft = left;
     cache.pictureBottom = bottom;
     return true;

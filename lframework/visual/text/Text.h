@@ -108,10 +108,12 @@ public:
     float getVerticalOffset() const { return verticalOffset; }
 
     // Batched, a text of at least kPictureMinGlyphs glyphs that looks the
-    // same in two draws in a row is drawn into a texture of its own (see
-    // RenderTarget) and from then on drawn as that one quad, while its
-    // text, font, colour and transform stay the same; moving it by whole
-    // pixels keeps the picture. Only under premultiplied blending, where
+    // same in two draws in a row is drawn into a texture (a slot of the
+    // shared picture pages, see PictureAtlas, or a RenderTarget of its own
+    // when it does not fit there) and from then on drawn as that one quad
+    // (pictures on one page drawn in a row go out in one draw call), while
+    // its text, font, colour and transform stay the same; moving it by
+    // whole pixels keeps the picture. Only under premultiplied blending, where
     // the picture gives the same pixels as the glyphs (within one level
     // where glyphs overlap, as the picture rounds their blend once more).
     // On by default; off, texts always draw their glyph quads.

@@ -108,6 +108,58 @@ TEST_F(RenderTargetTest, DrawsIntoItsTextureAndGivesTheFrameStateBack) {
     EXPECT_TRUE(expectPixel(3, 59, Rgba{0, 0, 0, 255}, 0));
 }
 
+TEST_F(RenderTargetTest, ARegionIsClearedAndDrawnAloneAndTheScissorBoxIsGivenBack) {
+    RenderTarget target;
+    // The whole target red first.
+    ASSERT_TRUE(target.begin(8, 4));
+    const Matrix3x3 frameProjection = lGLBatch.projection();
+    lGLBatch.setProjection(Matrix3x3{{2.0f / 8, 0, 0, 0, 2.0f / 4, 0, -1, -1, 1}});
+    drawGLTextureQuadAtQuad(kWholeTexture, rect(0, 0, 8, 4), red_, false);
+    target.end();
+
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 2, 3, 4);
+    // The region 3 x 2 at (4, 1): only it is cleared, the rest stays red.
+    ASSERT_TRUE(target.beginRegion(8, 4, 4, 1, 3, 2));
+    {
+        GLint vp[4], box[4];
+        glGetIntegerv(GL_VIEWPORT, vp);
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        EXPECT_EQ(std::vector<GLint>(vp, vp + 4), (std::vector<GLint>{4, 1, 3, 2}));
+        EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{4, 1, 3, 2}));
+        EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    }
+    // In the region's clip space a pixel column is 2/3 wide: a quad from
+    // far left and below to the end of the first column, and far above,
+    // fills that column of the region and nothing outside it.
+    lGLBatch.setProjection(Matrix3x3{{2.0f / 3, 0, 0, 0, 1, 0, -1, -1, 1}});
+    drawGLTextureQuadAtQuad(kWholeTexture, rect(-5, -5, 6, 10), red_, false);
+    target.end();
+    lGLBatch.setProjection(frameProjection);
+    {
+        GLint box[4];
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{1, 2, 3, 4}));
+        EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    }
+    glDisable(GL_SCISSOR_TEST);
+    ASSERT_TRUE(noGLError());
+
+    const std::vector<uint8_t> px = readTarget(target);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const uint8_t* p = &px[size_t(y * 8 + x) * 4];
+            const bool inRegion = x >= 4 && x < 7 && y >= 1 && y < 3;
+            const bool cleared = inRegion && x != 4;
+            EXPECT_EQ((Rgba{p[0], p[1], p[2], p[3]}), cleared ? (Rgba{0, 0, 0, 0}) : (Rgba{255, 0, 0, 255}))
+                << x << "," << y;
+        }
+
+    // Regions that do not lie inside the target are refused.
+    const int bad[][4] = {{-1, 0, 2, 2}, {0, -1, 2, 2}, {7, 0, 2, 2}, {0, 3, 2, 2}, {0, 0, 0, 2}, {0, 0, 2, 0}};
+    for (const auto& r : bad) EXPECT_FALSE(target.beginRegion(8, 4, r[0], r[1], r[2], r[3])) << r[0] << "," << r[1];
+}
+
 TEST_F(RenderTargetTest, RefusesSizesItCannotHoldAndForgetsNamesOfALostContext) {
     RenderTarget target;
     const int sizes[][2] = {{0, 4}, {4, 0}, {-1, 4}, {RenderTarget::maxSide() + 1, 4}};

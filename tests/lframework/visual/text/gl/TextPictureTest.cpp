@@ -17,6 +17,7 @@
 
 #include "gfx/ElementBlend.h"
 #include "gfx/GLDrawer.h"
+#include "gfx/PictureAtlas.h"
 #include "gfx/QuadBatch.h"
 #include "gfx/ScissorTest.h"
 #include "gfx/Shader.h"
@@ -220,6 +221,40 @@ TEST_F(TextPictureTest, TextChangingEveryFrameDrawsItsGlyphs) {
         // Nor is anything drawn into a target.
         EXPECT_EQ(f.calls, glyphFrame(t, 640, 480).calls) << i;
     }
+}
+
+TEST_F(TextPictureTest, PicturesOfSeveralTextsShareATextureAndADrawCall) {
+    useSurface(640, 480);
+    const int slotsBefore = PictureAtlas::liveSlots();
+    std::vector<Text*> texts;
+    for (int i = 0; i < 3; ++i) {
+        Text* t = make(Vector{float(10 + 7 * i), float(20 + 110 * i)});
+        t->retain();
+        texts.push_back(t);
+    }
+    texts[1]->color = RGBAColor{1, 0.5f, 0.2f, 0.8f};
+    auto drawAll = [&](bool pictures) {
+        Text::setDrawsIntoTexture(pictures);
+        const Frame f = frame(texts[0], 640, 480, [&] {
+            texts[1]->draw();
+            texts[2]->draw();
+        });
+        Text::setDrawsIntoTexture(true);
+        return f;
+    };
+    const Frame glyphs = drawAll(false);
+    drawAll(true);
+    drawAll(true);
+    const Frame pictures = drawAll(true);
+    EXPECT_EQ(pictures.calls, 1u);
+    EXPECT_EQ(pictures.indices, 3 * 6);
+    EXPECT_TRUE(within1(pictures, glyphs));
+    EXPECT_EQ(PictureAtlas::liveSlots(), slotsBefore + 3);
+
+    // A text that goes gives its room back.
+    for (Text* t : texts) t->release();
+    LAutoReleasePool::instance()->performAutorelease();
+    EXPECT_EQ(PictureAtlas::liveSlots(), slotsBefore);
 }
 
 TEST_F(TextPictureTest, AfterAContextLossANewPictureIsMade) {

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "gfx/linux/GLSurface.h"
 
 namespace bench {
 
@@ -17,24 +20,20 @@ bool startVideo() {
 
 bool GlesWindow::open(const char* title, int width, int height) {
     if (!startVideo()) return false;
-    sdl_ = true;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_OPENGL);
-    context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
-    if (!context_ || SDL_GL_MakeCurrent(window_, context_) != 0) {
-        std::fprintf(stderr, "no OpenGL ES 2.0 context: %s\n", SDL_GetError());
+    LF::Linux::GLSurfaceRequest request;
+    request.title = title;
+    request.width = width;
+    request.height = height;
+    LF::Linux::GLSurface surface;
+    std::string error;
+    if (!LF::Linux::processGLSurface(request, &surface, &error) ||
+        SDL_GL_MakeCurrent(surface.window, static_cast<SDL_GLContext>(surface.context)) != 0) {
+        std::fprintf(stderr, "no OpenGL ES 2.0 context: %s\n", error.empty() ? SDL_GetError() : error.c_str());
         return false;
     }
+    window_ = surface.window;
     SDL_GL_SetSwapInterval(0);
     return true;
-}
-
-GlesWindow::~GlesWindow() {
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (sdl_) SDL_Quit();
 }
 
 double runFrames(double seconds, const std::function<void()>& drawFrame) {

@@ -1,8 +1,8 @@
 #pragma once
-// What every drawing benchmark sets up the same way: an SDL window with a
-// current OpenGL ES 2.0 context (headless with SDL_VIDEODRIVER=offscreen,
-// set when unset; buffer swaps not tied to the display), and the timed
-// frame loop that reports frames per second.
+// What every drawing benchmark sets up the same way: the window with a
+// current OpenGL ES 2.0 context that the game itself would make (headless
+// with SDL_VIDEODRIVER=offscreen, set when unset; buffer swaps not tied to
+// the display), and the timed frame loop that reports frames per second.
 
 #include <SDL.h>
 
@@ -12,20 +12,16 @@ namespace bench {
 
 class GlesWindow {
 public:
-    GlesWindow() = default;
-    ~GlesWindow();
-    GlesWindow(const GlesWindow&) = delete;
-    GlesWindow& operator=(const GlesWindow&) = delete;
-
-    // Starts SDL's video and opens the window with its context, current;
-    // false (the reason on standard error) when either cannot be made.
+    // Makes the process's window and context (LF::Linux::processGLSurface,
+    // as the game's shell does, at width x height) and makes the context
+    // current with buffer swaps not tied to the display; false (the reason
+    // on standard error) when they cannot be made. Window and context stay
+    // until the process exits.
     bool open(const char* title, int width, int height);
     void swap() { SDL_GL_SwapWindow(window_); }
 
 private:
     SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-    bool sdl_ = false;
 };
 
 // Starts SDL's video for a program that makes its own window (headless as

@@ -23,6 +23,7 @@
 #include "gfx/GLDrawer.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/ScreenSizeMgr.h"
+#include "gfx/linux/GLSurface.h"
 #include "visual/BaseElement.h"
 #include "visual/Timeline.h"
 
@@ -89,14 +90,13 @@ bool ensureContext() {
     if (state) return state > 0;
     state = -1;
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_Window* w = SDL_CreateWindow("bench", 0, 0, 750, 1334, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!w) return false;
-    SDL_GLContext ctx = SDL_GL_CreateContext(w);
-    if (!ctx || SDL_GL_MakeCurrent(w, ctx) != 0) return false;
+    LF::Linux::GLSurfaceRequest request;
+    request.title = "bench";
+    request.windowFlags = SDL_WINDOW_HIDDEN;
+    LF::Linux::GLSurface surface;
+    if (!LF::Linux::processGLSurface(request, &surface) ||
+        SDL_GL_MakeCurrent(surface.window, static_cast<SDL_GLContext>(surface.context)) != 0)
+        return false;
     GLuint tex = 0, fbo = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "visual/fonts/FontGeneric.h"
 #include "visual/text/Text.h"
@@ -24,11 +26,27 @@ struct BlockParams {
     int r = 255, g = 255, b = 255, a = 255;
 };
 
+// Sizes of text runs by font and shown string. A run's own size does not
+// depend on the scale the markup is laid out at (the scale is the
+// element's), so a fitting, which lays the same markup out at up to 20
+// scales, measures each run once.
+using RunSizes = std::map<std::pair<FontGeneric*, std::u32string>, Vector>;
+
+// Lays markup out into root, or, with sizes and no root, only measures the
+// tree it would build (no elements, embedded ones left untouched).
 class Builder {
 public:
     Builder(RichText* root, FontGeneric* first, FontGeneric* second, float maxWidth,
-            const std::vector<BaseElement*>& embedded)
-        : root_(root), first_(first), second_(second ? second : first), maxWidth_(maxWidth), embedded_(embedded) {}
+            const std::vector<BaseElement*>& embedded, RunSizes* sizes = nullptr)
+        : root_(root),
+          first_(first),
+          second_(second ? second : first),
+          maxWidth_(maxWidth),
+          embedded_(embedded),
+          sizes_(root ? nullptr : sizes) {}
+
+    // The size of the laid-out tree (after parse).
+    Vector size() const { return size_; }
 
     void parse(const std::u32string& t, float baseScale) {
         text_ = &t;
@@ -179,21 +197,28 @@ private:
         }
     }
 
-    Text* makeText(std::u32string run, bool startsNewLine) {
+    // The string a text run shows: a run that starts a line drops its
+    // leading space, and a leftwards run moves its leading spaces to its end.
+    std::u32string shownString(std::u32string run, bool startsNewLine) const {
         if (startsNewLine && !run.empty() && run[0] == U' ') run.erase(0, 1);
         if (p_.direction == ANCHOR_LEFT && run.find_first_not_of(U' ') != std::u32string::npos) {
             const size_t lead = run.find_first_not_of(U' ');
             run = run.substr(lead) + run.substr(0, lead);
         }
-        FontGeneric* font = p_.firstFont ? first_ : second_;
+        return run;
+    }
+
+    FontGeneric* font() const { return p_.firstFont ? first_ : second_; }
+
+    Text* makeText(const std::u32string& shown) {
         Text* text = LAlloc<Text>();
-        if (!text->initWithFont(font)) {
+        if (!text->initWithFont(font())) {
             text->release();
             return nullptr;
         }
         LAutorelease(text);
         text->singleLineBox = true;
-        text->setString(LString::createWithUtf32(run.data(), int(run.size())));
+        text->setString(LString::createWithUtf32(shown.data(), int(shown.size())));
         text->color = RGBAColor{float(p_.r) / 255.0f, float(p_.g) / 255.0f, float(p_.b) / 255.0f, float(p_.a) / 255.0f};
         return text;
     }
@@ -207,70 +232,109 @@ private:
         e->setAnchors(anchorBits, anchorBits);
     }
 
+    // A run ready to place: its element (null when only measuring), its
+    // own size and the scale it is drawn at.
+    struct Run {
+        BaseElement* e = nullptr;
+        float width = 0, height = 0, scaleX = 1, scaleY = 1;
+    };
+
+    // Makes and styles the run (a text when run != null, else the embedded
+    // element), or, when only measuring, finds its size. False when no text
+    // element can be made.
+    bool prepare(Run& out, BaseElement* element, const std::u32string* run, bool startsNewLine) {
+        out.scaleX = p_.runScaleX * p_.baseScale;
+        out.scaleY = p_.runScaleY * p_.baseScale;
+        if (!run) {
+            out.width = element->width;
+            out.height = element->height;
+            if (!sizes_) {
+                out.e = element;
+                styleRun(element);
+            }
+            return true;
+        }
+        const std::u32string shown = shownString(*run, startsNewLine);
+        if (sizes_) {
+            auto key = std::make_pair(font(), shown);
+            auto found = sizes_->find(key);
+            if (found == sizes_->end()) {
+                // Measured once as the element it would be; later
+                // measurements of the same run reuse its size.
+                Text* text = makeText(shown);
+                if (!text) return false;
+                found = sizes_->emplace(std::move(key), Vector{text->width, text->height}).first;
+            }
+            out.width = found->second.x;
+            out.height = found->second.y;
+            return true;
+        }
+        Text* text = makeText(shown);
+        if (!text) return false;
+        styleRun(text);
+        out.e = text;
+        out.width = text->width;
+        out.height = text->height;
+        return true;
+    }
+
     void newLine() {
-        BaseElement* line = BaseElement::create();
-        const signed char bits = static_cast<signed char>(ANCHOR_TOP | p_.lineAlignment);
-        line->setAnchors(bits, bits);
-        line->setSize(Vector{0, 0});
-        root_->addChild(line);
-        line_ = line;
+        if (!sizes_) {
+            BaseElement* line = BaseElement::create();
+            const signed char bits = static_cast<signed char>(ANCHOR_TOP | p_.lineAlignment);
+            line->setAnchors(bits, bits);
+            line->setSize(Vector{0, 0});
+            root_->addChild(line);
+            line_ = line;
+            lines_.push_back(line);
+        }
+        lineOpen_ = true;
         lineWidth_ = 0;
         lineHeight_ = 0;
         firstRunY_ = 0;
         lineHasRuns_ = false;
-        lines_.push_back(line);
+        lineSizes_.push_back(Vector{0, 0});
     }
 
     // Places a text run (run != null) or an embedded element.
     void placeRun(BaseElement* element, const std::u32string* run, bool afterSpace, bool endsLine) {
-        bool startsNewLine = false;
-        BaseElement* e = element;
-        if (run) {
-            e = makeText(*run, false);
-            if (!e) return;
-        }
-        styleRun(e);
-        if (!line_) {
+        Run r;
+        if (!prepare(r, element, run, false)) return;
+        if (!lineOpen_) {
             newLine();
-        } else if (maxWidth_ != 0 && afterSpace && p_.offsetX + lineWidth_ + e->width * e->scaleX > maxWidth_) {
+        } else if (maxWidth_ != 0 && afterSpace && p_.offsetX + lineWidth_ + r.width * r.scaleX > maxWidth_) {
             // Also on a line that a line feed opened and nothing was placed
             // on yet: the run goes to a new line without its space, as any
             // wrapped run (the empty line takes no height).
-            startsNewLine = true;
-            if (run) {
-                e = makeText(*run, true);
-                if (!e) return;
-                styleRun(e);
-            }
+            if (run && !prepare(r, nullptr, run, true)) return;
             newLine();
         }
-        (void)startsNewLine;
-        const float runWidth = e->width;
-        const float runHeight = e->height;
         if (!lineHasRuns_) {
-            lineHeight_ = runHeight * e->scaleY + p_.offsetY;
+            lineHeight_ = r.height * r.scaleY + p_.offsetY;
             firstRunY_ = p_.offsetY * 0.5f;
-            e->y = firstRunY_;
-        } else {
-            e->y = p_.offsetY - firstRunY_;
         }
-        line_->addChild(e);
-        const float d = p_.direction == ANCHOR_LEFT ? -1.0f : 1.0f;
-        e->x = p_.offsetX + d * lineWidth_ - d * runWidth * (1.0f - e->scaleX) * 0.5f;
-        lineWidth_ += p_.offsetX + runWidth * e->scaleX;
+        if (r.e) {
+            r.e->y = lineHasRuns_ ? p_.offsetY - firstRunY_ : firstRunY_;
+            line_->addChild(r.e);
+            const float d = p_.direction == ANCHOR_LEFT ? -1.0f : 1.0f;
+            r.e->x = p_.offsetX + d * lineWidth_ - d * r.width * (1.0f - r.scaleX) * 0.5f;
+        }
+        lineWidth_ += p_.offsetX + r.width * r.scaleX;
         lineHasRuns_ = true;
-        line_->setSize(Vector{lineWidth_, lineHeight_});
+        lineSizes_.back() = Vector{lineWidth_, lineHeight_};
+        if (line_) line_->setSize(lineSizes_.back());
         if (endsLine) newLine();
     }
 
     void stackLines() {
         float w = 0, h = 0;
-        for (BaseElement* line : lines_) {
-            w = std::max(w, line->width);
-            line->y = h;
-            h += line->height;
+        for (size_t i = 0; i < lineSizes_.size(); ++i) {
+            if (!sizes_) lines_[i]->y = h;
+            w = std::max(w, lineSizes_[i].x);
+            h += lineSizes_[i].y;
         }
-        root_->setSize(Vector{w, h});
+        size_ = Vector{w, h};
+        if (root_) root_->setSize(size_);
     }
 
     RichText* root_;
@@ -278,12 +342,16 @@ private:
     FontGeneric* second_;
     float maxWidth_;
     const std::vector<BaseElement*>& embedded_;
+    RunSizes* sizes_ = nullptr;
     const std::u32string* text_ = nullptr;
     BlockParams p_;
     BaseElement* line_ = nullptr;
+    bool lineOpen_ = false;
     float lineWidth_ = 0, lineHeight_ = 0, firstRunY_ = 0;
     bool lineHasRuns_ = false;
     std::vector<BaseElement*> lines_;
+    std::vector<Vector> lineSizes_;
+    Vector size_{0, 0};
 };
 
 void relinkParents(BaseElement* e) {
@@ -316,42 +384,47 @@ RichText* RichText::createWithFonts(LString* s, FontGeneric* first, FontGeneric*
 
 RichText* RichText::createFittedWithFonts(LString* s, FontGeneric* first, FontGeneric* second, Vector size,
                                           float minScale, float maxScale, const std::vector<BaseElement*>& embedded) {
+    if (!first) return nullptr;
     const float w = size.x == 0 ? FLT_MAX : size.x;
     const float h = size.y == 0 ? FLT_MAX : size.y;
+    // The search measures each scale it tries; only the chosen one is built.
+    RunSizes sizes;
+    auto measure = [&](float scale) {
+        if (!s) return Vector{0, 0};
+        Builder builder(nullptr, first, second, w, embedded, &sizes);
+        builder.parse(s->asUtf32(), scale);
+        return builder.size();
+    };
     float lo = minScale;
     float up = 2.0f - minScale;
-    RichText* last = nullptr;
-    RichText* best = nullptr;
-    float bestScale = 0;
-    bool lastFits = false;
+    float chosen = 0, lastScale = 0, bestScale = 0, bestHeight = 0;
+    bool found = false, haveBest = false, lastFits = false;
     gLastFitAttempts = 0;
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < 20 && !found; ++attempt) {
         const float mid = std::min((lo + up) * 0.5f, maxScale);
-        RichText* tree = createWithFonts(s, first, second, mid, w, embedded);
+        const Vector tree = measure(mid);
         ++gLastFitAttempts;
-        if (!tree) return nullptr;
-        last = tree;
-        lastFits = !(tree->height > h || tree->width > w);
+        lastScale = mid;
+        lastFits = !(tree.y > h || tree.x > w);
         if (!lastFits) {
             up = mid;
             continue;
         }
-        if (!best || tree->height > best->height) {
-            best = tree;
+        if (!haveBest || tree.y > bestHeight) {
+            haveBest = true;
+            bestHeight = tree.y;
             bestScale = mid;
         }
-        if (tree->height == h || mid == maxScale) {
-            relinkParents(tree);
-            return tree;
+        if (tree.y == h || mid == maxScale) {
+            chosen = mid;
+            found = true;
         }
         lo = mid;
     }
-    RichText* result = last;
-    if (!lastFits && best) {
-        // Embedded elements were restyled by later attempts: build the
-        // chosen scale again so they match it.
-        result = best == last ? best : createWithFonts(s, first, second, bestScale, w, embedded);
-    }
+    // Without an exact fit: the tallest scale that fitted when the last one
+    // tried did not, else the last one tried.
+    if (!found) chosen = !lastFits && haveBest ? bestScale : lastScale;
+    RichText* result = createWithFonts(s, first, second, chosen, w, embedded);
     if (result) relinkParents(result);
     return result;
 }

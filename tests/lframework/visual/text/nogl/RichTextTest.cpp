@@ -157,6 +157,65 @@ TEST_F(RichTextTest, FittingSearchesTheLargestScaleThatFits) {
     EXPECT_LE(RichText::lastFitAttempts(), 20);
 }
 
+TEST_F(RichTextTest, FittingMeasuresRunsOnceAndBuildsOnlyTheChosenTree) {
+    // Markup with wrapping, both fonts, offsets, run scales, leftwards runs,
+    // entities, line feeds and an embedded element, fitted into boxes that
+    // need many attempts: the result fits, is the tree built directly at
+    // its scale, and the search made text elements for each distinct run
+    // about once, not once per attempt.
+    const char* markups[] = {
+        "ab cd ef gh ij kl mn op qr st uv wx",
+        "[l]ab [/h]cd[h] ef\n[r]gh [o=3,2]ij [s=150,80]kl mn[i=0] op",
+        "[L]ab cd [R]ef nbsp;gh [a=30]ij\nkl [#FF0000FF]mn op",
+    };
+    const Vector boxes[] = {{100, 30}, {0, 13}, {60, 20}, {37, 200}};
+    BaseElement* embedded = BaseElement::create();
+    embedded->setSize(Vector{12, 30});
+    for (const char* markup : markups) {
+        for (const Vector& box : boxes) {
+            SCOPED_TRACE(std::string(markup) + " in " + std::to_string(box.x) + " x " + std::to_string(box.y));
+            std::string text = markup;
+            for (size_t at; (at = text.find("\\n")) != std::string::npos;) text.replace(at, 2, "\n");
+            const int before = first->created + second->created;
+            RichText* plain = build(text.c_str(), box.x, 0.5f, {embedded});
+            const int perBuild = first->created + second->created - before;
+            ASSERT_GT(perBuild, 4);
+
+            const int start = first->created + second->created;
+            RichText* r = RichText::createFittedWithFonts(str(text.c_str()), first, second, box, 0.1f, 1.0f, {embedded});
+            const int made = first->created + second->created - start;
+            ASSERT_NE(r, nullptr);
+            EXPECT_GE(RichText::lastFitAttempts(), 10);
+            // Measuring (each run once, and again where it wraps) and the
+            // tree returned.
+            EXPECT_LE(made, 3 * perBuild);
+            if (box.x != 0) {
+                EXPECT_LE(r->width, box.x);
+            }
+            if (box.y != 0) {
+                EXPECT_LE(r->height, box.y);
+            }
+
+            // The same tree as a direct build at the scale chosen (the first
+            // run of every markup has no scale tag).
+            const float scale = run(r, 0, 0)->scaleX;
+            RichText* direct = build(text.c_str(), box.x, scale, {embedded});
+            EXPECT_FLOAT_EQ(r->width, direct->width);
+            EXPECT_FLOAT_EQ(r->height, direct->height);
+            ASSERT_EQ(r->childrenCount(), direct->childrenCount());
+            for (int l = 0; l < r->childrenCount(); ++l) {
+                ASSERT_EQ(runCount(r, l), runCount(direct, l));
+                EXPECT_FLOAT_EQ(line(r, l)->y, line(direct, l)->y);
+                for (int i = 0; i < runCount(r, l); ++i) {
+                    EXPECT_EQ(textOf(run(r, l, i)), textOf(run(direct, l, i)));
+                    EXPECT_FLOAT_EQ(run(r, l, i)->x, run(direct, l, i)->x);
+                }
+            }
+            (void)plain;
+        }
+    }
+}
+
 TEST_F(RichTextTest, TextNodesOfElementXmlBuildTextElements) {
     lftest::FakeResourceMgr* mgr = lftest::FakeResourceMgr::make();
     mgr->objects[5] = first;

@@ -532,13 +532,20 @@ TEST_F(BannerManagerTest, BigFeedCostsTheMainThreadLittleBesideParsingIt) {
     utility::shared<CurtainBannerSystem> curtain = CurtainBannerSystem::createWithLocation(BANNER_LOCATION_MAIN_MENU);
     m->addBannerSystem(curtain.get());
     // The round, one drain of the main-thread queue per frame; the longest
-    // frame is what a player would see.
-    double longest = 0;
+    // frame is what a player would see. Processor time and elapsed time are
+    // both kept: waiting for a disk costs frames but no processor time.
+    double longest = 0, total = 0, longestWall = 0, totalWall = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (m->isLoading() && std::chrono::steady_clock::now() < deadline) {
         const double start = threadSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
         const int ran = LNative::MainQueue::drain();
-        longest = std::max(longest, threadSeconds() - start);
+        const double cpu = threadSeconds() - start;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        longest = std::max(longest, cpu);
+        total += cpu;
+        longestWall = std::max(longestWall, wall);
+        totalWall += wall;
         if (ran == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_FALSE(m->isLoading());
@@ -554,5 +561,8 @@ TEST_F(BannerManagerTest, BigFeedCostsTheMainThreadLittleBesideParsingIt) {
     // (parsing there made one frame cost more than the whole parse).
     std::printf("feed of %zu bytes: parse %.2f ms, longest main-thread frame %.2f ms\n", feed.size(), parse * 1e3,
                 longest * 1e3);
+    std::printf("main thread over the round: processor %.2f ms (longest frame %.2f ms), elapsed %.2f ms (longest "
+                "frame %.2f ms)\n",
+                total * 1e3, longest * 1e3, totalWall * 1e3, longestWall * 1e3);
     EXPECT_LT(longest, parse / 2) << "longest frame " << longest << " s, parse " << parse << " s";
 }

@@ -129,6 +129,224 @@ float calculatePercentTime(float elapsed, float left, unsigned char transition) 
     return std::min(1.0f, r);
 }
 
+// ---------------------------------------------------------------- track kinds
+
+namespace {
+
+BaseElement* elementOf(const Track& t) { return t.timeline ? t.timeline->element : nullptr; }
+
+// What one track type does, written once: how a key frame's value is written
+// into the element (apply), read back from it (read), how the delta of a step
+// towards a key frame is taken (delta), and where the property stands at
+// eased progress p of the running step (interpolate). The element is null
+// when the timeline belongs to no element.
+struct TrackKind {
+    TrackType type;
+    void (*apply)(Track& t, BaseElement* e, const KeyFrame& k);
+    void (*read)(Track& t, BaseElement* e, KeyFrame& k);
+    void (*delta)(Track& t, BaseElement* e, const KeyFrame& to);
+    void (*interpolate)(Track& t, BaseElement* e, const KeyFrame& to, float p);
+    // Advances the track: steps between key frames, or fires at key frames.
+    void (*update)(Track* t, float dt);
+    // Called when a step arrives at key frame k, after the delegate heard
+    // of it; null when nothing more happens.
+    void (*reached)(KeyFrame& k);
+    // Makes a cloned key frame's value its own; null for plain values.
+    void (*cloneValue)(KeyFrame& k, BaseElement* target, bool shareActionData);
+};
+
+void readNothing(Track&, BaseElement*, KeyFrame&) {}
+void noDelta(Track&, BaseElement*, const KeyFrame&) {}
+void noInterpolation(Track&, BaseElement*, const KeyFrame&, float) {}
+
+template <class V>
+auto& pairChannel(V& v, int i) {
+    return i == 0 ? v.pos.x : v.pos.y;
+}
+
+template <class C>
+auto& colorChannel(C& c, int i) {
+    return i == 0 ? c.r : i == 1 ? c.g : i == 2 ? c.b : c.a;
+}
+
+// Element properties, as float channels of the element and of a key frame
+// value. A relative track adds the start key frame's values to what it
+// writes; a property whose relative form means nothing writes nothing.
+struct PositionProperty {
+    static constexpr int channels = 2;
+    static constexpr bool relativeAdds = true;
+    static float& of(BaseElement& e, int i) { return i == 0 ? e.x : e.y; }
+    template <class V>
+    static auto& of(V& v, int i) { return pairChannel(v, i); }
+};
+
+struct ScaleProperty {
+    static constexpr int channels = 2;
+    static constexpr bool relativeAdds = true;
+    static float& of(BaseElement& e, int i) { return i == 0 ? e.scaleX : e.scaleY; }
+    template <class V>
+    static auto& of(V& v, int i) { return pairChannel(v, i); }
+};
+
+struct RotationProperty {
+    static constexpr int channels = 1;
+    static constexpr bool relativeAdds = true;
+    static float& of(BaseElement& e, int) { return e.rotation; }
+    template <class V>
+    static auto& of(V& v, int) { return v.rotation; }
+};
+
+struct ColorProperty {
+    static constexpr int channels = 4;
+    static constexpr bool relativeAdds = true;
+    static float& of(BaseElement& e, int i) { return colorChannel(e.color, i); }
+    template <class V>
+    static auto& of(V& v, int i) { return colorChannel(v.color, i); }
+};
+
+struct SkewProperty {
+    static constexpr int channels = 2;
+    static constexpr bool relativeAdds = false;
+    static float& of(BaseElement& e, int i) { return i == 0 ? e.skewX : e.skewY; }
+    template <class V>
+    static auto& of(V& v, int i) { return pairChannel(v, i); }
+};
+
+// A track that moves one element property, channel by channel.
+template <class P>
+struct PropertyTrack {
+    static void apply(Track& t, BaseElement* e, const KeyFrame& k) {
+        if (!e || (t.relative && !P::relativeAdds)) return;
+        for (int i = 0; i < P::channels; ++i)
+            P::of(*e, i) = t.relative ? P::of(k.value, i) + P::of(t.startKeyFrame.value, i) : P::of(k.value, i);
+    }
+    static void read(Track&, BaseElement* e, KeyFrame& k) {
+        if (!e) return;
+        for (int i = 0; i < P::channels; ++i) P::of(k.value, i) = P::of(*e, i);
+    }
+    static void delta(Track& t, BaseElement* e, const KeyFrame& to) {
+        if (!e) return;
+        for (int i = 0; i < P::channels; ++i) P::of(t.delta.value, i) = P::of(to.value, i) - P::of(*e, i);
+    }
+    static void interpolate(Track& t, BaseElement* e, const KeyFrame&, float p) {
+        if (!e) return;
+        for (int i = 0; i < P::channels; ++i)
+            P::of(*e, i) = P::of(t.startKeyFrame.value, i) + p * P::of(t.delta.value, i);
+    }
+    static constexpr TrackKind kind(TrackType type) {
+        return {type, apply, read, delta, interpolate, updateTrack, nullptr, nullptr};
+    }
+};
+
+// Two float targets named by the key frames themselves; a null target is
+// skipped. A step starts from the targets' values when it begins.
+struct TargetsTrack {
+    static void apply(Track& t, BaseElement*, const KeyFrame& k) {
+        if (t.relative) return;
+        const KeyFrame::Targets& v = k.value.targets;
+        t.startKeyFrame.value.targets.target1 = v.target1;
+        t.startKeyFrame.value.targets.target2 = v.target2;
+        if (v.target1) *v.target1 = v.value1;
+        if (v.target2) *v.target2 = v.value2;
+    }
+    static void read(Track&, BaseElement*, KeyFrame& k) {
+        KeyFrame::Targets& v = k.value.targets;
+        v.value1 = v.target1 ? *v.target1 : 0;
+        v.value2 = v.target2 ? *v.target2 : 0;
+    }
+    static void delta(Track& t, BaseElement*, const KeyFrame& to) {
+        const KeyFrame::Targets& v = to.value.targets;
+        t.targetStart1 = v.target1 ? *v.target1 : 0;
+        t.targetStart2 = v.target2 ? *v.target2 : 0;
+        t.delta.value.targets = {v.target1, v.target2, v.value1 - t.targetStart1, v.value2 - t.targetStart2};
+    }
+    static void interpolate(Track& t, BaseElement*, const KeyFrame&, float p) {
+        const KeyFrame::Targets& d = t.delta.value.targets;
+        if (d.target1) *d.target1 = t.targetStart1 + p * d.value1;
+        if (d.target2) *d.target2 = t.targetStart2 + p * d.value2;
+    }
+};
+
+// Actions run when their key frame is taken; nothing moves between them.
+struct ActionTrack {
+    static void apply(Track&, BaseElement*, const KeyFrame& k) {
+        LArray<Action>* list = k.value.actions;
+        if (!list) return;
+        // An action may free the list's last other owner (a timeline
+        // removed by an action); keep it alive while it runs.
+        Retained keep(list);
+        for (int i = 0; i < list->count(); ++i) {
+            Action* a = list->objectAtIndex(i);
+            if (a) a->perform();
+        }
+    }
+    // The copy's actions are new ones acting on the copy's element.
+    static void cloneValue(KeyFrame& k, BaseElement* target, bool shareActionData) {
+        LArray<Action>* list = LArray<Action>::create();
+        if (LArray<Action>* src = k.value.actions) {
+            for (int j = 0; j < src->count(); ++j) {
+                Action* a = src->objectAtIndex(j);
+                if (a) list->addObject(createAction(target, a->data, shareActionData));
+            }
+        }
+        k.value.actions = list;
+    }
+};
+
+// The per-step callback of the key frame moved to gets the value of the key
+// frame moved from plus p times its own value (an increment, not a target).
+struct CallbackTrack {
+    static void apply(Track& t, BaseElement*, const KeyFrame& k) {
+        t.startKeyFrame.value.callback.value = k.value.callback.value;
+    }
+    static void interpolate(Track& t, BaseElement*, const KeyFrame& to, float p) {
+        // The callback may add key frames and so move the block `to` lives
+        // in; hold it and take the value before calling.
+        if (std::shared_ptr<const KeyFrameCallback> step = to.step)
+            if (*step) (*step)(t.startKeyFrame.value.callback.value + p * to.value.callback.value);
+    }
+    // The end callback gets the number of times the key frame was reached.
+    static void reached(KeyFrame& k) {
+        const int runs = ++k.value.callback.runs;
+        // Held: the callback may add key frames and move the block k lives in.
+        if (std::shared_ptr<const KeyFrameCallback> end = k.end)
+            if (*end) (*end)(float(runs));
+    }
+    // The copy calls copies of the callbacks, with state of their own.
+    static void cloneValue(KeyFrame& k, BaseElement*, bool) {
+        if (k.step) k.step = std::make_shared<const KeyFrameCallback>(*k.step);
+        if (k.end) k.end = std::make_shared<const KeyFrameCallback>(*k.end);
+    }
+};
+
+// One row per track type, indexed by TrackType.
+constexpr TrackKind kTrackKinds[] = {
+    PropertyTrack<PositionProperty>::kind(TRACK_POSITION),
+    PropertyTrack<ScaleProperty>::kind(TRACK_SCALE),
+    PropertyTrack<RotationProperty>::kind(TRACK_ROTATION),
+    PropertyTrack<ColorProperty>::kind(TRACK_COLOR),
+    PropertyTrack<SkewProperty>::kind(TRACK_SKEW),
+    {TRACK_TARGETS, TargetsTrack::apply, TargetsTrack::read, TargetsTrack::delta, TargetsTrack::interpolate,
+     updateTrack, nullptr, nullptr},
+    {TRACK_ACTION, ActionTrack::apply, readNothing, noDelta, noInterpolation, updateActionTrack, nullptr,
+     ActionTrack::cloneValue},
+    // The callback track keeps the value its apply copied.
+    {TRACK_CALLBACK, CallbackTrack::apply, readNothing, noDelta, CallbackTrack::interpolate, updateTrack,
+     CallbackTrack::reached, CallbackTrack::cloneValue},
+};
+
+constexpr bool rowsInTypeOrder() {
+    int i = 0;
+    for (const TrackKind& k : kTrackKinds)
+        if (k.type != i++) return false;
+    return i == TRACKS_COUNT;
+}
+static_assert(rowsInTypeOrder(), "one track kind per TrackType, in type order");
+
+const TrackKind* kindOf(uint8_t type) { return type < TRACKS_COUNT ? &kTrackKinds[type] : nullptr; }
+
+}  // namespace
+
 // ---------------------------------------------------------------- Track
 
 Track* Track::initWithTimelineTypeandMaxKeyFrames(Timeline* owner, TrackType trackType, int cap) {
@@ -192,135 +410,21 @@ void Track::resetTrack() {
 }
 
 void Track::setElementFromKeyFrame(KeyFrame k) {
-    BaseElement* e = timeline ? timeline->element : nullptr;
-    switch (type) {
-        case TRACK_POSITION:
-            if (!e) return;
-            if (relative) {
-                e->x = k.value.pos.x + startKeyFrame.value.pos.x;
-                e->y = k.value.pos.y + startKeyFrame.value.pos.y;
-            } else {
-                e->x = k.value.pos.x;
-                e->y = k.value.pos.y;
-            }
-            break;
-        case TRACK_SCALE:
-            if (!e) return;
-            if (relative) {
-                e->scaleX = k.value.pos.x + startKeyFrame.value.pos.x;
-                e->scaleY = k.value.pos.y + startKeyFrame.value.pos.y;
-            } else {
-                e->scaleX = k.value.pos.x;
-                e->scaleY = k.value.pos.y;
-            }
-            break;
-        case TRACK_ROTATION:
-            if (!e) return;
-            e->rotation = relative ? k.value.rotation + startKeyFrame.value.rotation : k.value.rotation;
-            break;
-        case TRACK_COLOR:
-            if (!e) return;
-            if (relative) {
-                const RGBAColor& s = startKeyFrame.value.color;
-                e->color = RGBAColor{k.value.color.r + s.r, k.value.color.g + s.g, k.value.color.b + s.b,
-                                     k.value.color.a + s.a};
-            } else {
-                e->color = k.value.color;
-            }
-            break;
-        case TRACK_SKEW:
-            if (!e || relative) return;
-            e->skewX = k.value.pos.x;
-            e->skewY = k.value.pos.y;
-            break;
-        case TRACK_TARGETS:
-            if (relative) return;
-            startKeyFrame.value.targets.target1 = k.value.targets.target1;
-            startKeyFrame.value.targets.target2 = k.value.targets.target2;
-            if (k.value.targets.target1) *k.value.targets.target1 = k.value.targets.value1;
-            if (k.value.targets.target2) *k.value.targets.target2 = k.value.targets.value2;
-            break;
-        case TRACK_ACTION: {
-            LArray<Action>* list = k.value.actions;
-            if (!list) return;
-            // An action may free the list's last other owner (a timeline
-            // removed by an action); keep it alive while it runs.
-            Retained keep(list);
-            for (int i = 0; i < list->count(); ++i) {
-                Action* a = list->objectAtIndex(i);
-                if (a) a->perform();
-            }
-            break;
-        }
-        case TRACK_CALLBACK:
-            startKeyFrame.value.callback.value = k.value.callback.value;
-            break;
-        default:
-            break;
-    }
+    if (const TrackKind* kind = kindOf(type)) kind->apply(*this, elementOf(*this), k);
 }
 
 void Track::setKeyFrameFromElement(KeyFrame* k) {
     if (!k) return;
-    BaseElement* e = timeline ? timeline->element : nullptr;
-    switch (type) {
-        case TRACK_POSITION:
-            if (e) k->value.pos = {e->x, e->y};
-            break;
-        case TRACK_SCALE:
-            if (e) k->value.pos = {e->scaleX, e->scaleY};
-            break;
-        case TRACK_ROTATION:
-            if (e) k->value.rotation = e->rotation;
-            break;
-        case TRACK_COLOR:
-            if (e) k->value.color = e->color;
-            break;
-        case TRACK_SKEW:
-            if (e) k->value.pos = {e->skewX, e->skewY};
-            break;
-        case TRACK_TARGETS:
-            k->value.targets.value1 = k->value.targets.target1 ? *k->value.targets.target1 : 0;
-            k->value.targets.value2 = k->value.targets.target2 ? *k->value.targets.target2 : 0;
-            break;
-        default:
-            // Actions have no element value; a callback track keeps the
-            // value copied in setElementFromKeyFrame.
-            break;
-    }
+    if (const TrackKind* kind = kindOf(type)) kind->read(*this, elementOf(*this), *k);
 }
 
 void Track::setKeyFrameDeltaWithKeyFrame(KeyFrame k) {
-    BaseElement* e = timeline ? timeline->element : nullptr;
     delta.trackType = type;
-    switch (type) {
-        case TRACK_POSITION:
-            if (e) delta.value.pos = {k.value.pos.x - e->x, k.value.pos.y - e->y};
-            break;
-        case TRACK_SCALE:
-            if (e) delta.value.pos = {k.value.pos.x - e->scaleX, k.value.pos.y - e->scaleY};
-            break;
-        case TRACK_ROTATION:
-            if (e) delta.value.rotation = k.value.rotation - e->rotation;
-            break;
-        case TRACK_COLOR:
-            if (e)
-                delta.value.color = RGBAColor{k.value.color.r - e->color.r, k.value.color.g - e->color.g,
-                                              k.value.color.b - e->color.b, k.value.color.a - e->color.a};
-            break;
-        case TRACK_SKEW:
-            if (e) delta.value.pos = {k.value.pos.x - e->skewX, k.value.pos.y - e->skewY};
-            break;
-        case TRACK_TARGETS: {
-            const KeyFrame::Targets& t = k.value.targets;
-            targetStart1 = t.target1 ? *t.target1 : 0;
-            targetStart2 = t.target2 ? *t.target2 : 0;
-            delta.value.targets = {t.target1, t.target2, t.value1 - targetStart1, t.value2 - targetStart2};
-            break;
-        }
-        default:
-            break;
-    }
+    if (const TrackKind* kind = kindOf(type)) kind->delta(*this, elementOf(*this), k);
+}
+
+void Track::setElementAtProgress(const KeyFrame& to, float p) {
+    if (const TrackKind* kind = kindOf(type)) kind->interpolate(*this, elementOf(*this), to, p);
 }
 
 void Track::initKeyFrameStepFromTowithTime(KeyFrame from, KeyFrame to, float t) {
@@ -467,21 +571,7 @@ Timeline* Timeline::clone(BaseElement* target, bool shareActionData) {
         if (!t) continue;
         for (int i = 0; i < t->keyFramesCount; ++i) {
             KeyFrame k = t->keyFrames[i];
-            if (ty == TRACK_ACTION) {
-                LArray<Action>* list = LArray<Action>::create();
-                if (LArray<Action>* src = t->keyFrames[i].value.actions) {
-                    for (int j = 0; j < src->count(); ++j) {
-                        Action* a = src->objectAtIndex(j);
-                        if (a) list->addObject(createAction(target, a->data, shareActionData));
-                    }
-                }
-                k.value.actions = list;
-            } else if (ty == TRACK_CALLBACK) {
-                // The copy calls copies of the callbacks, with state of
-                // their own.
-                if (k.step) k.step = std::make_shared<const KeyFrameCallback>(*k.step);
-                if (k.end) k.end = std::make_shared<const KeyFrameCallback>(*k.end);
-            }
+            if (kTrackKinds[ty].cloneValue) kTrackKinds[ty].cloneValue(k, target, shareActionData);
             copy->addKeyFrame(k);
         }
         if (Track* made = copy->tracks[ty]) made->relative = t->relative;
@@ -503,10 +593,7 @@ void updateTimeline(Timeline* tl, float dt) {
     for (int ty = 0; ty < TRACKS_COUNT; ++ty) {
         Track* t = tl->tracks[ty];
         if (!t) continue;
-        if (ty == TRACK_ACTION)
-            updateActionTrack(t, dt);
-        else
-            updateTrack(t, dt);
+        kTrackKinds[ty].update(t, dt);
     }
 
     const double eps = kEpsilon;
@@ -599,61 +686,14 @@ void updateTrack(Track* t, float dt) {
     }
     float p = calculatePercentTime(elapsed, left, k[cur].transition);
 
-    BaseElement* e = tl->element;
-    const KeyFrame& s0 = t->startKeyFrame;
-    const KeyFrame& d = t->delta;
-    switch (t->type) {
-        case TRACK_POSITION:
-            if (e) {
-                e->x = s0.value.pos.x + p * d.value.pos.x;
-                e->y = s0.value.pos.y + p * d.value.pos.y;
-            }
-            break;
-        case TRACK_SCALE:
-            if (e) {
-                e->scaleX = s0.value.pos.x + p * d.value.pos.x;
-                e->scaleY = s0.value.pos.y + p * d.value.pos.y;
-            }
-            break;
-        case TRACK_ROTATION:
-            if (e) e->rotation = s0.value.rotation + p * d.value.rotation;
-            break;
-        case TRACK_COLOR:
-            if (e) {
-                e->color.r = s0.value.color.r + p * d.value.color.r;
-                e->color.g = s0.value.color.g + p * d.value.color.g;
-                e->color.b = s0.value.color.b + p * d.value.color.b;
-                e->color.a = s0.value.color.a + p * d.value.color.a;
-            }
-            break;
-        case TRACK_SKEW:
-            if (e) {
-                e->skewX = s0.value.pos.x + p * d.value.pos.x;
-                e->skewY = s0.value.pos.y + p * d.value.pos.y;
-            }
-            break;
-        case TRACK_TARGETS:
-            if (d.value.targets.target1) *d.value.targets.target1 = t->targetStart1 + p * d.value.targets.value1;
-            if (d.value.targets.target2) *d.value.targets.target2 = t->targetStart2 + p * d.value.targets.value2;
-            break;
-        case TRACK_CALLBACK:
-            if (std::shared_ptr<const KeyFrameCallback> step = k[cur].step)
-                if (*step) (*step)(s0.value.callback.value + p * k[cur].value.callback.value);
-            break;
-        default:
-            break;
-    }
+    t->setElementAtProgress(k[cur], p);
 
     if (double(t->timeLeft) <= kEpsilon) {
         // The delegate and the callbacks may add key frames (moving the
         // block); read the key frames again afterwards.
         if (tl->delegate) tl->delegate->timelinereachedKeyFramewithIndex(tl, &t->keyFrames[cur], cur);
-        if (t->type == TRACK_CALLBACK && cur < t->keyFramesCount) {
-            KeyFrame& reached = t->keyFrames[cur];
-            const int runs = ++reached.value.callback.runs;
-            if (std::shared_ptr<const KeyFrameCallback> end = reached.end)
-                if (*end) (*end)(float(runs));
-        }
+        const TrackKind* kind = kindOf(t->type);
+        if (kind && kind->reached && cur < t->keyFramesCount) kind->reached(t->keyFrames[cur]);
         k = t->keyFrames;
         const int n = t->keyFramesCount;
         if (cur >= n) {

@@ -111,6 +111,9 @@ public:
     void setElementFromKeyFrame(KeyFrame k);
     void setKeyFrameFromElement(KeyFrame* k);
     void setKeyFrameDeltaWithKeyFrame(KeyFrame k);
+    // Sets the property where it stands at eased progress p of the running
+    // step towards `to`: the step's start plus p times its delta.
+    void setElementAtProgress(const KeyFrame& to, float p);
     void initKeyFrameStepFromTowithTime(KeyFrame from, KeyFrame to, float t);
     void initActionKeyFrameandTime(KeyFrame k, float t);
 

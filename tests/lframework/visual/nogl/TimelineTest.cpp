@@ -502,3 +502,93 @@ TEST_F(TimelineTest, SingleKeyFrameTrackAppliesItsValueAndStaysInactive) {
 }
 
 }  // namespace
+
+// Every track type through what differs between them: the element (or the
+// targets, or the callback) takes a key frame, reads it back, a step from one
+// key frame to the next starts from what the element holds, and the property
+// part-way through the step is start + p x (end - start). Expected values are
+// worked out by hand from the key frames of each row.
+TEST_F(TimelineTest, EachTrackTypeTakesReadsAndMovesItsProperty) {
+    float a = 1, b = 2;
+    float lastStep = -1;
+    ActionLog* log = ActionLog::make();
+    KeyFrame actFrom, actTo;
+    makeSingleAction(&actFrom, log, AC_SV, 0, 1, 0);
+    makeSingleAction(&actTo, log, AC_SV, 0, 1, 1);
+    auto step = [&lastStep](float v) { lastStep = v; };
+
+    // In each row the track takes `from`; then takes `to` and what was read
+    // back after `from`; then runs a step from `from` to `to` to p = 0.25;
+    // then takes `to`, turns relative over `start` and takes `from`.
+    struct Case {
+        const char* name;
+        KeyFrame from, to, start;
+        std::function<std::vector<float>()> observe;
+        std::vector<float> afterFrom, restored, atQuarter, relativeFrom;
+    };
+    BaseElement* e = element;
+    const std::vector<Case> cases = {
+        {"position", KeyFrame::makePosition(0, 10, -4), KeyFrame::makePosition(1, 30, 8),
+         KeyFrame::makePosition(0, 1, 2), [e] { return std::vector<float>{e->x, e->y}; },
+         {10, -4}, {10, -4}, {15, -1}, {11, -2}},
+        {"scale", KeyFrame::makeScale(0, 1, 2), KeyFrame::makeScale(1, 3, 0), KeyFrame::makeScale(0, 0.5f, 0.5f),
+         [e] { return std::vector<float>{e->scaleX, e->scaleY}; }, {1, 2}, {1, 2}, {1.5f, 1.5f}, {1.5f, 2.5f}},
+        {"rotation", KeyFrame::makeRotation(0, 30), KeyFrame::makeRotation(1, -60), KeyFrame::makeRotation(0, 5),
+         [e] { return std::vector<float>{e->rotation}; }, {30}, {30}, {7.5f}, {35}},
+        {"colour", KeyFrame::makeColor(0, RGBAColor{0.2f, 0.4f, 0.6f, 1}),
+         KeyFrame::makeColor(1, RGBAColor{1, 0, 0.6f, 0.5f}), KeyFrame::makeColor(0, RGBAColor{0.1f, 0.1f, 0, -0.5f}),
+         [e] { return std::vector<float>{e->color.r, e->color.g, e->color.b, e->color.a}; },
+         {0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 1}, {0.4f, 0.3f, 0.6f, 0.875f}, {0.3f, 0.5f, 0.6f, 0.5f}},
+        // A relative skew writes nothing: the element keeps `to`.
+        {"skew", KeyFrame::makeSkew(0, 0, 10), KeyFrame::makeSkew(1, 20, -10), KeyFrame::makeSkew(0, 3, 3),
+         [e] { return std::vector<float>{e->skewX, e->skewY}; }, {0, 10}, {0, 10}, {5, 5}, {20, -10}},
+        // The second target of `to` is null: it keeps its value during the
+        // step. Relative targets are not written either.
+        {"targets", KeyFrame::makeTargets(0, &a, 4, &b, 6), KeyFrame::makeTargets(1, &a, 8, nullptr, 0),
+         KeyFrame::makeTargets(0, &a, 1, &b, 1), [&a, &b] { return std::vector<float>{a, b}; }, {4, 6}, {4, 6},
+         {5, 6}, {8, 6}},
+        // Every take of an action key frame runs its action once more (the
+        // step's start takes `from` too); nothing runs between key frames.
+        {"action", actFrom, actTo, actFrom, [log] { return std::vector<float>{float(log->count(AC_SV))}; }, {1},
+         {3}, {4}, {6}},
+        // Taking a callback key frame calls nothing; the step callback of
+        // `to` gets from's value plus p x to's value.
+        {"callback", KeyFrame::makeCallback(0, step, nullptr, 10), KeyFrame::makeCallback(1, step, nullptr, 4),
+         KeyFrame::makeCallback(0, step, nullptr, 0), [&lastStep] { return std::vector<float>{lastStep}; }, {-1},
+         {-1}, {11}, {11}},
+    };
+    ASSERT_EQ(cases.size(), size_t(TRACKS_COUNT));
+
+    auto expectNear = [](const std::vector<float>& got, const std::vector<float>& want, const char* what) {
+        ASSERT_EQ(got.size(), want.size()) << what;
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-5f) << what << " channel " << i;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Timeline* t = Timeline::createWithMaxKeyFramesOnTrack(4);
+        t->addKeyFrame(c.from);
+        t->addKeyFrame(c.to);
+        element->addTimeline(t);
+        Track* track = t->getTrack(TrackType(c.from.trackType));
+        ASSERT_NE(track, nullptr);
+
+        track->setElementFromKeyFrame(c.from);
+        expectNear(c.observe(), c.afterFrom, "after taking from");
+
+        KeyFrame read = c.from;
+        track->setKeyFrameFromElement(&read);
+        track->setElementFromKeyFrame(c.to);
+        track->setElementFromKeyFrame(read);
+        expectNear(c.observe(), c.restored, "restored from what was read");
+
+        track->initKeyFrameStepFromTowithTime(c.from, c.to, 1);
+        track->setElementAtProgress(c.to, 0.25f);
+        expectNear(c.observe(), c.atQuarter, "a quarter into the step");
+
+        track->setElementFromKeyFrame(c.to);
+        track->relative = true;
+        track->startKeyFrame = c.start;
+        track->setElementFromKeyFrame(c.from);
+        expectNear(c.observe(), c.relativeFrom, "relative");
+    }
+}

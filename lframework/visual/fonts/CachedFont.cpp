@@ -9,22 +9,19 @@
 CachedFont* CachedFont::allocAndAutorelease() { return LAutorelease(new CachedFont); }
 
 CachedFont* CachedFont::init(Font* inner) {
-    if (!inner || !Font::init()) return nullptr;
-    inner_ = inner;
-    return this;
+    return initWithInner(inner) ? this : nullptr;
 }
 
 void CachedFont::dealloc() {
     glyphs_.clear();
     for (FontTexture2D* page : pages_) page->release();
     pages_.clear();
-    inner_ = nullptr;
-    Font::dealloc();
+    WrappingFont::dealloc();
 }
 
 bool CachedFont::canDraw(char32_t c) {
     if (glyphs_.count(c)) return true;
-    return inner_ && inner_->canDraw(c);
+    return WrappingFont::canDraw(c);
 }
 
 Font::Glyph CachedFont::getGlyphForChar(char32_t c) {
@@ -38,12 +35,4 @@ Font::Glyph CachedFont::getGlyphForChar(char32_t c) {
         pages_.push_back(g.texture);
     }
     return g;
-}
-
-float CachedFont::fontHeight() { return inner_ ? inner_->fontHeight() : 0.0f; }
-float CachedFont::getCharOffset(char32_t a, char32_t b) { return inner_ ? inner_->getCharOffset(a, b) : 0.0f; }
-float CachedFont::getLineOffset() { return inner_ ? inner_->getLineOffset() : 0.0f; }
-float CachedFont::getAscender() { return inner_ ? inner_->getAscender() : 0.0f; }
-void CachedFont::setExtraAscender(float extra) {
-    if (inner_) inner_->setExtraAscender(extra);
 }

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "visual/fonts/Font.h"
+#include "visual/fonts/WrappingFont.h"
 
-class CachedFont : public Font {
+class CachedFont : public WrappingFont {
 public:
     const char* className() const override { return "CachedFont"; }
 
@@ -20,17 +20,10 @@ public:
 
     bool canDraw(char32_t c) override;
     Glyph getGlyphForChar(char32_t c) override;
-    float fontHeight() override;
-    float getCharOffset(char32_t first, char32_t second) override;
-    float getLineOffset() override;
-    float getAscender() override;
-    void setExtraAscender(float extra) override;
 
-    Font* getInner() const { return inner_.get(); }
     size_t cachedCount() const { return glyphs_.size(); }
 
 private:
-    utility::shared<Font> inner_;
     std::unordered_map<char32_t, Glyph> glyphs_;
     // The pages of the cached glyphs, retained so that a cached glyph never
     // points at a page that died.

@@ -1,8 +1,9 @@
 #pragma once
 // Font: a glyph font that hands out glyphs one character at a time,
 // rasterised into the shared glyph atlas (FontTexture2D pages). TrueType
-// faces, the system font and the decorators (CompositeFont, CachedFont,
-// ShadowFont) implement it; FontAdapter turns one into a FontGeneric.
+// faces, the system font and the decorators (CompositeFont; CachedFont and
+// ShadowFont over WrappingFont) implement it; FontAdapter turns one into a
+// FontGeneric.
 //
 // Measures are logic units. Glyph queries run on the main thread.
 

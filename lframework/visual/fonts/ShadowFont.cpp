@@ -38,8 +38,7 @@ float ShadowMask::at(int k, int l) const {
 ShadowFont* ShadowFont::allocAndAutorelease() { return LAutorelease(new ShadowFont); }
 
 ShadowFont* ShadowFont::init(Font* inner, int shadowX, int shadowY, float intensity) {
-    if (!inner || !Font::init()) return nullptr;
-    inner_ = inner;
+    if (!initWithInner(inner)) return nullptr;
     shadowX_ = shadowX;
     shadowY_ = shadowY;
     intensity_ = intensity;
@@ -61,11 +60,6 @@ const ShadowMask& ShadowFont::mask() {
     const int bottom = ay > 0 ? ay : d;
     mask_ = ShadowMask(left, right, top, bottom, intensity_);
     return mask_;
-}
-
-void ShadowFont::dealloc() {
-    inner_ = nullptr;
-    Font::dealloc();
 }
 
 void ShadowFont::spread(const Glyph& glyph, const ShadowMask& mask) {
@@ -102,17 +96,7 @@ void ShadowFont::spread(const Glyph& glyph, const ShadowMask& mask) {
 }
 
 Font::Glyph ShadowFont::getGlyphForChar(char32_t c) {
-    if (!inner_) return Glyph{nullptr, -1, 0.0f};
-    Glyph g = inner_->getGlyphForChar(c);
-    spread(g, mask());
+    Glyph g = WrappingFont::getGlyphForChar(c);
+    if (inner_) spread(g, mask());
     return g;
-}
-
-bool ShadowFont::canDraw(char32_t c) { return inner_ && inner_->canDraw(c); }
-float ShadowFont::fontHeight() { return inner_ ? inner_->fontHeight() : 0.0f; }
-float ShadowFont::getCharOffset(char32_t a, char32_t b) { return inner_ ? inner_->getCharOffset(a, b) : 0.0f; }
-float ShadowFont::getLineOffset() { return inner_ ? inner_->getLineOffset() : 0.0f; }
-float ShadowFont::getAscender() { return inner_ ? inner_->getAscender() : 0.0f; }
-void ShadowFont::setExtraAscender(float extra) {
-    if (inner_) inner_->setExtraAscender(extra);
 }

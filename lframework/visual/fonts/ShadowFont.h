@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "visual/fonts/Font.h"
+#include "visual/fonts/WrappingFont.h"
 
 // Kernel of (right - left + 1) columns by (bottom - top + 1) rows over the
 // offsets [left, right] x [top, bottom]; an ellipse with one radius per
@@ -24,7 +24,7 @@ public:
     std::vector<float> values;  // row-major, row l - top, column k - left
 };
 
-class ShadowFont : public Font {
+class ShadowFont : public WrappingFont {
 public:
     const char* className() const override { return "ShadowFont"; }
 
@@ -34,27 +34,18 @@ public:
     // use (main thread); init only stores. Null for a null font.
     ShadowFont* init(Font* inner, int shadowX, int shadowY, float intensity);
     using LObject::init;
-    void dealloc() override;
 
-    bool canDraw(char32_t c) override;
     // The inner glyph after its coverage was spread into the shadow channel.
     Glyph getGlyphForChar(char32_t c) override;
-    float fontHeight() override;
-    float getCharOffset(char32_t first, char32_t second) override;
-    float getLineOffset() override;
-    float getAscender() override;
-    void setExtraAscender(float extra) override;
 
     // The kernel (built now when not yet).
     const ShadowMask& mask();
-    Font* getInner() const { return inner_.get(); }
 
     // Spreads channel 0 of the glyph's region into channel 1 (exposed for
     // tests and for callers that fill regions themselves).
     static void spread(const Glyph& glyph, const ShadowMask& mask);
 
 private:
-    utility::shared<Font> inner_;
     int shadowX_, shadowY_;
     float intensity_;
     bool maskBuilt_;

@@ -22,6 +22,19 @@ LNumber* numberAt(LDictionary* d, LString* key) {
     return dynamic_cast<LNumber*>(o);
 }
 
+// Puts the merged value of key into merged: both sides' numbers combined
+// when both have one, the one side's number when only it has one, nothing
+// when neither has.
+template <class Combine>
+void mergeValue(LDictionary* merged, LDictionary* local, LDictionary* cloud, LString* key, Combine combine) {
+    LNumber* l = numberAt(local, key);
+    LNumber* c = numberAt(cloud, key);
+    if (l && c)
+        merged->setObjectforKey(combine(l, c), key);
+    else if (l || c)
+        merged->setObjectforKey(l ? l : c, key);
+}
+
 }  // namespace
 
 // ---- popup listener ----
@@ -92,33 +105,14 @@ LDictionary* WYVCloudAccessor::mergeProgresses(LDictionary* local, LDictionary* 
     if (!local) return LDictionary::dictionaryWithDictionary(cloud);
     if (!cloud) return LDictionary::dictionaryWithDictionary(local);
     LDictionary* merged = LDictionary::create();
-    for (int id = 0; id < kBoxCount; ++id) {
-        LString* key = propKeyForBox(PROPS_BOX_STATUS, id);
-        LNumber* l = numberAt(local, key);
-        LNumber* c = numberAt(cloud, key);
-        if (l && c)
-            merged->setObjectforKey(LNumber::numberWithInt64(std::max(l->int64Value(), c->int64Value())), key);
-        else if (l || c)
-            merged->setObjectforKey(l ? l : c, key);
-    }
-    {
-        LString* key = props[PROPS_TOTAL_COINS];
-        LNumber* l = numberAt(local, key);
-        LNumber* c = numberAt(cloud, key);
-        if (l && c)
-            merged->setObjectforKey(LNumber::numberWithInt64(std::max(l->int64Value(), c->int64Value())), key);
-        else if (l || c)
-            merged->setObjectforKey(l ? l : c, key);
-    }
-    {
-        LString* key = props[PROPS_IS_TUTORIAL_NEEDED_GLOBAL];
-        LNumber* l = numberAt(local, key);
-        LNumber* c = numberAt(cloud, key);
-        if (l && c)
-            merged->setObjectforKey(LNumber::numberWithBool(l->boolValue() && c->boolValue()), key);
-        else if (l || c)
-            merged->setObjectforKey(l ? l : c, key);
-    }
+    const auto larger = [](LNumber* l, LNumber* c) {
+        return LNumber::numberWithInt64(std::max(l->int64Value(), c->int64Value()));
+    };
+    for (int id = 0; id < kBoxCount; ++id) mergeValue(merged, local, cloud, propKeyForBox(PROPS_BOX_STATUS, id), larger);
+    mergeValue(merged, local, cloud, props[PROPS_TOTAL_COINS], larger);
+    // The tutorial is needed only while both sides still need it.
+    mergeValue(merged, local, cloud, props[PROPS_IS_TUTORIAL_NEEDED_GLOBAL],
+               [](LNumber* l, LNumber* c) { return LNumber::numberWithBool(l->boolValue() && c->boolValue()); });
     return merged;
 }
 

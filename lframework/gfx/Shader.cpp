@@ -88,21 +88,33 @@ const char* const coloredMaskFragment =
 
 }  // namespace shader_sources
 
+namespace {
+
+// Whether a shader's compile or a program's link (status) succeeded, asked
+// through the object's own query and log calls. After a failure the log is
+// read (drivers may keep it until then) but not reported.
+template <class GetIv, class GetInfoLog>
+bool succeeded(GLuint object, GLenum status, GetIv getIv, GetInfoLog getInfoLog) {
+    GLint ok = GL_FALSE;
+    getIv(object, status, &ok);
+    if (ok == GL_TRUE) return true;
+    GLint length = 0;
+    getIv(object, GL_INFO_LOG_LENGTH, &length);
+    if (length > 1) {
+        std::string log(size_t(length), '\0');
+        getInfoLog(object, length, nullptr, log.data());
+    }
+    return false;
+}
+
+}  // namespace
+
 unsigned loadShader(unsigned type, const char* source) {
     GLuint shader = glCreateShader(type);
     if (shader == 0) return 0;
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE) {
-        // The log is read (drivers may keep it until then) but not reported.
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        if (length > 1) {
-            std::string log(size_t(length), '\0');
-            glGetShaderInfoLog(shader, length, nullptr, log.data());
-        }
+    if (!succeeded(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog)) {
         glDeleteShader(shader);
         return 0;
     }
@@ -126,15 +138,7 @@ int compileLSH(const char* vertexSource, const char* fragmentSource) {
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
     glLinkProgram(program);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        if (length > 1) {
-            std::string log(size_t(length), '\0');
-            glGetProgramInfoLog(program, length, nullptr, log.data());
-        }
+    if (!succeeded(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog)) {
         glDeleteProgram(program);
         glDeleteShader(vertex);
         glDeleteShader(fragment);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "ParseText.h"
 #include "Sfx.h"
 
 namespace sndc {
@@ -21,25 +22,6 @@ namespace {
 constexpr size_t PACKET_FRAMES = 64;
 constexpr int MAX_EXPANSION_DEPTH = 16;
 constexpr size_t MAX_TOKENS = 200000;
-
-// The words of a line up to a comment: a '#' that begins a word (so that
-// sharps such as F#5 stay notes).
-std::vector<std::string> words(const std::string& line) {
-    std::vector<std::string> out;
-    size_t end = 0;
-    while (end < line.size() && !(line[end] == '#' && (end == 0 || std::isspace(static_cast<unsigned char>(line[end - 1])))))
-        ++end;
-    std::istringstream in(line.substr(0, end));
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
-
-bool parseNumber(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(out);
-}
 
 // "3/4", "1.5", "2".
 bool parseDuration(const std::string& s, double& out) {

@@ -8,31 +8,14 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "ParseText.h"
+
 namespace sndc {
 
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
 constexpr double EXP_FLOOR = 1e-4;  // -80 dB: where "exp" glides to and from silence
-
-// The words of a line up to a comment: a '#' that begins a word (so that
-// sharps such as F#5 stay notes).
-std::vector<std::string> words(const std::string& line) {
-    std::vector<std::string> out;
-    size_t end = 0;
-    while (end < line.size() && !(line[end] == '#' && (end == 0 || std::isspace(static_cast<unsigned char>(line[end - 1])))))
-        ++end;
-    std::istringstream in(line.substr(0, end));
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
-
-bool parseNumber(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(out);
-}
 
 // A frequency: Hz or a note name.
 bool parseFrequency(const std::string& s, double& out) {

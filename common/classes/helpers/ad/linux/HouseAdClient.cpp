@@ -53,10 +53,15 @@ Settings loadFromEnvironment() {
     return parseSettings(std::string(bytes.begin(), bytes.end()));
 }
 
+// Takes a retained element off the screen and lets it go.
+void detachAndRelease(BaseElement* e) {
+    if (e->parent) e->parent->removeChild(e);
+    e->release();
+}
+
 void removeOverlay() {
     if (!g_overlay) return;
-    if (g_overlay->parent) g_overlay->parent->removeChild(g_overlay);
-    g_overlay->release();
+    detachAndRelease(g_overlay);
     g_overlay = nullptr;
     g_overlayClose = nullptr;
 }
@@ -280,44 +285,62 @@ VideoLinux& video() {
 
 // ---- bottom-banner glue ----
 
-// Reports posted to the main queue reach the glue only while it lives.
-using AliveToken = std::shared_ptr<bool>;
+// A banner glue's loads: one at a time, answered on the main queue, where
+// whether the ad came is worked out from the settings in force and told to
+// the observer. Answers reach the glue only while it lives.
+class BannerLoads {
+public:
+    explicit BannerLoads(BannerObserver* observer) : observer_(observer), alive_(std::make_shared<bool>(true)) {}
+
+    // Starts a load; false while one runs.
+    bool start() {
+        if (loading_) return false;
+        loading_ = true;
+        return true;
+    }
+    // Posts the load's answer: filled(settings) says whether the ad came.
+    void answer(std::function<bool(const Settings&)> filled) {
+        std::weak_ptr<bool> alive = alive_;
+        LNative::MainQueue::post([this, alive, filled = std::move(filled)] {
+            if (alive.expired()) return;
+            loading_ = false;
+            const bool ok = filled(settings());
+            if (!observer_) return;
+            if (ok)
+                observer_->onBannerLoadingSuccess(nullptr);
+            else
+                observer_->onBannerLoadingFail(nullptr);
+        });
+    }
+
+private:
+    BannerObserver* observer_;
+    std::shared_ptr<bool> alive_;
+    bool loading_ = false;
+};
 
 class DirectBannerLinux : public DirectBannerImpl {
 public:
-    DirectBannerLinux(int type, BannerObserver* observer)
-        : type_(type), observer_(observer), alive_(std::make_shared<bool>(true)) {
+    DirectBannerLinux(int type, BannerObserver* observer) : type_(type), loads_(observer) {
         record(std::string("banner.create ") + kind());
     }
     ~DirectBannerLinux() override {
-        if (view_) {
-            if (view_->parent) view_->parent->removeChild(view_);
-            view_->release();
-        }
+        if (view_) detachAndRelease(view_);
     }
     const char* kind() const { return type_ != BANNER_TYPE_DIRECT ? "network" : "direct"; }
     void preload() override {
-        if (loading_) return;
-        loading_ = true;
+        if (!loads_.start()) return;
         richMedia_ = false;
         record(std::string("banner.preload ") + kind());
         // What the mediation client is asked with.
         LDictionary* targeting = AdTargetingHelper::getBannerTargetingParameters(type_);
         auto* adType = dynamic_cast<LString*>(targeting->objectForKey(LString::createWithUtf8("ADTYPE")));
         record("banner.targeting " + (adType ? adType->asUtf8() : std::string()));
-        std::weak_ptr<bool> alive = alive_;
-        LNative::MainQueue::post([this, alive] {
-            if (alive.expired()) return;
-            loading_ = false;
-            Settings s = settings();
+        loads_.answer([this](const Settings& s) {
             bool fill = type_ != BANNER_TYPE_DIRECT ? s.networkFill : s.directFill;
             richMedia_ = fill && s.richMedia;
             record(std::string(fill ? "banner.loaded " : "banner.failed ") + kind());
-            if (!observer_) return;
-            if (fill)
-                observer_->onBannerLoadingSuccess(nullptr);
-            else
-                observer_->onBannerLoadingFail(nullptr);
+            return fill;
         });
     }
     void showBannerAnimated(bool animated) override {
@@ -344,28 +367,18 @@ public:
 
 private:
     int type_;
-    BannerObserver* observer_;
-    AliveToken alive_;
-    bool loading_ = false;
     bool richMedia_ = false;
     RectangleElement* view_ = nullptr;  // retained
+    BannerLoads loads_;
 };
 
 class NativeBannerLinux : public NativeBannerImpl {
 public:
-    explicit NativeBannerLinux(BannerObserver* observer)
-        : observer_(observer), alive_(std::make_shared<bool>(true)) {
-        record("native.create");
-    }
+    explicit NativeBannerLinux(BannerObserver* observer) : loads_(observer) { record("native.create"); }
     void preload() override {
-        if (loading_) return;
-        loading_ = true;
+        if (!loads_.start()) return;
         record("native.preload");
-        std::weak_ptr<bool> alive = alive_;
-        LNative::MainQueue::post([this, alive] {
-            if (alive.expired()) return;
-            loading_ = false;
-            Settings s = settings();
+        loads_.answer([this](const Settings& s) {
             // An ad without an icon counts as a failed load.
             bool ok = s.nativeFill && s.nativeIcon;
             record(ok ? "native.loaded" : "native.failed");
@@ -374,11 +387,7 @@ public:
                 title_ = s.nativeTitle;
                 action_ = s.nativeAction;
             }
-            if (!observer_) return;
-            if (ok)
-                observer_->onBannerLoadingSuccess(nullptr);
-            else
-                observer_->onBannerLoadingFail(nullptr);
+            return ok;
         });
     }
     LString* getTitleString() override { return valid_ ? LString::createFromStdString(title_) : nullptr; }
@@ -400,11 +409,9 @@ public:
     void hideTouchView() override {}
 
 private:
-    BannerObserver* observer_;
-    AliveToken alive_;
-    bool loading_ = false;
     bool valid_ = false;
     std::string title_, action_;
+    BannerLoads loads_;
 };
 
 }  // namespace
@@ -476,10 +483,7 @@ void closeFullScreenAd() {
         // overlay's own update or touch handler.
         BaseElement* overlay = g_overlay;
         g_overlay = nullptr;
-        LNative::MainQueue::post([overlay] {
-            if (overlay->parent) overlay->parent->removeChild(overlay);
-            overlay->release();
-        });
+        LNative::MainQueue::post([overlay] { detachAndRelease(overlay); });
     }
     if (close) LNative::MainQueue::post(close);
 }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -23,6 +22,7 @@
 #include "native/FileManager.h"
 #include "native/MainQueue.h"
 #include "support/TestDirs.h"
+#include "support/ThreadTime.h"
 
 using namespace bannertest;
 
@@ -495,17 +495,6 @@ TEST_F(BannerManagerTest, NoServerSettingMeansNoRequest) {
     EXPECT_EQ(m->getSystems()->count(), 2);
 }
 
-namespace {
-
-// Processor time of the calling thread, in seconds.
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-}  // namespace
-
 TEST_F(BannerManagerTest, BigFeedCostsTheMainThreadLittleBesideParsingIt) {
     // A changed feed of nearly the largest size accepted, naming pictures.
     std::string banners;
@@ -521,10 +510,10 @@ TEST_F(BannerManagerTest, BigFeedCostsTheMainThreadLittleBesideParsingIt) {
     // What parsing the answer alone costs this thread (best of three).
     double parse = 1e9;
     for (int run = 0; run < 3; ++run) {
-        const double start = threadSeconds();
+        const double start = lftest::threadSeconds();
         XMLDocument* doc = XMLDocument::create();
         ASSERT_TRUE(doc->parseBytes(feed.data(), feed.size()));
-        parse = std::min(parse, threadSeconds() - start);
+        parse = std::min(parse, lftest::threadSeconds() - start);
         LAutoReleasePool::instance()->performAutorelease();
     }
 
@@ -537,10 +526,10 @@ TEST_F(BannerManagerTest, BigFeedCostsTheMainThreadLittleBesideParsingIt) {
     double longest = 0, total = 0, longestWall = 0, totalWall = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (m->isLoading() && std::chrono::steady_clock::now() < deadline) {
-        const double start = threadSeconds();
+        const double start = lftest::threadSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
         const int ran = LNative::MainQueue::drain();
-        const double cpu = threadSeconds() - start;
+        const double cpu = lftest::threadSeconds() - start;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         longest = std::max(longest, cpu);
         total += cpu;

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <vector>
 
 #include "gfx/LGLBatch.h"
 #include "gfx/ScreenSizeMgr.h"
+#include "support/ThreadTime.h"
 #include "visual/BaseElement.h"
 #include "visual/Timeline.h"
 
@@ -233,8 +233,7 @@ TEST_F(ElementTreeTest, ChildIdsKeepTheirHoles) {
 double secondsToAddChildren(int n) {
     BaseElement* parent = BaseElement::create();
     BaseElement* child = BaseElement::create();
-    timespec start{}, end{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    const double start = lftest::threadSeconds();
     for (int i = 0; i < n; ++i) {
         // Each id goes to the end: no hole is left below it.
         if (parent->addChild(child) != i) {
@@ -242,9 +241,9 @@ double secondsToAddChildren(int n) {
             break;
         }
     }
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    const double seconds = lftest::threadSeconds() - start;
     LAutoReleasePool::instance()->clearPool(true);
-    return double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
+    return seconds;
 }
 
 TEST_F(ElementTreeTest, AddingChildrenTakesTimeInProportionToTheirNumber) {

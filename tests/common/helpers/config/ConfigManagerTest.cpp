@@ -8,11 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ConfigTestServer.h"
@@ -24,6 +21,7 @@
 #include "native/FileManager.h"
 #include "native/MainQueue.h"
 #include "support/TestDirs.h"
+#include "support/ThreadTime.h"
 
 using gametest::parseXml;
 using gametest::S;
@@ -141,7 +139,28 @@ protected:
         if (!LNative::FileManager::readBytes(ConfigManager::storedConfigPath(), bytes)) return "<none>";
         return std::string(bytes.begin(), bytes.end());
     }
+    // A configuration "old" stored on the day before, revision 3; the log
+    // of what the listeners were told emptied.
+    void storeOldConfiguration() {
+        ASSERT_TRUE(LNative::FileManager::writeBytes(ConfigManager::storedConfigPath(), configDoc("old").data(),
+                                                     configDoc("old").size()));
+        GameInfo::setConfigFreqRevision(3);
+        GameInfo::setConfigName(S("old"));
+        Preferences::myInstance->setIntForKey(kOldDay, props[PROPS_CONFIG_DAY], true);
+        told_.clear();
+    }
+    // Everything storeOldConfiguration stored is still in force and nobody
+    // was told of a change.
+    void expectOldConfigurationKept() {
+        EXPECT_EQ(stored(), configDoc("old"));
+        EXPECT_EQ(GameInfo::getConfigFreqRevision(), 3);
+        EXPECT_EQ(GameInfo::getConfigName()->asUtf8(), "old");
+        EXPECT_EQ(configDay(), kOldDay);
+        EXPECT_TRUE(told_.empty());
+        EXPECT_EQ(markerOf(ConfigManager::getConfig()), "old");
+    }
 
+    const int kOldDay = dayStampOfTime(kToday - 86400.0);
     double now_ = kToday;
     std::string bundle_;
     configtest::ConfigServer server_;
@@ -222,14 +241,7 @@ TEST_F(ConfigManagerTest, BrokenAnswersKeepEverythingStored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // A configuration stored on an earlier day.
-        ASSERT_TRUE(LNative::FileManager::writeBytes(ConfigManager::storedConfigPath(), configDoc("old").data(),
-                                                     configDoc("old").size()));
-        GameInfo::setConfigFreqRevision(3);
-        GameInfo::setConfigName(S("old"));
-        const int oldDay = dayStampOfTime(kToday - 86400.0);
-        Preferences::myInstance->setIntForKey(oldDay, props[PROPS_CONFIG_DAY], true);
-        told_.clear();
+        ASSERT_NO_FATAL_FAILURE(storeOldConfiguration());
         server_.serve("config_freq", c.list);
         if (c.config.empty()) {
             server_.unserve("broken");
@@ -241,12 +253,7 @@ TEST_F(ConfigManagerTest, BrokenAnswersKeepEverythingStored) {
         CountingConfigManager* m = check(c.answers);
         EXPECT_EQ(m->answers, c.answers);
         EXPECT_EQ(server_.requests().size() - before, size_t(c.answers));
-        EXPECT_EQ(stored(), configDoc("old"));
-        EXPECT_EQ(GameInfo::getConfigFreqRevision(), 3);
-        EXPECT_EQ(GameInfo::getConfigName()->asUtf8(), "old");
-        EXPECT_EQ(configDay(), oldDay);
-        EXPECT_TRUE(told_.empty());
-        EXPECT_EQ(markerOf(ConfigManager::getConfig()), "old");
+        expectOldConfigurationKept();
         LAutoReleasePool::instance()->performAutorelease();
     }
 }
@@ -273,23 +280,12 @@ TEST_F(ConfigManagerTest, AnswerThatIsNotAPlayableConfigurationIsNotStored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(LNative::FileManager::writeBytes(ConfigManager::storedConfigPath(), configDoc("old").data(),
-                                                     configDoc("old").size()));
-        GameInfo::setConfigFreqRevision(3);
-        GameInfo::setConfigName(S("old"));
-        const int oldDay = dayStampOfTime(kToday - 86400.0);
-        Preferences::myInstance->setIntForKey(oldDay, props[PROPS_CONFIG_DAY], true);
-        told_.clear();
+        ASSERT_NO_FATAL_FAILURE(storeOldConfiguration());
         server_.serve("config_freq", configList(8, entry("stray", 100)));
         server_.serve("stray", c.config);
 
         check(2);
-        EXPECT_EQ(stored(), configDoc("old"));
-        EXPECT_EQ(GameInfo::getConfigFreqRevision(), 3);
-        EXPECT_EQ(GameInfo::getConfigName()->asUtf8(), "old");
-        EXPECT_EQ(configDay(), oldDay);
-        EXPECT_TRUE(told_.empty());
-        EXPECT_EQ(markerOf(ConfigManager::getConfig()), "old");
+        expectOldConfigurationKept();
         LAutoReleasePool::instance()->performAutorelease();
     }
     // The same round with a playable answer replaces it.
@@ -298,17 +294,6 @@ TEST_F(ConfigManagerTest, AnswerThatIsNotAPlayableConfigurationIsNotStored) {
     EXPECT_EQ(markerOf(ConfigManager::getConfig()), "new");
     EXPECT_EQ(GameInfo::getConfigFreqRevision(), 8);
 }
-
-namespace {
-
-// Processor time of the calling thread, in seconds.
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-}  // namespace
 
 TEST_F(ConfigManagerTest, TheWorkerParsesAndStoresABigConfigurationAndTheMainThreadOnlyTellsTheDelegates) {
     // A playable configuration near the size cap: many settings besides
@@ -324,9 +309,9 @@ TEST_F(ConfigManagerTest, TheWorkerParsesAndStoresABigConfigurationAndTheMainThr
     // What parsing and checking it costs this thread (best of three).
     double parse = 1e9;
     for (int run = 0; run < 3; ++run) {
-        const double start = threadSeconds();
+        const double start = lftest::threadSeconds();
         ASSERT_TRUE(ConfigManager::isUsableConfig(parseXml(big)));
-        parse = std::min(parse, threadSeconds() - start);
+        parse = std::min(parse, lftest::threadSeconds() - start);
         LAutoReleasePool::instance()->performAutorelease();
     }
 
@@ -342,16 +327,14 @@ TEST_F(ConfigManagerTest, TheWorkerParsesAndStoresABigConfigurationAndTheMainThr
     ASSERT_TRUE(configtest::drainUntil([&] { return m->answers >= 1; }));
     // The configuration's answer is waiting for the main thread: by then it
     // was checked and stored, and nobody was told yet.
-    for (int i = 0; i < 1000 && LNative::MainQueue::pending() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GT(LNative::MainQueue::pending(), 0u);
+    ASSERT_TRUE(lftest::waitForMainQueue(10000));
     EXPECT_EQ(stored(), big);
     EXPECT_EQ(counter.told, 0);
     EXPECT_EQ(GameInfo::getConfigFreqRevision(), 0);
 
-    const double start = threadSeconds();
+    const double start = lftest::threadSeconds();
     LNative::MainQueue::drain();
-    const double swap = threadSeconds() - start;
+    const double swap = lftest::threadSeconds() - start;
     EXPECT_EQ(m->answers, 2);
     EXPECT_EQ(counter.told, 1);
     EXPECT_EQ(GameInfo::getConfigFreqRevision(), 12);

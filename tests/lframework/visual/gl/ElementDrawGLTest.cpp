@@ -11,6 +11,7 @@
 #include "gfx/GLDrawer.h"
 #include "gfx/LGLBatch.h"
 #include "support_gl/GLTestSupport.h"
+#include "support_gl/RectElement.h"
 #include "visual/BaseElement.h"
 #include "visual/ViewTransition.h"
 
@@ -28,24 +29,7 @@ BaseElement* viewElement(View* view) { return view; }
 
 namespace {
 
-// Paints its rectangle in the colour in force.
-struct RectElement : BaseElement {
-    static RectElement* make(float x, float y, float w, float h, RGBAColor c) {
-        RectElement* e = LAlloc<RectElement>();
-        e->init();
-        e->setPos(Vector{x, y});
-        e->setSize(Vector{w, h});
-        e->color = c;
-        return LAutorelease(e);
-    }
-    void draw() override {
-        preDraw();
-        drawGLColorAtQuad(Quad2D{{drawX, drawY}, {drawX + width, drawY}, {drawX, drawY + height},
-                                 {drawX + width, drawY + height}},
-                          true);
-        postDraw();
-    }
-};
+using lftest::RectElement;
 
 // The element's map from its own coordinates to logic screen coordinates,
 // computed here independently in double precision (column form):

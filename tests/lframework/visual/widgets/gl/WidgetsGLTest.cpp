@@ -8,29 +8,14 @@
 #include "gfx/LGLBatch.h"
 #include "gfx/ScissorTest.h"
 #include "support_gl/GLTestSupport.h"
+#include "support_gl/RectElement.h"
 #include "visual/widgets/Button.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/ScrollableContainer.h"
 
 namespace {
 
-// Paints its rectangle in its colour.
-struct RectElement : BaseElement {
-    static RectElement* make(float w, float h, RGBAColor c) {
-        RectElement* e = LAlloc<RectElement>();
-        e->init();
-        e->setSize(Vector{w, h});
-        e->color = c;
-        return LAutorelease(e);
-    }
-    void draw() override {
-        preDraw();
-        drawGLColorAtQuad(Quad2D{{drawX, drawY}, {drawX + width, drawY}, {drawX, drawY + height},
-                                 {drawX + width, drawY + height}},
-                          true);
-        postDraw();
-    }
-};
+using lftest::RectElement;
 
 constexpr RGBAColor kRed{1, 0, 0, 1};
 constexpr RGBAColor kGreen{0, 1, 0, 1};

@@ -9,12 +9,10 @@
 file(GLOB LF_FONT_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../lframework/visual/fonts/support/*.cpp)
 lf_add_test_exe(lf_fonts_tests LIBS lf_fonts lf_text DIRS lframework/visual/fonts/nogl lframework/visual/fonts/linux)
 if(TARGET lf_fonts_tests)
-  pkg_check_modules(LF_FONT_TEST_PNG REQUIRED IMPORTED_TARGET libpng)
-  target_sources(lf_fonts_tests PRIVATE ${LF_FONT_TEST_SUPPORT}
-    ${CMAKE_CURRENT_LIST_DIR}/../lframework/gfx/image/TestPictures.cpp)
+  target_sources(lf_fonts_tests PRIVATE ${LF_FONT_TEST_SUPPORT})
   target_include_directories(lf_fonts_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../lframework/visual/fonts/support
     ${CMAKE_CURRENT_LIST_DIR}/../lframework/gfx/image)
-  target_link_libraries(lf_fonts_tests PRIVATE PkgConfig::LF_FONT_TEST_PNG ZLIB::ZLIB)
+  target_link_libraries(lf_fonts_tests PRIVATE lf_test_pictures)
 endif()
 if(TARGET lf_gl_test_support)
   lf_add_test_exe(lf_fonts_gl_tests LIBS lf_fonts lf_text lf_gl_test_support DIRS lframework/visual/fonts/gl

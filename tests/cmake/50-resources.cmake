@@ -4,6 +4,6 @@ lf_add_test_exe(lf_resources_tests LIBS lf_resources lf_text DIRS lframework/cor
 lf_add_test_exe(lf_visual_res_tests LIBS lf_resources lf_text DIRS lframework/visual_res/factory)
 # Pictures, animations and trees drawn under the headless GL fixture.
 if(TARGET lf_gl_test_support)
-  lf_add_test_exe(lf_visual_res_gl_tests LIBS lf_resources lf_text lf_gl_test_support ZLIB::ZLIB
+  lf_add_test_exe(lf_visual_res_gl_tests LIBS lf_resources lf_text lf_gl_test_support lf_test_pictures
                   DIRS lframework/visual_res/gl PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
 endif()

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -17,6 +15,7 @@
 #include "gfx/Texture2D.h"
 #include "ios/LData.h"
 #include "ios/XMLDocument.h"
+#include "lframework/gfx/image/TestPictures.h"
 #include "support/TestDirs.h"
 #include "support_gl/GLTestSupport.h"
 #include "visual/Timeline.h"
@@ -32,26 +31,10 @@ namespace {
 
 // ---- fixtures written by the test ----
 
-void le(std::string& out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += char((v >> (8 * i)) & 0xFF);
-}
-
-// The program's raw picture container: magic, size, format 0 (RGBA8888),
-// unpacked and packed sizes, one zlib stream.
+// The program's raw picture container of RGBA8888 texels, as file bytes.
 std::string rawPicture(int w, int h, const std::vector<uint8_t>& rgba) {
-    uLongf packedLen = compressBound(uLong(rgba.size()));
-    std::vector<uint8_t> packed(packedLen);
-    EXPECT_EQ(compress2(packed.data(), &packedLen, rgba.data(), uLong(rgba.size()), 9), Z_OK);
-    std::string out;
-    out += char(0xBD);
-    out += char(0x07);
-    le(out, uint32_t(w), 2);
-    le(out, uint32_t(h), 2);
-    out += char(0);
-    le(out, uint32_t(rgba.size()), 4);
-    le(out, uint32_t(packedLen), 4);
-    out.append(reinterpret_cast<const char*>(packed.data()), packedLen);
-    return out;
+    const testpics::Bytes bytes = testpics::rawContainer(uint16_t(w), uint16_t(h), 0, rgba);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // A w x h picture whose columns below splitX are colour a, the rest b.

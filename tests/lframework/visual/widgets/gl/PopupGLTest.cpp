@@ -3,13 +3,13 @@
 // over the popup's height.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
 
 #include "core/resources/ResourceMgr.h"
 #include "gfx/LGLBatch.h"
+#include "lframework/gfx/image/TestPictures.h"
 #include "support/TestDirs.h"
 #include "support_gl/GLTestSupport.h"
 #include "visual/widgets/Popup.h"
@@ -18,26 +18,10 @@ namespace {
 
 using lftest::Rgba;
 
-void le(std::string& out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += char((v >> (8 * i)) & 0xFF);
-}
-
-// The program's raw picture container: magic, size, format 0 (RGBA8888),
-// unpacked and packed sizes, one zlib stream.
+// The program's raw picture container of RGBA8888 texels, as file bytes.
 std::string rawPicture(int w, int h, const std::vector<uint8_t>& rgba) {
-    uLongf packedLen = compressBound(uLong(rgba.size()));
-    std::vector<uint8_t> packed(packedLen);
-    EXPECT_EQ(compress2(packed.data(), &packedLen, rgba.data(), uLong(rgba.size()), 9), Z_OK);
-    std::string out;
-    out += char(0xBD);
-    out += char(0x07);
-    le(out, uint32_t(w), 2);
-    le(out, uint32_t(h), 2);
-    out += char(0);
-    le(out, uint32_t(rgba.size()), 4);
-    le(out, uint32_t(packedLen), 4);
-    out.append(reinterpret_cast<const char*>(packed.data()), packedLen);
-    return out;
+    const testpics::Bytes bytes = testpics::rawContainer(uint16_t(w), uint16_t(h), 0, rgba);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 const Rgba kRed{255, 0, 0, 255};

@@ -25,6 +25,7 @@
 #include "classes/game/GameScene.h"
 #include "classes/game/GameObjects/Bubble.h"
 #include "classes/menu/MenuView.h"
+#include "common/support/ButtonSearch.h"
 #include "core/ApplicationFacade.h"
 #include "core/InputManager.h"
 #include "core/linux/PlatformInputManager.h"
@@ -79,18 +80,6 @@ struct Player {
     }
 };
 
-LButton* findButton(BaseElement* e, int id) {
-    if (!e) return nullptr;
-    LArray<BaseElement>* children = e->getChildren();
-    for (int i = children ? children->lastIndex() : -1; i >= 0; --i) {
-        BaseElement* c = children->safeObjectAtIndex(i);
-        if (!c) continue;
-        if (auto* b = dynamic_cast<LButton*>(c); b && b->buttonID == id) return b;
-        if (LButton* found = findButton(c, id)) return found;
-    }
-    return nullptr;
-}
-
 // A bubble on the field holding (or not holding) the content.
 Bubble* bubble(GameScene* scene, BubbleContent* content, bool holding) {
     WYVBaseElement* layer = scene->getBubbleLayer();
@@ -110,7 +99,7 @@ bool quitFromMenu(Player& p) {
     p.back();
     p.frame(45);
     BaseElement* popup = p.root()->getMenuView()->getChildWithName(LString::createWithAscii("exitPopup"));
-    LButton* quit = findButton(popup, MenuView::BUTTON_QUIT);
+    LButton* quit = gametest::findButtonWithId<LButton>(popup, MenuView::BUTTON_QUIT);
     if (!quit) return false;
     p.click(quit);
     return LNative::ApplicationFunctionality::isExitRequested();

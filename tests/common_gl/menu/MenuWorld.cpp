@@ -4,6 +4,7 @@
 
 #include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/GameInfo.h"
+#include "common/support/ButtonSearch.h"
 #include "common/support/GameTestSupport.h"
 #include "core/Application.h"
 #include "core/linux/PngWriter.h"
@@ -21,6 +22,18 @@ LF::Application* LF::Application::create() { return nullptr; }
 namespace menutest {
 
 namespace {
+// What a finished press of either kind of button does: its listeners, then
+// its delegate.
+template <class ButtonT>
+void runPressHandlers(ButtonT* b) {
+    ASSERT_NE(b, nullptr);
+    // A copy: a handler may change the set.
+    const auto listeners = b->listeners;
+    for (const auto& l : listeners)
+        if (l && *l) (*l)(b);
+    if (b->delegate) b->delegate->onButtonPressed(b->buttonID);
+}
+
 int intOf(LDictionary* d, const char* key) {
     auto* n = dynamic_cast<LNumber*>(d ? d->objectForKey(LString::createWithAscii(key)) : nullptr);
     return n ? n->intValue() : -1;
@@ -125,46 +138,11 @@ void MenuWorldTest::shot(const std::string& name) {
     LF::Linux::writePngFile(std::string(folder) + "/" + name + ".png", px.data(), width(), height());
 }
 
-void MenuWorldTest::press(Button* b) {
-    ASSERT_NE(b, nullptr);
-    // A copy: a handler may change the set.
-    const auto listeners = b->listeners;
-    for (const auto& l : listeners)
-        if (l && *l) (*l)(b);
-    if (b->delegate) b->delegate->onButtonPressed(b->buttonID);
-}
+void MenuWorldTest::press(Button* b) { runPressHandlers(b); }
+void MenuWorldTest::press(LButton* b) { runPressHandlers(b); }
 
-void MenuWorldTest::press(LButton* b) {
-    ASSERT_NE(b, nullptr);
-    const auto listeners = b->listeners;
-    for (const auto& l : listeners)
-        if (l && *l) (*l)(b);
-    if (b->delegate) b->delegate->onButtonPressed(b->buttonID);
-}
-
-LButton* MenuWorldTest::findLButton(BaseElement* e, int id) {
-    if (!e) return nullptr;
-    LArray<BaseElement>* children = e->getChildren();
-    for (int i = children ? children->lastIndex() : -1; i >= 0; --i) {
-        BaseElement* c = children->safeObjectAtIndex(i);
-        if (!c) continue;
-        if (auto* b = dynamic_cast<LButton*>(c); b && b->buttonID == id) return b;
-        if (LButton* found = findLButton(c, id)) return found;
-    }
-    return nullptr;
-}
-
-Button* MenuWorldTest::findButton(BaseElement* e, int id) {
-    if (!e) return nullptr;
-    LArray<BaseElement>* children = e->getChildren();
-    for (int i = children ? children->lastIndex() : -1; i >= 0; --i) {
-        BaseElement* c = children->safeObjectAtIndex(i);
-        if (!c) continue;
-        if (auto* b = dynamic_cast<Button*>(c); b && b->buttonID == id) return b;
-        if (Button* found = findButton(c, id)) return found;
-    }
-    return nullptr;
-}
+LButton* MenuWorldTest::findLButton(BaseElement* e, int id) { return gametest::findButtonWithId<LButton>(e, id); }
+Button* MenuWorldTest::findButton(BaseElement* e, int id) { return gametest::findButtonWithId<Button>(e, id); }
 
 BaseElement* MenuWorldTest::findNamed(BaseElement* e, const char* name) {
     return e ? e->getChildWithName(LString::createWithAscii(name)) : nullptr;

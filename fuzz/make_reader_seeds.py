@@ -133,15 +133,17 @@ def field_bytes(number, data):
     return varint((number << 3) | 2) + varint(len(data)) + data
 
 
+def optional_fields(*fields):
+    """The fields given as (encoder, number, value) whose value is not None,
+    encoded in the order given."""
+    return b"".join(encode(number, value) for encode, number, value in fields if value is not None)
+
+
 def key_frame(time, values=(), action=None, transition=None):
     out = field_float(1, time)
     for i, v in enumerate(values):
         out += field_float(2 + i, v)
-    if action is not None:
-        out += field_varint(6, action)
-    if transition is not None:
-        out += field_varint(7, transition)
-    return out
+    return out + optional_fields((field_varint, 6, action), (field_varint, 7, transition))
 
 
 def track(kind, frames):
@@ -149,31 +151,18 @@ def track(kind, frames):
 
 
 def timeline(tid, tracks, empty=None, step=None, label=None):
-    out = field_varint(1, tid)
-    if label:
-        out += field_bytes(2, label)
-    if empty is not None:
-        out += field_varint(3, 1 if empty else 0)
-    if step is not None:
-        out += field_float(4, step)
+    out = field_varint(1, tid) + optional_fields(
+        (field_bytes, 2, label or None),
+        (field_varint, 3, None if empty is None else int(bool(empty))),
+        (field_float, 4, step))
     return out + b"".join(field_bytes(5, t) for t in tracks)
 
 
 def element(kind, name=None, resource=None, quad=None, anchor=None, width=None, height=None, children=(),
             timelines=()):
-    out = field_varint(1, kind)
-    if name is not None:
-        out += field_bytes(2, name)
-    if resource is not None:
-        out += field_varint(3, resource)
-    if quad is not None:
-        out += field_varint(4, quad)
-    if anchor is not None:
-        out += field_varint(5, anchor)
-    if width is not None:
-        out += field_float(7, width)
-    if height is not None:
-        out += field_float(8, height)
+    out = field_varint(1, kind) + optional_fields(
+        (field_bytes, 2, name), (field_varint, 3, resource), (field_varint, 4, quad), (field_varint, 5, anchor),
+        (field_float, 7, width), (field_float, 8, height))
     out += b"".join(field_bytes(9, c) for c in children)
     return out + b"".join(field_bytes(10, t) for t in timelines)
 

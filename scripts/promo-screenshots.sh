@@ -10,10 +10,8 @@
 # it, update the positions below.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${1:-build}
-OUT=${2:-$BUILD/screenshots}
-mkdir -p "$OUT"
-TMP=$(mktemp -d)
+# shellcheck source=scripts/lib/headless-game.sh
+source scripts/lib/headless-game.sh
 SERVER_PID=
 cleanup() {
   if [ -n "$SERVER_PID" ]; then kill "$SERVER_PID" 2>/dev/null || true; fi
@@ -46,11 +44,8 @@ for _ in $(seq 50); do grep -q PORT "$TMP/server.out" 2>/dev/null && break; slee
 PORT=$(sed -n 's/^PORT //p' "$TMP/server.out")
 [ -n "$PORT" ] || { echo "the banner server did not start" >&2; exit 1; }
 
-run_game() {  # size frames input-script
-  env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LF_NETWORK=up LF_GAME_SERVICE=off LF_CLOUD_STORE=off \
-    LF_BANNER_SERVER="http://127.0.0.1:$PORT" \
-    XDG_DATA_HOME="$TMP/data" XDG_CACHE_HOME="$TMP/cache" LF_WINDOW_SIZE="$1" LF_FRAMES="$2" \
-    LF_INPUT_SCRIPT="$3" "$BUILD/nibblo" > /dev/null
+promo_game() {  # size frames input-script: online, with the banner server
+  run_game "$1" "$2" "$3" LF_NETWORK=up LF_BANNER_SERVER="http://127.0.0.1:$PORT"
 }
 
 for size in 640x960 1536x2304; do
@@ -60,12 +55,12 @@ for size in 640x960 1536x2304; do
   # has the feed from the start and offers it.
   rm -rf "$TMP/data" "$TMP/cache"
   echo "400 quit" > "$TMP/warmup.txt"
-  run_game "$size" 420 "$TMP/warmup.txt"
+  promo_game "$size" 420 "$TMP/warmup.txt"
   for id in 11 12 21 31 32; do
     [ -s "$TMP/cache/nibblo/bannerimage_$id" ] || { echo "picture $id was not fetched" >&2; exit 1; }
   done
   echo "30 quit" > "$TMP/warmup.txt"
-  run_game "$size" 40 "$TMP/warmup.txt"
+  promo_game "$size" 40 "$TMP/warmup.txt"
   cat > "$TMP/inputs.txt" <<SCRIPT
 # the first menu with the after-load promotion over it, once it has grown in
 420 shot $OUT/promo_interstitial_$size.png
@@ -81,6 +76,6 @@ for size in 640x960 1536x2304; do
 720 shot $OUT/promo_closed_$size.png
 740 quit
 SCRIPT
-  run_game "$size" 760 "$TMP/inputs.txt"
+  promo_game "$size" 760 "$TMP/inputs.txt"
 done
 ls "$OUT"/promo_*

@@ -7,11 +7,8 @@
 # change to it, update the positions below.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${1:-build}
-OUT=${2:-$BUILD/screenshots}
-mkdir -p "$OUT"
-TMP=$(mktemp -d)
-trap 'rm -rf "$TMP"' EXIT
+# shellcheck source=scripts/lib/headless-game.sh
+source scripts/lib/headless-game.sh
 for size in 640x960 1536x2304; do
   cat > "$TMP/inputs.txt" <<SCRIPT
 # the start-up screen while its packs load
@@ -28,8 +25,6 @@ for size in 640x960 1536x2304; do
 680 quit
 SCRIPT
   rm -rf "$TMP/data" "$TMP/cache"
-  env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LF_NETWORK=down LF_GAME_SERVICE=off LF_CLOUD_STORE=off \
-    XDG_DATA_HOME="$TMP/data" XDG_CACHE_HOME="$TMP/cache" LF_WINDOW_SIZE="$size" LF_FRAMES=700 \
-    LF_INPUT_SCRIPT="$TMP/inputs.txt" "$BUILD/nibblo" > /dev/null
+  run_game "$size" 700 "$TMP/inputs.txt"
 done
 ls "$OUT"

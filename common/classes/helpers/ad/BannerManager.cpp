@@ -41,6 +41,20 @@ Button* makeRectButton(float w, float h, RGBAColor up, int id, ButtonDelegate* d
     return b;
 }
 
+// A bar of the game's screen width and height h anchored bottom centre,
+// filled by a rectangle of colour c; returns the rectangle (its parent is
+// the bar). Both autoreleased.
+RectangleElement* makePlainBar(float h, RGBAColor c) {
+    const float w = float(LBuildConfig::preferredScreenWidth);
+    BaseElement* bar = BaseElement::create();
+    bar->setSize(Vector{w, h});
+    bar->setAnchors(kAnchorBottomCenter);
+    RectangleElement* background = makeRect(w, h, c);
+    background->setAnchors(ANCHOR_LEFT_TOP);
+    bar->addChild(background);
+    return background;
+}
+
 Timeline* colorTimeline(RGBAColor from, RGBAColor to, float seconds, TimelineDelegate* delegate) {
     Timeline* t = Timeline::createWithMaxKeyFramesOnTrack(2);
     t->addKeyFrame(KeyFrame::makeColor(0.0f, from));
@@ -329,13 +343,7 @@ BaseElement* BannerFactory::createBannerBar(int buttonId, ButtonDelegate* delega
 }
 
 BaseElement* BannerFactory::createPlainBannerBar(int buttonId, ButtonDelegate* delegate) {
-    const float w = float(LBuildConfig::preferredScreenWidth);
-    BaseElement* bar = BaseElement::create();
-    bar->setSize(Vector{w, kBarHeight});
-    bar->setAnchors(kAnchorBottomCenter);
-    RectangleElement* lining = makeRect(w, kBarHeight, RGBAColor{0.25f, 0.25f, 0.3f, 1.0f});
-    lining->setAnchors(ANCHOR_LEFT_TOP);
-    bar->addChild(lining);
+    BaseElement* bar = makePlainBar(kBarHeight, RGBAColor{0.25f, 0.25f, 0.3f, 1.0f})->parent;
     // The close button stands at the bar's right end, above the ad view
     // (50 units high, 90 on a tablet) that covers the bottom edge.
     Button* close = makeRectButton(40.0f, 40.0f, RGBAColor{0.8f, 0.2f, 0.2f, 1.0f}, buttonId, delegate);
@@ -397,13 +405,8 @@ BaseElement* BannerFactory::createPlainNativeBannerBar(BaseElement* icon, LStrin
                                                        int actionId, int closeId, ButtonDelegate* delegate) {
     (void)title;
     (void)action;
-    const float w = float(LBuildConfig::preferredScreenWidth);
-    BaseElement* bar = BaseElement::create();
-    bar->setSize(Vector{w, kNativeBarHeight});
-    bar->setAnchors(kAnchorBottomCenter);
-    RectangleElement* background = makeRect(w, kNativeBarHeight, RGBAColor{1.0f, 0.93f, 0.97f, 1.0f});
-    background->setAnchors(ANCHOR_LEFT_TOP);
-    bar->addChild(background);
+    RectangleElement* background = makePlainBar(kNativeBarHeight, RGBAColor{1.0f, 0.93f, 0.97f, 1.0f});
+    BaseElement* bar = background->parent;
     if (icon) {
         const float side = kNativeBarHeight - 16.0f;
         icon->scaleToFitSize(Vector{side, side}, false, true);

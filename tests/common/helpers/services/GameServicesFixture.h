@@ -33,31 +33,11 @@ protected:
         GamePrefsFixture::SetUp();
         if (const char* tz = getenv("TZ")) oldTz_ = tz;
         setTimeZone("UTC0");
-        unsetenv("LF_GAME_SERVICE_PLAYER");
-        LNative::MainQueue::clear();
-        GameCenter::resetForTesting(nullptr);
-        SocialGamingNetwork::Type = 0;
-        SocialGamingNetwork::Mode = 0;
-        AchievementNotification::resetForTesting();
-        AnalyticsEvents::resetForTesting(nullptr, nullptr);
-        LF::Analytics::Logger::instance().resetForTesting();
-        AnalyticsSupervisor::resetForTesting();
-        WyvAchievementNotificationView::setStringSource(nullptr);
-        WyvAchievementNotificationView::setBannerPresenter(nullptr);
+        resetServices();
         launch();
     }
     void TearDown() override {
-        GameCenter::resetForTesting(nullptr);
-        LNative::MainQueue::clear();
-        SocialGamingNetwork::Type = 0;
-        SocialGamingNetwork::Mode = 0;
-        AchievementNotification::resetForTesting();
-        AnalyticsEvents::resetForTesting(nullptr, nullptr);
-        LF::Analytics::Logger::instance().resetForTesting();
-        AnalyticsSupervisor::resetForTesting();
-        WyvAchievementNotificationView::setStringSource(nullptr);
-        WyvAchievementNotificationView::setBannerPresenter(nullptr);
-        unsetenv("LF_GAME_SERVICE_PLAYER");
+        resetServices();
         if (oldTz_)
             setenv("TZ", oldTz_->c_str(), 1);
         else
@@ -66,6 +46,22 @@ protected:
         GamePrefsFixture::TearDown();
     }
 
+    // The game service, its network settings, achievements, analytics and
+    // the achievement banner back to their state at start, nothing queued
+    // for the main thread, no player named by the environment.
+    static void resetServices() {
+        unsetenv("LF_GAME_SERVICE_PLAYER");
+        GameCenter::resetForTesting(nullptr);
+        LNative::MainQueue::clear();
+        SocialGamingNetwork::Type = 0;
+        SocialGamingNetwork::Mode = 0;
+        AchievementNotification::resetForTesting();
+        AnalyticsEvents::resetForTesting(nullptr, nullptr);
+        LF::Analytics::Logger::instance().resetForTesting();
+        AnalyticsSupervisor::resetForTesting();
+        WyvAchievementNotificationView::setStringSource(nullptr);
+        WyvAchievementNotificationView::setBannerPresenter(nullptr);
+    }
     static void setTimeZone(const char* tz) {
         setenv("TZ", tz, 1);
         tzset();

@@ -11,6 +11,23 @@ extern char** environ;
 
 namespace prefstest {
 
+namespace {
+
+// Starts the probe with args and the file actions (destroyed here); the
+// posix_spawn result, the child's id in pid.
+int spawnProbe(const std::vector<std::string>& args, posix_spawn_file_actions_t* actions, pid_t* pid) {
+    std::vector<std::string> all{LF_PREFS_PROBE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int rc = posix_spawn(pid, LF_PREFS_PROBE, actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(actions);
+    return rc;
+}
+
+}  // namespace
+
 ProbeResult runProbe(const std::vector<std::string>& args) {
     ProbeResult result;
     int fds[2];
@@ -19,14 +36,8 @@ ProbeResult runProbe(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> all{LF_PREFS_PROBE};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, LF_PREFS_PROBE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int rc = spawnProbe(args, &actions, &pid);
     close(fds[1]);
     std::string out;
     if (rc == 0) {
@@ -40,15 +51,7 @@ ProbeResult runProbe(const std::vector<std::string>& args) {
     }
     close(fds[0]);
     if (rc != 0) return result;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) {
-        result.exited = true;
-        result.exitCode = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.signal = WTERMSIG(status);
-    }
+    result = finishProbe(int(pid));
     size_t start = 0;
     while (start < out.size()) {
         size_t nl = out.find('\n', start);
@@ -63,14 +66,8 @@ int startProbe(const std::vector<std::string>& args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> all{LF_PREFS_PROBE};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, LF_PREFS_PROBE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int rc = spawnProbe(args, &actions, &pid);
     return rc == 0 ? int(pid) : -1;
 }
 

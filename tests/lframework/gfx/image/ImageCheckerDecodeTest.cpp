@@ -2,7 +2,6 @@
 // format takes whole counts; a right-looking header over a broken body does
 // not.
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 #include <webp/encode.h>
 
 #include <string>
@@ -28,14 +27,7 @@ Bytes rgbaSamples(uint32_t w, uint32_t h) {
 Bytes jpegOf(int w, int h) {
     Bytes rgb;
     for (int i = 0; i < w * h; ++i) rgb.insert(rgb.end(), {uint8_t(i * 7), 100, 200});
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_444, 95, 0);
-    Bytes jpeg(out, out + size);
-    tjFree(out);
-    tjDestroy(tj);
-    return jpeg;
+    return turbojpegEncode(w, h, rgb);
 }
 
 Bytes webpOf(int w, int h) {

@@ -1,7 +1,6 @@
 #include "gfx/image/PictureDecoder.h"
 
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 #include <webp/encode.h>
 
 #include <cstring>
@@ -26,14 +25,7 @@ uint16_t word(const Picture& p, size_t i) {
 Bytes jpegOf(int w, int h, unsigned char r, unsigned char g, unsigned char b) {
     Bytes rgb;
     for (int i = 0; i < w * h; ++i) rgb.insert(rgb.end(), {r, g, b});
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_444, 95, 0);
-    Bytes jpeg(out, out + size);
-    tjFree(out);
-    tjDestroy(tj);
-    return jpeg;
+    return turbojpegEncode(w, h, rgb);
 }
 
 Bytes pvrOf(uint32_t w, uint32_t h, uint32_t bits, size_t dataBytes, uint32_t headerLength = 52) {

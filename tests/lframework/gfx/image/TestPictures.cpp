@@ -1,6 +1,7 @@
 #include "lframework/gfx/image/TestPictures.h"
 
 #include <png.h>
+#include <turbojpeg.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -154,6 +155,18 @@ bool libpngDecodeBGRA(const Bytes& png, Bytes& out, uint32_t& w, uint32_t& h) {
     png_read_end(p, nullptr);
     png_destroy_read_struct(&p, &info, nullptr);
     return true;
+}
+
+Bytes turbojpegEncode(int w, int h, const Bytes& rgb) {
+    tjhandle tj = tjInitCompress();
+    if (!tj) return {};
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    Bytes jpeg;
+    if (tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_444, 95, 0) == 0) jpeg.assign(out, out + size);
+    tjFree(out);
+    tjDestroy(tj);
+    return jpeg;
 }
 
 Bytes rawContainer(uint16_t w, uint16_t h, uint8_t code, const Bytes& texels, int64_t unpackedOverride) {

@@ -44,6 +44,10 @@ Bytes libpngEncode(uint32_t w, uint32_t h, int colorType, int depth, const Bytes
 // Decodes with libpng to B, G, R, A (palette, tRNS and grey expanded).
 bool libpngDecodeBGRA(const Bytes& png, Bytes& out, uint32_t& w, uint32_t& h);
 
+// A baseline JPEG of w x h 8-bit RGB samples (4:4:4, quality 95) written by
+// libturbojpeg; empty when it fails.
+Bytes turbojpegEncode(int w, int h, const Bytes& rgb);
+
 // Raw container: header plus zlib stream of the given texels.
 Bytes rawContainer(uint16_t w, uint16_t h, uint8_t code, const Bytes& texels, int64_t unpackedOverride = -1);
 

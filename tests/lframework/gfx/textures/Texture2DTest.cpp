@@ -6,7 +6,6 @@
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 #include <webp/encode.h>
 
 #include <atomic>
@@ -197,13 +196,8 @@ TEST_F(Texture2DGLTest, JpegAndWebpFromMemoryDraw) {
     // JPEG: 8 x 8 of (200, 40, 90).
     Bytes rgb;
     for (int i = 0; i < 64; ++i) rgb.insert(rgb.end(), {200, 40, 90});
-    tjhandle tj = tjInitCompress();
-    unsigned char* jpg = nullptr;
-    unsigned long jpgSize = 0;
-    ASSERT_EQ(tjCompress2(tj, rgb.data(), 8, 0, 8, TJPF_RGB, &jpg, &jpgSize, TJSAMP_444, 95, 0), 0);
-    Bytes jpeg(jpg, jpg + jpgSize);
-    tjFree(jpg);
-    tjDestroy(tj);
+    const Bytes jpeg = turbojpegEncode(8, 8, rgb);
+    ASSERT_FALSE(jpeg.empty());
     Texture2D* j = keep(textureFromBytes(jpeg));
     ASSERT_EQ(j->loadStatus(), LImage::LoadStatus::Ok);
     drawBig(j);

@@ -132,6 +132,18 @@ inline T* LAlloc() {
     return new T;
 }
 
+// A new T initialised by its init() and autoreleased; null when init fails
+// (the object is released then).
+template <class T>
+inline T* LCreate() {
+    T* o = LAlloc<T>();
+    if (!o->init()) {
+        o->release();
+        return nullptr;
+    }
+    return LAutorelease(o);
+}
+
 // Growable array of retained object pointers. Slots may hold null; ids
 // (indices) never move except through removeObjectAtIndex.
 template <class T>

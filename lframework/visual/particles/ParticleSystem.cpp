@@ -12,16 +12,6 @@ namespace ParticleSystem {
 
 namespace {
 
-template <class T>
-T* makeElement() {
-    T* e = LAlloc<T>();
-    if (!e->init()) {
-        e->release();
-        return nullptr;
-    }
-    return LAutorelease(e);
-}
-
 bool hasLiveChildren(BaseElement* e) {
     LArray<BaseElement>* list = e->children;
     if (!list) return false;
@@ -51,7 +41,7 @@ int countTarget(float v) {
 
 // ---------------------------------------------------------------- LParticle
 
-LParticle* LParticle::create() { return makeElement<LParticle>(); }
+LParticle* LParticle::create() { return LCreate<LParticle>(); }
 
 void LParticle::simulate(const ParticleParams& p, const Vector& origin, float direction, float speed) {
     params = p;
@@ -97,7 +87,7 @@ void LParticle::update(float dt) {
 
 // ---------------------------------------------------------------- LEmitter
 
-LEmitter* LEmitter::create() { return makeElement<LEmitter>(); }
+LEmitter* LEmitter::create() { return LCreate<LEmitter>(); }
 
 LObject* LEmitter::init() {
     if (!BaseElement::init()) return nullptr;
@@ -214,7 +204,7 @@ void LEmitter::postDraw() {
 
 // ---------------------------------------------------------------- LParticleSystem
 
-LParticleSystem* LParticleSystem::create() { return makeElement<LParticleSystem>(); }
+LParticleSystem* LParticleSystem::create() { return LCreate<LParticleSystem>(); }
 
 LObject* LParticleSystem::init() {
     if (!BaseElement::init()) return nullptr;

@@ -4,21 +4,7 @@
 #include "gfx/LGLBatch.h"
 #include "gfx/ScissorTest.h"
 
-namespace {
-
-template <class T>
-T* makeElement() {
-    T* e = LAlloc<T>();
-    if (!e->init()) {
-        e->release();
-        return nullptr;
-    }
-    return LAutorelease(e);
-}
-
-}  // namespace
-
-RectangleElement* RectangleElement::create() { return makeElement<RectangleElement>(); }
+RectangleElement* RectangleElement::create() { return LCreate<RectangleElement>(); }
 
 LObject* RectangleElement::init() {
     if (!BaseElement::init()) return nullptr;
@@ -47,7 +33,7 @@ BaseElement* RectangleElement::clone(bool withChildren, bool withTimelines, bool
     return copy;
 }
 
-ScissorElement* ScissorElement::create() { return makeElement<ScissorElement>(); }
+ScissorElement* ScissorElement::create() { return LCreate<ScissorElement>(); }
 
 void ScissorElement::draw() {
     setScissorTestEnabled(true);

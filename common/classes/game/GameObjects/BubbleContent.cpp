@@ -30,16 +30,6 @@ constexpr int kSndSpiderChange = 61;
 // One of two sound variants, drawn uniformly.
 int either(int a, int b) { return LRandom::uniformBelow(2) == 0 ? a : b; }
 
-template <class T>
-T* createInitialised() {
-    T* o = LAlloc<T>();
-    if (!o->init()) {
-        o->release();
-        return nullptr;
-    }
-    return LAutorelease(o);
-}
-
 }  // namespace
 
 // ---- BubbleContent ----
@@ -142,7 +132,7 @@ bool BubbleContent::playsNoneOf(std::initializer_list<int> timelines) {
 
 // ---- EmptyContent ----
 
-EmptyContent* EmptyContent::create() { return createInitialised<EmptyContent>(); }
+EmptyContent* EmptyContent::create() { return LCreate<EmptyContent>(); }
 
 LObject* EmptyContent::init() {
     if (!BubbleContent::init()) return nullptr;
@@ -206,7 +196,7 @@ int Candy::getScore() const {
 
 // ---- Spider ----
 
-Spider* Spider::create() { return createInitialised<Spider>(); }
+Spider* Spider::create() { return LCreate<Spider>(); }
 
 LObject* Spider::init() {
     if (!BubbleContent::init()) return nullptr;
@@ -271,7 +261,7 @@ void Spider::OnContentFight(BubbleContent* other) {
 
 // ---- Nibblo ----
 
-Nibblo* Nibblo::create() { return createInitialised<Nibblo>(); }
+Nibblo* Nibblo::create() { return LCreate<Nibblo>(); }
 
 LObject* Nibblo::init() {
     if (!BubbleContent::init()) return nullptr;

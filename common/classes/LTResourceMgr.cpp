@@ -10,15 +10,7 @@
 #include "res_gen/Resources.h"
 #include "visual/particles/ParticlePresets.h"
 
-LTResourceMgr* LTResourceMgr::create() {
-    LTResourceMgr* m = new LTResourceMgr;
-    if (!m->init()) {
-        m->release();
-        return nullptr;
-    }
-    m->autorelease();
-    return m;
-}
+LTResourceMgr* LTResourceMgr::create() { return LCreate<LTResourceMgr>(); }
 
 LObject* LTResourceMgr::init() {
     if (!ResourceMgr::init()) return nullptr;

@@ -68,14 +68,7 @@ void replaceRetained(T*& slot, T* value) {
 
 }  // namespace
 
-RootView* RootView::create() {
-    RootView* v = LAlloc<RootView>();
-    if (!v->init()) {
-        v->release();
-        return nullptr;
-    }
-    return LAutorelease(v);
-}
+RootView* RootView::create() { return LCreate<RootView>(); }
 
 RootView* RootView::current() {
     LF::Application* app = LF::Application::existingInstance();

@@ -150,14 +150,7 @@ XMLNode* buildNode(const TiXmlElement* el) {
 
 }  // namespace
 
-XMLDocument* XMLDocument::create() {
-    XMLDocument* d = LAlloc<XMLDocument>();
-    if (!d->init()) {
-        d->release();
-        return nullptr;
-    }
-    return LAutorelease(d);
-}
+XMLDocument* XMLDocument::create() { return LCreate<XMLDocument>(); }
 
 LObject* XMLDocument::init() { return LObject::init(); }
 

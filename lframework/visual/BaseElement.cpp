@@ -63,14 +63,7 @@ bool containsText(LString* s, const char* word) {
 
 // ---------------------------------------------------------------- creation
 
-BaseElement* BaseElement::create() {
-    BaseElement* e = LAlloc<BaseElement>();
-    if (!e->init()) {
-        e->release();
-        return nullptr;
-    }
-    return LAutorelease(e);
-}
+BaseElement* BaseElement::create() { return LCreate<BaseElement>(); }
 
 BaseElement* BaseElement::createFromXML(XMLNode* node) {
     (void)node;

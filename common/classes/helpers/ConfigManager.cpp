@@ -80,14 +80,7 @@ public:
         }
     };
 
-    static ConfigLoader* create() {
-        ConfigLoader* l = LAlloc<ConfigLoader>();
-        if (!l->init()) {
-            l->release();
-            return nullptr;
-        }
-        return LAutorelease(l);
-    }
+    static ConfigLoader* create() { return LCreate<ConfigLoader>(); }
 
     // The next request asks for a configuration to be stored at the path.
     void storeNextAnswerAt(const std::string& path) { nextStorePath_ = path; }
@@ -178,14 +171,7 @@ std::string ConfigManager::storedConfigPath() {
     return path ? path->asUtf8() : std::string();
 }
 
-ConfigManager* ConfigManager::create() {
-    ConfigManager* m = LAlloc<ConfigManager>();
-    if (!m->init()) {
-        m->release();
-        return nullptr;
-    }
-    return LAutorelease(m);
-}
+ConfigManager* ConfigManager::create() { return LCreate<ConfigManager>(); }
 
 LObject* ConfigManager::init() {
     Loader* loader = ConfigLoader::create();

@@ -3,15 +3,7 @@
 #include "buildconfig/LBuildConfig.h"
 #include "core/prefs/Preferences.h"
 
-LocaleSet* LocaleSet::create() {
-    LocaleSet* s = new LocaleSet;
-    if (!s->init()) {
-        s->release();
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
-}
+LocaleSet* LocaleSet::create() { return LCreate<LocaleSet>(); }
 
 LObject* LocaleSet::init() {
     strings = new LArray<LString>;

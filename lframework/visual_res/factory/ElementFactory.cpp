@@ -129,15 +129,7 @@ void PostLinkData::dealloc() {
 
 void ElementFactory::setTextCreator(XMLCreator creator) { gTextCreator = creator; }
 
-ElementFactory* ElementFactory::create() {
-    ElementFactory* f = new ElementFactory;
-    if (!f->init()) {
-        f->release();
-        return nullptr;
-    }
-    f->autorelease();
-    return f;
-}
+ElementFactory* ElementFactory::create() { return LCreate<ElementFactory>(); }
 
 LObject* ElementFactory::init() {
     if (!LObject::init()) return nullptr;

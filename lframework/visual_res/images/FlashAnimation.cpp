@@ -4,15 +4,7 @@
 #include "visual/Timeline.h"
 #include "visual_res/images/Image.h"
 
-FlashAnimation* FlashAnimation::create() {
-    FlashAnimation* f = LAlloc<FlashAnimation>();
-    if (!f->init()) {
-        f->release();
-        return nullptr;
-    }
-    f->autorelease();
-    return f;
-}
+FlashAnimation* FlashAnimation::create() { return LCreate<FlashAnimation>(); }
 
 FlashAnimation* FlashAnimation::createFromXML(XMLNode*) { return create(); }
 

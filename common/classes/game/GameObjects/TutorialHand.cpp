@@ -7,14 +7,7 @@ namespace {
 constexpr int kResTutorial = 55;
 }
 
-TutorialHand* TutorialHand::create() {
-    TutorialHand* h = LAlloc<TutorialHand>();
-    if (!h->init()) {
-        h->release();
-        return nullptr;
-    }
-    return LAutorelease(h);
-}
+TutorialHand* TutorialHand::create() { return LCreate<TutorialHand>(); }
 
 LObject* TutorialHand::init() {
     if (!BaseElement::init()) return nullptr;

@@ -1,13 +1,6 @@
 #include "classes/game/GameObjects/WYVBaseElement.h"
 
-WYVBaseElement* WYVBaseElement::create() {
-    WYVBaseElement* e = LAlloc<WYVBaseElement>();
-    if (!e->init()) {
-        e->release();
-        return nullptr;
-    }
-    return LAutorelease(e);
-}
+WYVBaseElement* WYVBaseElement::create() { return LCreate<WYVBaseElement>(); }
 
 int WYVBaseElement::childrenCount() {
     if (!children) return 0;

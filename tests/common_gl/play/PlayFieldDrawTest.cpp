@@ -283,8 +283,14 @@ TEST_F(PlayFieldDrawTest, FullestSceneStaysFarBelowAFrame) {
     const double u = report("update", update);
     const double d = report("draw submit", draw);
     EXPECT_GE(int(peak), most);
-    // Far below the 16.7 ms of a frame, even on a loaded machine.
+    // Far below the 16.7 ms of a frame, even on a loaded machine. Under the
+    // sanitizers the game's own code runs several times slower, so there it
+    // only has to fit in a frame.
+#ifdef LF_TEST_INSTRUMENTED
+    EXPECT_LT(u + d, 16.7);
+#else
     EXPECT_LT(u + d, 8.0);
+#endif
 }
 
 }  // namespace

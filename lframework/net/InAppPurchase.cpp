@@ -12,31 +12,21 @@ ProductData* ProductData::create() {
     return p;
 }
 
-void ProductData::dealloc() {
-    LSafeRelease(productIdentifier);
-    LSafeRelease(description);
-    LSafeRelease(price);
-    LSafeRelease(priceValue);
-    LSafeRelease(currencyCode);
-    productIdentifier = description = price = priceValue = currencyCode = nullptr;
-    LObject::dealloc();
-}
-
-void ProductData::setProductIdentifier(LString* value) { LAssignRetained(productIdentifier, value); }
-void ProductData::setDescription(LString* value) { LAssignRetained(description, value); }
-void ProductData::setCurrencyCode(LString* value) { LAssignRetained(currencyCode, value); }
-void ProductData::setPrice(LString* value) { LAssignRetained(price, value); }
-void ProductData::setPriceValue(LString* value) { LAssignRetained(priceValue, value); }
+void ProductData::setProductIdentifier(LString* value) { productIdentifier = value; }
+void ProductData::setDescription(LString* value) { description = value; }
+void ProductData::setCurrencyCode(LString* value) { currencyCode = value; }
+void ProductData::setPrice(LString* value) { price = value; }
+void ProductData::setPriceValue(LString* value) { priceValue = value; }
 
 LString* ProductData::getPrice() {
     if (!price) return nullptr;
     LString* suffix = LString::createWithUtf8("руб.");
-    if (!price->hasSuffix(suffix)) return price;
+    if (!price->hasSuffix(suffix)) return price.get();
     LString* locale = Preferences::myInstance ? Preferences::myInstance->getStringForKey(PREFS_LOCALE) : nullptr;
-    if (locale && locale->isEqualToString(LString::createWithUtf8("ru"))) return price;
+    if (locale && locale->isEqualToString(LString::createWithUtf8("ru"))) return price.get();
     LString* head = price->substringToIndex(price->length() - suffix->length());
     setPrice(LString::concat(head, LString::createWithUtf8("rub")));
-    return price;
+    return price.get();
 }
 
 InAppPurchase* InAppPurchase::create() {
@@ -49,6 +39,6 @@ InAppPurchase* InAppPurchase::create() {
     return p;
 }
 
-LArray<ProductData>* InAppPurchase::getProducts() { return products; }
+LArray<ProductData>* InAppPurchase::getProducts() { return products.get(); }
 
-void InAppPurchase::setProducts(LArray<ProductData>* value) { LAssignRetained(products, value); }
+void InAppPurchase::setProducts(LArray<ProductData>* value) { products = value; }

@@ -21,9 +21,8 @@ public:
     const char* className() const override { return "ProductData"; }
     // Autoreleased; null texts, amount 0, price number 0.
     static ProductData* create();
-    void dealloc() override;
 
-    // Each setter retains the new text and releases the old.
+    // Each setter holds the new text and lets go of the old.
     void setProductIdentifier(LString* value);
     void setDescription(LString* value);
     void setCurrencyCode(LString* value);
@@ -32,24 +31,24 @@ public:
     void setAmount(int value) { amount = value; }
     void setPriceAsNumber(double value) { priceAsNumber = value; }
 
-    LString* getProductIdentifier() const { return productIdentifier; }
+    LString* getProductIdentifier() const { return productIdentifier.get(); }
     int getAmount() const { return amount; }
-    LString* getDescription() const { return description; }
+    LString* getDescription() const { return description.get(); }
     // The display price. A price ending in "руб." is rewritten (and kept)
     // as the text before that suffix followed by "rub" unless the stored
     // locale preference is "ru".
     LString* getPrice();
-    LString* getPriceValue() const { return priceValue; }
-    LString* getCurrencyCode() const { return currencyCode; }
+    LString* getPriceValue() const { return priceValue.get(); }
+    LString* getCurrencyCode() const { return currencyCode.get(); }
     double getPriceAsNumber() const { return priceAsNumber; }
 
 private:
-    LString* productIdentifier;
+    utility::shared<LString> productIdentifier;
     int amount;
-    LString* description;
-    LString* price;
-    LString* priceValue;
-    LString* currencyCode;
+    utility::shared<LString> description;
+    utility::shared<LString> price;
+    utility::shared<LString> priceValue;
+    utility::shared<LString> currencyCode;
     double priceAsNumber;
 };
 
@@ -107,6 +106,6 @@ public:
     IapDefaultParametersDelegate* defaultParametersDelegate;
 
 private:
-    LArray<ProductData>* products;
+    utility::shared<LArray<ProductData>> products;
     std::unique_ptr<PurchaseObserver> observer_;
 };

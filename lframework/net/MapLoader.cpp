@@ -34,23 +34,12 @@ LData* LFileMapLoader::getMap(LString* name) {
 
 LMapLoader* LMapLoader::create(LString* project, XMLDomLoaderDelegate* delegate) {
     LMapLoader* l = new LMapLoader;
-    LAssignRetained(l->project_, project);
-    LAssignRetained(l->currentFile_, U("none"));
-    LAssignRetained(l->strategy_, LFileMapLoader::create());
+    l->project_ = project;
+    l->currentFile_ = U("none");
+    l->strategy_ = LFileMapLoader::create();
     l->delegate = delegate;
     l->autorelease();
     return l;
-}
-
-void LMapLoader::dealloc() {
-    LSafeRelease(project_);
-    LSafeRelease(currentFile_);
-    LSafeRelease(strategy_);
-    LSafeRelease(document_);
-    project_ = currentFile_ = nullptr;
-    strategy_ = nullptr;
-    document_ = nullptr;
-    LObject::dealloc();
 }
 
 XMLDocument* LMapLoader::parse(LData* bytes) {
@@ -60,11 +49,11 @@ XMLDocument* LMapLoader::parse(LData* bytes) {
 }
 
 void LMapLoader::loadMap(LString* name) {
-    if (name) LAssignRetained(currentFile_, name);
+    if (name) currentFile_ = name;
     XMLDocument* doc = parse(strategy_->getMap(name));
-    LAssignRetained(document_, doc);
+    document_ = doc;
     XMLNode* root = doc ? doc->root() : nullptr;
-    if (delegate) delegate->xmlLoaderFinished(root, currentFile_, root != nullptr);
+    if (delegate) delegate->xmlLoaderFinished(root, currentFile_.get(), root != nullptr);
 }
 
 void LMapLoader::loadMap(int pack, int level) {
@@ -124,4 +113,4 @@ void LMapLoader::loadNextMap() {
     loadMap(pack_, level_ + 1);
 }
 
-void LMapLoader::reloadMap() { loadMap(currentFile_); }
+void LMapLoader::reloadMap() { loadMap(currentFile_.get()); }

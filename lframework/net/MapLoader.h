@@ -27,7 +27,6 @@ public:
     const char* className() const override { return "LMapLoader"; }
     // Autoreleased; the delegate is not retained and may be null.
     static LMapLoader* create(LString* project, XMLDomLoaderDelegate* delegate);
-    void dealloc() override;
 
     // Reads and parses the map file, makes it the current file and tells
     // the delegate its root, its name and whether it parsed.
@@ -48,18 +47,18 @@ public:
     // Loads the current file again.
     virtual void reloadMap();
 
-    LString* getProject() const { return project_; }
-    LString* getCurrentFile() const { return currentFile_; }
+    LString* getProject() const { return project_.get(); }
+    LString* getCurrentFile() const { return currentFile_.get(); }
     XMLDomLoaderDelegate* delegate;
 
 private:
     // The parsed root of a list file kept in a document owned by the caller.
     static XMLDocument* parse(LData* bytes);
 
-    LString* project_;
-    LString* currentFile_;
-    LFileMapLoader* strategy_;
-    XMLDocument* document_;
+    utility::shared<LString> project_;
+    utility::shared<LString> currentFile_;
+    utility::shared<LFileMapLoader> strategy_;
+    utility::shared<XMLDocument> document_;
     int pack_;
     int level_;
 };

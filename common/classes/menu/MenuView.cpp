@@ -412,7 +412,7 @@ void MenuView::interstitialActionPressed(BaseBanner* banner) {
     if (!banner) return;
     AdAnalyticsHelper::logPressedEvent(LString::createWithAscii("FULLSCREEN"), LString::createWithAscii("AFTER_LOAD"),
                                        banner->id);
-    PromoLinks::openLink(banner->url);
+    PromoLinks::openLink(banner->url.get());
 }
 
 void MenuView::interstitialCancelPressed(BaseBanner*) { Factory::playTapSound(); }

@@ -136,11 +136,7 @@ LObject* BannerSystemManager::init() {
     roundOver = false;
     systems = LDictionary::create();
     if (!systems) return nullptr;
-    systems->retain();
-    LArray<LString>* apps = LAlloc<LArray<LString>>();
-    apps->initWithCapacity(10);
-    apps->setGrowthStep(10);
-    appList = apps;
+    appList = LArray<LString>::create();
     loader = CustomLoader::newLoader();
     if (!loader) return nullptr;
     loader->xmlDelegate = this;
@@ -158,12 +154,6 @@ void BannerSystemManager::dealloc() {
         loader->release();
         loader = nullptr;
     }
-    LSafeRelease(systems);
-    systems = nullptr;
-    LSafeRelease(feed);
-    feed = nullptr;
-    LSafeRelease(appList);
-    appList = nullptr;
     LObject::dealloc();
 }
 
@@ -198,7 +188,7 @@ void BannerSystemManager::addBannerSystem(BaseBannerSystem* system) {
     if (!system || !Banners::isValidType(system->getType()) || !Banners::isValidLocation(system->getLocation()))
         return;
     systems->setObjectforKey(system, systemKey(system->getType(), system->getLocation()));
-    if (feed) system->cacheWithXMLNode(feed);
+    if (feed) system->cacheWithXMLNode(feed.get());
 }
 
 BaseBannerSystem* BannerSystemManager::getBannerSystemWithTypeLocation(BannerSystemType type,
@@ -217,10 +207,10 @@ void BannerSystemManager::cacheAllSystems() {
     std::vector<utility::shared<BaseBannerSystem>> list;
     for (LDictionary::Pair* p = systems->newest(); p; p = p->older)
         list.emplace_back(static_cast<BaseBannerSystem*>(p->value));
-    for (auto& s : list) s->cacheWithXMLNode(feed);
+    for (auto& s : list) s->cacheWithXMLNode(feed.get());
 }
 
-void BannerSystemManager::keepHash() { hash = Banners::readHash(feed); }
+void BannerSystemManager::keepHash() { hash = Banners::readHash(feed.get()); }
 
 std::string BannerSystemManager::currentSizeDescriptors() {
     ResourceMgr* resources = ResourceMgr::current();
@@ -251,7 +241,7 @@ void BannerSystemManager::fetchXml() {
     facts.net = Device::getNetworkType();
     facts.model = narrow(Device::getModel());
     facts.hash = hash;
-    if (LArray<LString>* installed = LNative::ApplicationFunctionality::getInstalledApps(appList)) {
+    if (LArray<LString>* installed = LNative::ApplicationFunctionality::getInstalledApps(appList.get())) {
         for (int i = 0; i < installed->count(); ++i)
             if (LString* id = installed->objectAtIndex(i)) facts.sisterApps.push_back(id->asUtf8());
     }
@@ -291,7 +281,7 @@ void BannerSystemManager::xmlLoaderFinished(XMLNode* root, LString* url, bool ok
         return;
     }
 
-    LAssignRetained(feed, root);
+    feed = root;
     bool hasAppList = false;
     const std::vector<std::string> apps = Banners::readAppList(root, &hasAppList);
     if (hasAppList) {

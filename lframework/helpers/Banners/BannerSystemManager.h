@@ -125,17 +125,17 @@ public:
     bool isLoading() const { return loading; }
     bool isRoundOver() const { return roundOver; }
     // Root of the kept feed, or null.
-    XMLNode* getFeed() const { return feed; }
+    XMLNode* getFeed() const { return feed.get(); }
     // The hash sent with the next request ("0" for none).
     const std::string& getHash() const { return hash; }
-    LArray<LString>* getAppList() const { return appList; }
+    LArray<LString>* getAppList() const { return appList.get(); }
     const std::deque<int>& getDownloadQueue() const { return downloadQueue; }
     const std::vector<int>& getDownloaded() const { return downloaded; }
     const Banners::FeedParameters& getServerParameters() const { return serverParameters; }
     // The address of the last feed request ("" before the first).
     const std::string& getLastRequestUrl() const { return lastRequestUrl; }
     // The registered systems, by "type_location" key.
-    LDictionary* getSystems() const { return systems; }
+    LDictionary* getSystems() const { return systems.get(); }
 
     // The request's size descriptors for this device (resource manager's
     // resolution class, physical screen).
@@ -153,12 +153,12 @@ private:
     void applyPendingRemovals();
     void finishRoundWithoutChange();
 
-    LDictionary* systems;
+    utility::shared<LDictionary> systems;
     bool loading;
     CustomLoader* loader;
-    XMLNode* feed;
+    utility::shared<XMLNode> feed;
     std::string hash;
-    LArray<LString>* appList;
+    utility::shared<LArray<LString>> appList;
     std::deque<int> downloadQueue;
     std::vector<int> downloaded;
     bool roundOver;

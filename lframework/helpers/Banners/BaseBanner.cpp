@@ -42,10 +42,9 @@ BaseBanner* BaseBanner::initWithNode(XMLNode* node) {
 
     XMLNode* urlNode = Banners::childNamed(node, "url");
     if (!urlNode) return nullptr;
-    if (urlNode->text) LAssignRetained(url, urlNode->text);
+    if (urlNode->text) url = urlNode->text;
 
-    LDictionary* d = LDictionary::create();
-    LAssignRetained(texts, d);
+    texts = LDictionary::create();
     if (XMLNode* textNode = Banners::childNamed(node, "text")) {
         LArray<XMLNode>* children = textNode->children();
         for (int i = 0; children && i < children->count(); ++i) {
@@ -54,14 +53,6 @@ BaseBanner* BaseBanner::initWithNode(XMLNode* node) {
         }
     }
     return this;
-}
-
-void BaseBanner::dealloc() {
-    LSafeRelease(url);
-    url = nullptr;
-    LSafeRelease(texts);
-    texts = nullptr;
-    LObject::dealloc();
 }
 
 LString* BaseBanner::getString() {
@@ -103,5 +94,5 @@ bool BaseBanner::hasOpenableUrl() {
 
 bool BaseBanner::openUrl() {
     if (!hasOpenableUrl()) return false;
-    return LNative::ApplicationFunctionality::openURL(url);
+    return LNative::ApplicationFunctionality::openURL(url.get());
 }

@@ -32,7 +32,6 @@ public:
     // "image_id" that is not a plain non-negative number gives image id -1
     // (no picture), a weight outside 0..Banners::kMaxWeight is clamped.
     virtual BaseBanner* initWithNode(XMLNode* node);
-    void dealloc() override;
 
     // The text for the language of the PREFS_LOCALE preference, else the
     // "en" text, else null. Not retained beyond the banner's life.
@@ -63,8 +62,8 @@ public:
     bool forced;
     bool valid;
     bool placeholder;
-    // Retained; null when the banner has none.
-    LString* url;
-    // Language code -> text (LString), retained.
-    LDictionary* texts;
+    // Null when the banner has none.
+    utility::shared<LString> url;
+    // Language code -> text (LString).
+    utility::shared<LDictionary> texts;
 };

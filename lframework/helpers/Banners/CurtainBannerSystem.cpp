@@ -24,7 +24,6 @@ CurtainBannerSystem* CurtainBannerSystem::createWithLocation(BannerSystemLocatio
 
 CurtainBannerSystem* CurtainBannerSystem::initWithLocation(BannerSystemLocation l) {
     if (!initWithTypeLocation(BANNER_SYSTEM_CURTAIN, l)) return nullptr;
-    filter = new Filter;
     forceShown = false;
     curtainSessions = 1;
     currentIndex = Banners::prefs::getInt(positionKey("KEY_CURRENT_BANNER_ID", type, location));
@@ -38,20 +37,12 @@ CurtainBannerSystem* CurtainBannerSystem::initWithLocation(BannerSystemLocation 
     return this;
 }
 
-void CurtainBannerSystem::dealloc() {
-    delete filter;
-    filter = nullptr;
-    LSafeRelease(currentBanner);
-    currentBanner = nullptr;
-    BaseBannerSystem::dealloc();
-}
-
 bool CurtainBannerSystem::accepts(BaseBanner* b) const {
     if (!b) return false;
-    return !filter || !*filter || (*filter)(b);
+    return !filter || filter(b);
 }
 
-void CurtainBannerSystem::setCurrent(BaseBanner* b) { LAssignRetained(currentBanner, b); }
+void CurtainBannerSystem::setCurrent(BaseBanner* b) { currentBanner = b; }
 
 void CurtainBannerSystem::storePosition() {
     Banners::prefs::setInt(positionKey("KEY_CURRENT_BANNER_ID", type, location), currentIndex, false);
@@ -210,8 +201,7 @@ void CurtainBannerSystem::setForceShowed() {
 void CurtainBannerSystem::onNewSession() { forceShown = false; }
 
 void CurtainBannerSystem::setFilter(Filter f) {
-    if (!filter) filter = new Filter;
-    *filter = std::move(f);
+    filter = std::move(f);
     if (currentIndex >= 0 && currentIndex < bannerCount() && !accepts(banners->objectAtIndex(currentIndex)))
         showNextBanner();
 }

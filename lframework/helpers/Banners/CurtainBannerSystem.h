@@ -27,7 +27,6 @@ public:
     // Reads the stored rotation position, runs one rotation step and clears
     // the forced banner.
     virtual CurtainBannerSystem* initWithLocation(BannerSystemLocation location);
-    void dealloc() override;
 
     void onNewSession() override;
     // The base caching; then the delegate hears bannerSystemUpdated, and
@@ -70,7 +69,7 @@ public:
     int getForcedCampaignId() const { return forcedCampaignId; }
     int getForcedBannerId() const { return forcedBannerId; }
     bool isForceShown() const { return forceShown; }
-    BaseBanner* peekCurrentBanner() const { return currentBanner; }
+    BaseBanner* peekCurrentBanner() const { return currentBanner.get(); }
 
 protected:
     bool accepts(BaseBanner* b) const;
@@ -81,9 +80,9 @@ protected:
     int forcedBannerId;
     int currentIndex;
     int weightCount;
-    // Retained, so that a new banner list never leaves it dangling.
-    BaseBanner* currentBanner;
+    // Held, so that a new banner list never leaves it dangling.
+    utility::shared<BaseBanner> currentBanner;
     int curtainSessions;
     bool forceShown;
-    Filter* filter;
+    Filter filter;
 };

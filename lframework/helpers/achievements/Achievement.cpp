@@ -38,10 +38,12 @@ ServiceHooks g_serviceHooks;
 LArray<Achievement>* Achievement::registry() { return g_registry; }
 
 Achievement* Achievement::initWith(LString* name, int stringId, AchievementType type, int target, int extra) {
-    LAssignRetained(name_, name);
+    name_ = name;
+    // _makeid gives a new string with one reference, which the handle takes
+    // over.
     LString* id = Preferences::_makeid(name, Preferences::ID_GAME_SERVICE);
-    LSafeRelease(identifier_);
-    identifier_ = id;  // _makeid gives a new string we own
+    identifier_ = id;
+    LSafeRelease(id);
     stringId_ = stringId;
     type_ = type;
     target_ = target;
@@ -55,15 +57,7 @@ Achievement* Achievement::initWith(LString* name, int stringId, AchievementType 
     return this;
 }
 
-void Achievement::dealloc() {
-    LSafeRelease(identifier_);
-    LSafeRelease(name_);
-    identifier_ = nullptr;
-    name_ = nullptr;
-    LObject::dealloc();
-}
-
-double Achievement::storedPercent() const { return AchievementPreferences::getAchievementPercent(identifier_); }
+double Achievement::storedPercent() const { return AchievementPreferences::getAchievementPercent(identifier_.get()); }
 
 double Achievement::percentOfTarget(double n) const {
     // An achievement without a target is complete with any progress.
@@ -98,13 +92,13 @@ void Achievement::achieve() {
 void Achievement::achieveWithAbsolutePercent(double percent) {
     percent = std::min(percent, 100.0);
     bool already = isAchieved();
-    AchievementPreferences::setAchievementPercent(identifier_, percent);
+    AchievementPreferences::setAchievementPercent(identifier_.get(), percent);
     bool justCompleted = false;
     int type = SocialGamingNetwork::Type;
     if (type == 1 || type == 3) {
-        justCompleted = SocialGamingNetwork::reportAchievementPercent(identifier_, percent);
+        justCompleted = SocialGamingNetwork::reportAchievementPercent(identifier_.get(), percent);
     } else if (type == 2) {
-        justCompleted = SocialGamingNetwork::reportAchievementValue(identifier_, int(percent));
+        justCompleted = SocialGamingNetwork::reportAchievementValue(identifier_.get(), int(percent));
     }
     if (!already && justCompleted && SocialGamingNetwork::isNotificationHided())
         AchievementNotification::addAchievement(this);
@@ -114,16 +108,16 @@ void Achievement::achieveWithRelativeValue(int count) {
     if (count <= 0) return;
     double before = storedPercent();
     double now = std::min(percentAfterSteps(before, count), 100.0);
-    AchievementPreferences::setAchievementPercent(identifier_, now);
-    SocialGamingNetwork::reportAchievementValue(identifier_, count);
+    AchievementPreferences::setAchievementPercent(identifier_.get(), now);
+    SocialGamingNetwork::reportAchievementValue(identifier_.get(), count);
     if (before < 100 && now >= 100 && SocialGamingNetwork::isNotificationHided())
         AchievementNotification::addAchievement(this);
 }
 
 void Achievement::achieveUnlock() {
     double before = storedPercent();
-    AchievementPreferences::setAchievementPercent(identifier_, 100);
-    SocialGamingNetwork::reportAchievementUnlock(identifier_);
+    AchievementPreferences::setAchievementPercent(identifier_.get(), 100);
+    SocialGamingNetwork::reportAchievementUnlock(identifier_.get());
     if (before < 100) AchievementNotification::addAchievement(this);
 }
 
@@ -139,13 +133,13 @@ void Achievement::update(const ScorerAchievement& record) {
     double stored = storedPercent();
     switch (type_) {
         case ACHIEVEMENT_SERVICE_COMPLETED:
-            if (record.completed && stored < 100) AchievementPreferences::setAchievementPercent(identifier_, 100);
+            if (record.completed && stored < 100) AchievementPreferences::setAchievementPercent(identifier_.get(), 100);
             break;
         case ACHIEVEMENT_COUNTED:
         case ACHIEVEMENT_COUNTED_RELATIVE: {
             double percent = record.value >= float(target_) ? 100.0 : percentOfTarget(record.value);
             if (std::isfinite(percent) && percent > stored)
-                AchievementPreferences::setAchievementPercent(identifier_, std::min(percent, 100.0));
+                AchievementPreferences::setAchievementPercent(identifier_.get(), std::min(percent, 100.0));
             break;
         }
         default:

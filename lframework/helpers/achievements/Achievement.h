@@ -23,7 +23,6 @@ enum AchievementType : uint8_t {
 class Achievement : public LObject {
 public:
     const char* className() const override { return "Achievement"; }
-    void dealloc() override;
 
     // Fills the fields, makes the identifier (Preferences::_makeid(name, 1))
     // and appends itself to the registry (which retains it for good).
@@ -43,8 +42,8 @@ public:
     // Only with SocialGamingNetwork::Mode 5: the stored percent is 100.
     bool isAchieved() const;
 
-    LString* identifier() const { return identifier_; }
-    LString* name() const { return name_; }
+    LString* identifier() const { return identifier_.get(); }
+    LString* name() const { return name_.get(); }
     int stringId() const { return stringId_; }
     AchievementType type() const { return type_; }
     int extra() const { return extra_; }
@@ -60,8 +59,8 @@ private:
     // whole steps so that reaching the target gives exactly 100.
     double percentAfterSteps(double stored, int n) const;
 
-    LString* identifier_;
-    LString* name_;
+    utility::shared<LString> identifier_;
+    utility::shared<LString> name_;
     int stringId_;
     AchievementType type_;
     int extra_;

@@ -11,14 +11,9 @@ LArray<AchievementNotificationView>* g_queue = nullptr;
 
 AchievementNotificationView* AchievementNotificationView::initWithAchievement(const Achievement* achievement) {
     if (!BaseElement::init()) return nullptr;
-    LAssignRetained(achievement_, const_cast<Achievement*>(achievement));
+    // Achievements are shared records; holding one does not change it.
+    achievement_ = const_cast<Achievement*>(achievement);
     return this;
-}
-
-void AchievementNotificationView::dealloc() {
-    LSafeRelease(achievement_);
-    achievement_ = nullptr;
-    BaseElement::dealloc();
 }
 
 void AchievementNotificationView::playNext() {}

@@ -17,19 +17,18 @@ class ButtonDelegate;
 class AchievementNotificationView : public BaseElement, public TimelineDelegate {
 public:
     const char* className() const override { return "AchievementNotificationView"; }
-    void dealloc() override;
 
-    // Keeps the achievement (retained) and initialises the element.
+    // Keeps the achievement and initialises the element.
     virtual AchievementNotificationView* initWithAchievement(const Achievement* achievement);
     // Starts showing the notice; the base shows nothing.
     virtual void playNext();
     // The animation ended: takes the notice out of the queue.
     void timelineFinished(Timeline* timeline) override;
 
-    const Achievement* achievement() const { return achievement_; }
+    const Achievement* achievement() const { return achievement_.get(); }
 
 private:
-    Achievement* achievement_;
+    utility::shared<Achievement> achievement_;
 };
 
 class AchievementNotificationFabric {

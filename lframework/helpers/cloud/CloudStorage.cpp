@@ -12,7 +12,12 @@ LString* makeKey(const char* text) {
 std::unique_ptr<LServices::CloudKeyValueStore> g_store;
 bool g_observing = false;
 CloudStorageDelegate* g_delegate = nullptr;
-CloudAccessor* g_accessor = nullptr;
+// The registered accessor, held for the life of the process: the handle is
+// never destroyed, so no accessor is taken down by the exit-time teardown.
+utility::shared<CloudAccessor>& registeredAccessor() {
+    static auto* held = new utility::shared<CloudAccessor>;
+    return *held;
+}
 }  // namespace
 
 LString* const PREFS_CLOUD_STORAGE_ON = makeKey("PREFS_CLOUD_STORAGE_ON");
@@ -65,16 +70,15 @@ LDictionary* CloudStorage::getCloudProgress() {
 // ---- CloudAccessor ----
 
 void CloudAccessor::setup(CloudAccessor* accessor, bool turnOn) {
-    LAssignRetained(g_accessor, accessor);
+    registeredAccessor() = accessor;
     if (turnOn && Preferences::myInstance) Preferences::myInstance->setBooleanForKey(true, PREFS_CLOUD_STORAGE_ON, false);
     CloudStorage::setup(accessor);
 }
 
-CloudAccessor* CloudAccessor::sharedInstance() { return g_accessor; }
+CloudAccessor* CloudAccessor::sharedInstance() { return registeredAccessor().get(); }
 
 void CloudAccessor::resetForTesting() {
-    LSafeRelease(g_accessor);
-    g_accessor = nullptr;
+    registeredAccessor() = nullptr;
 }
 
 bool CloudAccessor::isTurnedOn() {

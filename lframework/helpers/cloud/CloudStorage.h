@@ -59,7 +59,7 @@ class CloudAccessor : public LObject, public CloudStorageDelegate {
 public:
     const char* className() const override { return "CloudAccessor"; }
 
-    // Registers the accessor (retained for the process); with turnOn sets
+    // Registers the accessor (held for the process); with turnOn sets
     // "PREFS_CLOUD_STORAGE_ON" to true (not saved); then CloudStorage::setup.
     static void setup(CloudAccessor* accessor, bool turnOn);
     static CloudAccessor* sharedInstance();

@@ -18,9 +18,8 @@ LObject* InAppPurchase::init() {
 }
 
 void InAppPurchase::dealloc() {
+    // The observer points back at this store front: it goes first.
     observer_.reset();
-    LSafeRelease(products);
-    products = nullptr;
     LObject::dealloc();
 }
 

@@ -168,7 +168,7 @@ void MoreGamesBanner::onButtonPressed(int bannerId) {
     LString* text = banner->getString();
     params->setObjectforKey(text ? text : str("unknown"), str("game"));
     AnalyticsSupervisor::instance()->log(&ADS_MOREGAMES_PRESSED, params);
-    PromoLinks::openLink(banner->url);
+    PromoLinks::openLink(banner->url.get());
     Factory::playTapSound();
 }
 

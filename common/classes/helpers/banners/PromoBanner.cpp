@@ -631,7 +631,7 @@ void PromoBanner::onButtonPressed(int id) {
             BaseBanner* banner = getShownBanner();
             if (!banner) return;  // no banner shown: no sound either
             LRetainScope keepBanner(banner);
-            LString* link = banner->url;
+            LString* link = banner->url.get();
             if (PromoLinks::isInternalLink(link)) {
                 if (delegate) delegate->openInternalLink(link);
             } else {

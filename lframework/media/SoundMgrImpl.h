@@ -6,6 +6,8 @@
 // every operation on sources does nothing. All operations run on the main
 // thread.
 
+#include <memory>
+
 #include "ios/LObject.h"
 
 class OALSound;
@@ -76,7 +78,7 @@ private:
 
     void* context_;  // platform context and device
     void* device_;
-    SourceRecord* sources_;
+    std::unique_ptr<SourceRecord[]> sources_;
     float sourceX_, sourceY_;
     bool unavailable_;
     bool suspended_;

@@ -214,8 +214,8 @@ void GameScene::dealloc() {
     LSafeRelease(feverCaption_);
     LSafeRelease(recordCaption_);
     feverCaption_ = recordCaption_ = nullptr;
-    delete tutorialManager_;
-    tutorialManager_ = nullptr;
+    // The tutorial calls back into this scene; it goes first.
+    tutorialManager_.reset();
     BaseElement::dealloc();
 }
 
@@ -304,8 +304,7 @@ void GameScene::removeSceneObjects() {
 
 void GameScene::initTutorial() {
     removeSceneObjects();
-    delete tutorialManager_;
-    tutorialManager_ = TutorialManager::create(this);
+    tutorialManager_.reset(TutorialManager::create(this));
     levelScore_ = 0;
     failNumber_ = 0;
     poppedCount_ = 0;

@@ -13,6 +13,7 @@
 // and the same touches a run repeats exactly.
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "classes/game/GameObjects/BubbleContent.h"
@@ -156,7 +157,7 @@ public:
     // The character of the run while it is on the field, else null.
     BubbleContent* getCharacter() const { return character_; }
     TutorialHand* getTutorialHand() const { return tutorialHand_; }
-    TutorialManager* getTutorialManager() const { return tutorialManager_; }
+    TutorialManager* getTutorialManager() const { return tutorialManager_.get(); }
     float getLevelTime() const { return levelTime_; }
     float getSpawnTimer() const { return spawnTimer_; }
     int getFeverRequirement() const { return feverRequirement_; }
@@ -211,7 +212,7 @@ protected:
     TiledDynamicBgr* walls_[4];
     FlashAnimation* feverBanner_;
     AchievementManager* achievements_;
-    TutorialManager* tutorialManager_;
+    std::unique_ptr<TutorialManager> tutorialManager_;
     TutorialHand* tutorialHand_;
     LF::ParticleSystem::LParticleSystem* ambientParticles_;
     LF::ParticleSystem::LParticleSystem* burstParticles_;

@@ -20,18 +20,12 @@ TutorialManager::TutorialManager(TutorialDelegate* delegate) : delegate_(delegat
         bool touchable;
     } table[kStepCount] = {{0.25f, true}, {0.4f, false}, {0.7f, false}, {0.85f, false}};
     for (const auto& row : table) {
-        TutorialParams* p = TutorialParams::createWithParams(Vector{0.5f * w, row.fy * h}, row.touchable);
-        p->retain();
-        steps_.push_back(p);
+        steps_.emplace_back(TutorialParams::createWithParams(Vector{0.5f * w, row.fy * h}, row.touchable));
     }
 }
 
-TutorialManager::~TutorialManager() {
-    for (TutorialParams* p : steps_) p->release();
-}
-
 TutorialParams* TutorialManager::getParams(int step) const {
-    return (step >= 0 && step < int(steps_.size())) ? steps_[size_t(step)] : nullptr;
+    return (step >= 0 && step < int(steps_.size())) ? steps_[size_t(step)].get() : nullptr;
 }
 
 void TutorialManager::startNextStep() {

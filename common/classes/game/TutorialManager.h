@@ -37,7 +37,6 @@ public:
 
     // Fills the step table from the logic screen size.
     static TutorialManager* create(TutorialDelegate* delegate);
-    ~TutorialManager();
     TutorialManager(const TutorialManager&) = delete;
     TutorialManager& operator=(const TutorialManager&) = delete;
 
@@ -57,5 +56,5 @@ private:
 
     TutorialDelegate* delegate_;
     int nextStep_ = 0;
-    std::vector<TutorialParams*> steps_;  // retained
+    std::vector<utility::shared<TutorialParams>> steps_;
 };

@@ -47,10 +47,8 @@ LObject* ResourceMgr::init() {
     queuedCount_ = 0;
     loadedCount_ = 0;
     resolution_ = 1;
-    fallbacks_ = static_cast<Resolution*>(std::calloc(1, sizeof(Resolution)));
-    normalScales_ = static_cast<float*>(std::calloc(RESOLUTION_MAX + 1, sizeof(float)));
-    if (!fallbacks_ || !normalScales_) return nullptr;
-    for (int i = 0; i <= RESOLUTION_MAX; ++i) normalScales_[i] = 1.0f;
+    fallbacks_.clear();
+    normalScales_.fill(1.0f);
     elementFactory_ = newElementFactory();
     if (!elementFactory_) return nullptr;
     loaderState_ = std::make_shared<LoaderState>();
@@ -68,10 +66,6 @@ void ResourceMgr::dealloc() {
         gCurrent.compare_exchange_strong(self, nullptr);
         ResourceSource::clearCurrent(this);
         if (loaderState_) loaderState_->alive = false;
-        std::free(fallbacks_);
-        fallbacks_ = nullptr;
-        std::free(normalScales_);
-        normalScales_ = nullptr;
         LSafeRelease(loadQueue_);
         loadQueue_ = nullptr;
         LSafeRelease(resources_);
@@ -85,12 +79,10 @@ void ResourceMgr::dealloc() {
 void ResourceMgr::setFallbackResolutions(const Resolution* codes, unsigned long n) {
     if (!codes) n = 0;
     if (n > 64) n = 64;  // a fallback list is a handful of codes
-    Resolution* list = static_cast<Resolution*>(std::calloc(n + 1, sizeof(Resolution)));
-    if (!list) return;
-    for (unsigned long i = 0; i < n; ++i) list[i] = codes[i];
-    list[n] = 0;
-    std::free(fallbacks_);
-    fallbacks_ = list;
+    // A 0 code ends the list.
+    std::vector<Resolution> list;
+    for (unsigned long i = 0; i < n && codes[i] != 0; ++i) list.push_back(codes[i]);
+    fallbacks_ = std::move(list);
 }
 
 void ResourceMgr::setResList(const ResRecord* table, int count) {
@@ -266,9 +258,9 @@ ResEntry ResourceMgr::getResourceEntry(int id, Resolution r) {
     if (r == RESOLUTION_ANY) r = resolution_;
     for (int i = 0; i < rec.count; ++i)
         if (rec.entries[i].resolution == r) return rec.entries[i];
-    for (const Resolution* f = fallbacks_; f && *f != 0; ++f)
+    for (Resolution f : fallbacks_)
         for (int i = 0; i < rec.count; ++i)
-            if (rec.entries[i].resolution == *f) return rec.entries[i];
+            if (rec.entries[i].resolution == f) return rec.entries[i];
     return rec.entries[0];
 }
 

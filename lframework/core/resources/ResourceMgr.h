@@ -5,9 +5,11 @@
 // (loadAsync) that reports each resource and the end of the run to a
 // ResourceMgrDelegate while it holds resource_mgr::mutex.
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/resources/ResTable.h"
 #include "ios/LObject.h"
@@ -182,7 +184,7 @@ private:
     int tableCount_;
     LObject* elementFactory_;  // an ElementFactory
     Resolution resolution_;
-    Resolution* fallbacks_;
-    float* normalScales_;
+    std::vector<Resolution> fallbacks_;  // tried in order when an entry lacks the wanted one
+    std::array<float, RESOLUTION_MAX + 1> normalScales_;
     std::shared_ptr<LoaderState> loaderState_;
 };

@@ -180,15 +180,17 @@ bool unfilterRow(int type, unsigned char* row, const unsigned char* prev, size_t
 
 }  // namespace
 
-PngDecoder::PngDecoder() {
-    inflater_ = new (std::nothrow) z_stream();
-    if (inflater_) inflaterReady_ = inflateInit(inflater_) == Z_OK;
+void PngDecoder::InflaterDeleter::operator()(z_stream_s* zs) const {
+    inflateEnd(zs);
+    delete zs;
 }
 
-PngDecoder::~PngDecoder() {
-    if (inflater_ && inflaterReady_) inflateEnd(inflater_);
-    delete inflater_;
+PngDecoder::PngDecoder() {
+    std::unique_ptr<z_stream> zs(new (std::nothrow) z_stream());
+    if (zs && inflateInit(zs.get()) == Z_OK) inflater_.reset(zs.release());
 }
+
+PngDecoder::~PngDecoder() = default;
 
 std::unique_ptr<PngImage> PngDecoder::fail(Error e, const char* message) {
     error_ = e;
@@ -299,7 +301,7 @@ std::unique_ptr<PngImage> PngDecoder::DecodeImage(const unsigned char* data, siz
         }
     }
 
-    if (!inflaterReady_) return fail(Error::OutOfMemory, "PNG decoder has no inflater");
+    if (!inflater_) return fail(Error::OutOfMemory, "PNG decoder has no inflater");
     const size_t n = size_t(rowBytes);
     // The image data is inflated a block of rows at a time (about 256 KB):
     // large outputs keep zlib in its fast loop, and the memory beyond the
@@ -317,7 +319,7 @@ std::unique_ptr<PngImage> PngDecoder::DecodeImage(const unsigned char* data, siz
     image->height = int(height);
     std::memset(above.get(), 0, filtered);
 
-    z_stream* zs = inflater_;
+    z_stream* zs = inflater_.get();
     if (inflateReset(zs) != Z_OK) return fail(Error::Corrupt, "PNG data is corrupt");
     size_t nextSpan = 0;
     zs->next_in = nullptr;

@@ -58,7 +58,11 @@ public:
 private:
     std::unique_ptr<PngImage> fail(Error e, const char* message);
 
-    z_stream_s* inflater_ = nullptr;
-    bool inflaterReady_ = false;
+    // Ends and frees a set-up zlib stream.
+    struct InflaterDeleter {
+        void operator()(z_stream_s* zs) const;
+    };
+    // Null when zlib could not be set up.
+    std::unique_ptr<z_stream_s, InflaterDeleter> inflater_;
     Error error_ = Error::None;
 };

@@ -7,7 +7,7 @@
 #include <AL/alext.h>
 
 #include <atomic>
-#include <cstdlib>
+#include <new>
 
 #include "core/resources/ResourceMgr.h"
 #include "media/OALSound.h"
@@ -65,7 +65,7 @@ bool isPlaying(ALuint source) { return stateOf(source) == SoundMgrImpl::SOURCE_P
 }  // namespace
 
 LObject* SoundMgrImpl::init() {
-    sources_ = static_cast<SourceRecord*>(std::calloc(MAX_SOUND_SOURCES, sizeof(SourceRecord)));
+    sources_.reset(new (std::nothrow) SourceRecord[MAX_SOUND_SOURCES]());
     if (!sources_) return nullptr;
     sourceX_ = 0.0f;
     sourceY_ = -70.0f;
@@ -136,8 +136,6 @@ void SoundMgrImpl::dealloc() {
         context_ = nullptr;
         device_ = nullptr;
     }
-    std::free(sources_);
-    sources_ = nullptr;
     LObject::dealloc();
 }
 

@@ -1,8 +1,8 @@
 #include "visual/particles/ParticlesSystem.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+#include <new>
 
 #include "gfx/ScreenSizeMgr.h"
 #include "gfx/Texture2D.h"
@@ -28,8 +28,8 @@ ParticlesSystem* ParticlesSystem::initWithCapacity(int n) {
     if (!BaseElement::init()) return nullptr;
     touchMode = TOUCHABLE;
     n = clampCapacity(n);
-    std::free(particles);
-    particles = static_cast<Particle*>(std::calloc(size_t(n > 0 ? n : 1), sizeof(Particle)));
+    // Zero-filled records.
+    particles.reset(new (std::nothrow) Particle[size_t(n > 0 ? n : 1)]());
     if (!particles) return nullptr;
     totalParticles = n;
     particleCount = 0;
@@ -48,12 +48,6 @@ ParticlesSystem* ParticlesSystem::initWithCapacity(int n) {
     startColor = startColorVar = endColor = endColorVar = RGBAColor{0, 0, 0, 0};
     emissionRate = emitCounter = 0;
     return this;
-}
-
-void ParticlesSystem::dealloc() {
-    std::free(particles);
-    particles = nullptr;
-    BaseElement::dealloc();
 }
 
 bool ParticlesSystem::isFull() { return particleCount >= totalParticles; }

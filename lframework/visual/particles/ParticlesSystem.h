@@ -14,6 +14,8 @@
 // run with a fixed seed and fixed steps is reproducible frame by frame.
 // Main thread only.
 
+#include <memory>
+
 #include "gfx/Texture2D.h"
 #include "helpers/math/Geometry.h"
 #include "ios/LObject.h"
@@ -42,7 +44,6 @@ public:
     static constexpr int kMaxCapacity = 1 << 16;
 
     const char* className() const override { return "ParticlesSystem"; }
-    void dealloc() override;
 
     // Element initialisation, n particle records (clamped to 0 ..
     // kMaxCapacity), the defaults: everything 0 or false except start size
@@ -86,7 +87,7 @@ public:
     float life, lifeVar;
     RGBAColor startColor, startColorVar;
     RGBAColor endColor, endColorVar;
-    Particle* particles;
+    std::unique_ptr<Particle[]> particles;
     int particleCount;
     int totalParticles;  // capacity
     float emissionRate;  // particles per second; 0: none

@@ -591,7 +591,7 @@ bool invertAffine(const Matrix3x3& a, Matrix3x3& out) {
 
 bool Text::drawCachedGlyphs() {
     if (!isBatchedDrawingOn() || !drawers) return false;
-    if (!glyphCache) glyphCache = new GlyphCache;
+    if (!glyphCache) glyphCache = std::make_unique<GlyphCache>();
     GlyphCache& cache = *glyphCache;
     const Matrix3x3& m = *lGLBatch.getMatrix();
     const RGBAColor color = lGLBatch.getColor();
@@ -776,9 +776,11 @@ bool Text::makePicture(const Matrix3x3& toWindow) {
     return true;
 }
 
+Text::Text() = default;
+Text::~Text() = default;
+
 void Text::dealloc() {
-    delete glyphCache;
-    glyphCache = nullptr;
+    glyphCache.reset();
     if (font) font->notifyTextDeleted(this);
     LSafeRelease(string);
     LSafeRelease(font);

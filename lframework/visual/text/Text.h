@@ -14,6 +14,8 @@
 // Fonts come from the resource manager (by resource id) or directly as a
 // FontGeneric. Main thread only.
 
+#include <memory>
+
 #include "helpers/math/Geometry.h"
 #include "visual/BaseElement.h"
 
@@ -42,6 +44,9 @@ public:
     static constexpr char32_t kNoBreakSpace = 0x00A0;
     static constexpr char32_t kSixPerEmSpace = 0x2006;
 
+    // Out of line: the glyph cache is a complete type only there.
+    Text();
+    ~Text() override;
     const char* className() const override { return "Text"; }
 
     static Text* allocAndAutorelease();
@@ -150,6 +155,6 @@ private:
     static bool drawsIntoTexture;
 
     struct GlyphCache;
-    GlyphCache* glyphCache;     // owned, made on first batched draw
+    std::unique_ptr<GlyphCache> glyphCache;  // made on first batched draw
     unsigned layoutGeneration;  // changes with every new layout
 };

@@ -455,9 +455,9 @@ BannerManager::BannerManager() {
     box->manager = this;
     timer_ = LTimer::schedule(&managerTick, box, 1.0, true);
     box->release();  // the timer keeps it
-    banners_[BANNER_TYPE_DIRECT] = new DirectBanner(this, BANNER_TYPE_DIRECT);
-    banners_[BANNER_TYPE_NATIVE] = new NativeBanner(this);
-    banners_[BANNER_TYPE_NETWORK] = new DirectBanner(this, BANNER_TYPE_NETWORK);
+    banners_[BANNER_TYPE_DIRECT] = std::make_unique<DirectBanner>(this, BANNER_TYPE_DIRECT);
+    banners_[BANNER_TYPE_NATIVE] = std::make_unique<NativeBanner>(this);
+    banners_[BANNER_TYPE_NETWORK] = std::make_unique<DirectBanner>(this, BANNER_TYPE_NETWORK);
 }
 
 BannerManager::~BannerManager() {
@@ -466,17 +466,15 @@ BannerManager::~BannerManager() {
         timer_->invalidate();
         timer_ = nullptr;
     }
-    for (CommonBanner*& b : banners_) {
-        delete b;
-        b = nullptr;
-    }
+    // The banners go while the target and the place are still held.
+    for (std::unique_ptr<CommonBanner>& b : banners_) b.reset();
     LSafeRelease(target_);
     LSafeRelease(place_);
 }
 
 void BannerManager::update() {
     if (fullScreenCounter_ > 0) return;
-    for (CommonBanner* b : banners_)
+    for (const std::unique_ptr<CommonBanner>& b : banners_)
         if (b) b->updateLifeTime(kBannerLifeTime);
 }
 
@@ -509,11 +507,11 @@ CommonBanner* BannerManager::getNextBanner(CommonBanner* after) const {
     if (after) {
         start = -1;
         for (int i = 0; i < 3; ++i)
-            if (banners_[i] == after) start = i + 1;
+            if (banners_[i].get() == after) start = i + 1;
         if (start < 0) return nullptr;
     }
     for (int i = start; i < 3; ++i)
-        if (isPossible(banners_[i])) return banners_[i];
+        if (isPossible(banners_[i].get())) return banners_[i].get();
     return nullptr;
 }
 

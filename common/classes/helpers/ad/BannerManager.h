@@ -232,7 +232,7 @@ public:
     void onBannerClosedFullscreen(CommonBanner* b) override;
 
     // Inspection (tests).
-    CommonBanner* banner(BannerType type) const { return banners_[type]; }
+    CommonBanner* banner(BannerType type) const { return banners_[type].get(); }
     CommonBanner* loadingBanner() const { return loading_; }
     CommonBanner* preloadedBanner() const { return preloaded_; }
     CommonBanner* shownBanner() const { return shown_; }
@@ -254,6 +254,6 @@ private:
     CommonBanner* loading_ = nullptr;
     CommonBanner* preloaded_ = nullptr;
     CommonBanner* shown_ = nullptr;
-    CommonBanner* banners_[3] = {};
+    std::unique_ptr<CommonBanner> banners_[3];
     bool possible_[3] = {};
 };

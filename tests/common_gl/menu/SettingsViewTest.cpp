@@ -103,47 +103,38 @@ TEST_F(SettingsViewTest, SwitchesStartInTheStoredStateAndFlipIt) {
     }
 }
 
-struct RestoreCase {
-    const char* what;
-    const char* network;
-    bool store;
-    bool restores;
-};
-
-// One case per process: building the GL world again inside one process
-// unloads and reloads the driver, which the leak checker cannot follow.
-class SettingsRestoreTest : public SettingsViewTest, public ::testing::WithParamInterface<RestoreCase> {};
-
-TEST_P(SettingsRestoreTest, RestoreNeedsNetworkAndAStore) {
-    const RestoreCase& c = GetParam();
-    SCOPED_TRACE(c.what);
-    setenv("LF_NETWORK", c.network, 1);
-    if (c.store) {
-        lftest::writeFile(dir + "/products.json", "{\"products\": [], \"restore\": \"finished\"}");
-        setenv("LF_STORE_PRODUCTS", (dir + "/products.json").c_str(), 1);
+TEST_F(SettingsViewTest, RestoreNeedsNetworkAndAStore) {
+    struct Case {
+        const char* what;
+        const char* network;
+        bool store;
+        bool restores;
+    };
+    for (const Case& c : {Case{"offline", "down", true, false}, Case{"store off", "up", false, false},
+                          Case{"store on", "up", true, true}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        setenv("LF_NETWORK", c.network, 1);
+        if (c.store) {
+            lftest::writeFile(dir + "/products.json", "{\"products\": [], \"restore\": \"finished\"}");
+            setenv("LF_STORE_PRODUCTS", (dir + "/products.json").c_str(), 1);
+        }
+        SettingsView* settings = openSettings();
+        ASSERT_NE(settings, nullptr);
+        press(settings->getRestoreButton());
+        if (c.restores) {
+            EXPECT_NE(settings->getRestoreOverlay(), nullptr);
+        }
+        run(1.0f);
+        EXPECT_EQ(restoreAsked(), c.restores);
+        // The overlay goes when the restore ends; an error popup only when
+        // none could start.
+        EXPECT_EQ(settings->getRestoreOverlay(), nullptr);
+        EXPECT_EQ(hasPopup(settings), !c.restores);
+        if (!c.restores && std::string(c.network) == "down") shot("settings_restore_offline_640x960");
     }
-    SettingsView* settings = openSettings();
-    ASSERT_NE(settings, nullptr);
-    press(settings->getRestoreButton());
-    if (c.restores) {
-        EXPECT_NE(settings->getRestoreOverlay(), nullptr);
-    }
-    run(1.0f);
-    EXPECT_EQ(restoreAsked(), c.restores);
-    // The overlay goes when the restore ends; an error popup only when
-    // none could start.
-    EXPECT_EQ(settings->getRestoreOverlay(), nullptr);
-    EXPECT_EQ(hasPopup(settings), !c.restores);
-    if (!c.restores && std::string(c.network) == "down") shot("settings_restore_offline_640x960");
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, SettingsRestoreTest,
-                         ::testing::Values(RestoreCase{"offline", "down", true, false},
-                                           RestoreCase{"store off", "up", false, false},
-                                           RestoreCase{"store on", "up", true, true}),
-                         [](const ::testing::TestParamInfo<RestoreCase>& i) {
-                             return std::string(i.param.network) + (i.param.store ? "_store" : "_nostore");
-                         });
 
 TEST_F(SettingsViewTest, CloudButtonWorksOnlyAfterTheCloudCopyChanged) {
     for (bool changed : {false, true}) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -326,8 +328,21 @@ struct ElementWithConstructor : BaseElement {
     int marker;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+// Whether a new block of n bytes comes from the allocator with non-zero
+// bytes at every one of the offsets.
+bool newBlockIsDirtyAt(size_t n, std::initializer_list<size_t> offsets) {
+    auto* block = static_cast<unsigned char*>(::operator new[](n));
+    bool dirty = true;
+    for (size_t at : offsets) dirty = dirty && at < n && block[at] != 0;
+    ::operator delete[](block);
+    return dirty;
+}
+#endif
+
 TEST(WidgetAllocationTest, ElementsWithAConstructorStartZeroFilled) {
     int reused = 0;
+    size_t xAt = 0, widthAt = 0;
     for (int i = 0; i < 8; ++i) {
         auto* a = LAlloc<ElementWithConstructor>();
         a->x = 100;
@@ -339,13 +354,21 @@ TEST(WidgetAllocationTest, ElementsWithAConstructorStartZeroFilled) {
         EXPECT_EQ(b->x, 0);
         EXPECT_EQ(b->width, 0);
         EXPECT_EQ(b->marker, 1);
+        xAt = size_t(reinterpret_cast<char*>(&b->x) - reinterpret_cast<char*>(b));
+        widthAt = size_t(reinterpret_cast<char*>(&b->width) - reinterpret_cast<char*>(b));
         delete b;
     }
 #if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer holds freed memory back, so reuse is not seen there.
-    if (reused == 0) GTEST_SKIP() << "freed memory is quarantined";
-#endif
+    // The sanitizer holds freed memory back, so no element lands where
+    // another lay; instead it fills every new block with a non-zero byte, so
+    // each element above started on dirty memory all the same.
+    (void)reused;
+    EXPECT_TRUE(newBlockIsDirtyAt(sizeof(ElementWithConstructor), {xAt, xAt + 3, widthAt, widthAt + 3}));
+#else
+    (void)xAt;
+    (void)widthAt;
     EXPECT_GT(reused, 0);  // the probe saw a freed element's memory again
+#endif
 }
 
 }  // namespace

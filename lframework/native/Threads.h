@@ -1,6 +1,7 @@
 #pragma once
-// Worker threads. A task runs on a new detached thread; the caller gets no
-// handle and never joins it. Every task keeps an LThread scope for its
+// Worker threads. A task runs on a new thread; the caller gets no handle
+// and never joins it: a finished task's thread is joined by the next start
+// or by shutdown. Every task keeps an LThread scope for its
 // whole run, so that objects it autoreleases are released when it ends.
 //
 // At shutdown the workers are told to stop (stopRequested) and waited for
@@ -17,7 +18,7 @@ class Threads {
 public:
     using Task = void (*)(void*);
 
-    // Starts a detached thread that runs task(argument). When the system
+    // Starts a thread that runs task(argument). When the system
     // refuses to start a thread, a message goes to stderr and the result is
     // false (the task does not run); nothing is thrown.
     static bool launchTask(Task task, void* argument);
@@ -28,7 +29,8 @@ public:
     // Number of tasks started and not yet finished.
     static int runningTasks();
     // Asks every worker to stop and waits until none runs or the time is
-    // up; true when none runs. Later tasks are still started (and told to
+    // up; true when none runs. The threads of finished tasks have ended
+    // when it returns. Later tasks are still started (and told to
     // stop at once).
     static bool shutdown(double timeoutSeconds);
     // Lets workers run normally again after a shutdown (a shell that ended

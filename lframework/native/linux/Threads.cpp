@@ -1,25 +1,40 @@
 #include "native/Threads.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <exception>
+#include <iterator>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "ios/LObject.h"
 
 namespace LNative {
 namespace {
 
+// A started worker: its thread and the flag it sets when its task is done.
+struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+};
+
 struct WorkerState {
     std::mutex mutex;
     std::condition_variable idle;
     int running = 0;
     std::atomic<bool> stopping{false};
+    // Threads not joined yet. A thread whose task is done still runs its
+    // thread-local destructors and the system's thread exit; it is joined by
+    // the next start or by shutdown, so that none still runs code while the
+    // process tears down its static objects.
+    std::vector<Worker> threads;
 };
 
 // Never destroyed: workers that outlive the wait at exit still find it.
@@ -35,10 +50,26 @@ struct ExitWait {
     static constexpr double kExitWaitSeconds = 3.0;
 };
 
-void finished() {
+void finished(std::atomic<bool>& done) {
     WorkerState& w = workers();
     std::lock_guard<std::mutex> lock(w.mutex);
+    done.store(true, std::memory_order_release);
     if (--w.running == 0) w.idle.notify_all();
+}
+
+// Joins the threads whose tasks are done. The joins wait only for the end
+// of a thread that has finished its task, outside the lock.
+void joinFinished() {
+    WorkerState& w = workers();
+    std::vector<Worker> ended;
+    {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        auto keep = std::partition(w.threads.begin(), w.threads.end(),
+                                   [](const Worker& k) { return !k.done->load(std::memory_order_acquire); });
+        std::move(keep, w.threads.end(), std::back_inserter(ended));
+        w.threads.erase(keep, w.threads.end());
+    }
+    for (Worker& k : ended) k.thread.join();
 }
 
 }  // namespace
@@ -53,27 +84,30 @@ bool Threads::launchTask(std::function<void()> task) {
     if (!task) return false;
     static ExitWait exitWait;
     (void)exitWait;
+    joinFinished();
+    auto done = std::make_shared<std::atomic<bool>>(false);
     {
         std::lock_guard<std::mutex> lock(workers().mutex);
         ++workers().running;
     }
     try {
-        std::thread t([task = std::move(task)]() mutable {
+        std::thread t([task = std::move(task), done]() mutable {
             {
                 // Drains whatever the task leaves autoreleased, also when
                 // the task itself keeps no scope.
                 Threads::LThread scope;
                 task();
             }
-            finished();
+            finished(*done);
         });
-        t.detach();
+        std::lock_guard<std::mutex> lock(workers().mutex);
+        workers().threads.push_back(Worker{std::move(t), done});
         return true;
     } catch (const std::system_error& e) {
-        finished();
+        finished(*done);
         std::fprintf(stderr, "LNative::Threads: cannot start a thread: %s\n", e.what());
     } catch (const std::exception& e) {
-        finished();
+        finished(*done);
         std::fprintf(stderr, "LNative::Threads: cannot start a thread: %s\n", e.what());
     }
     return false;
@@ -89,9 +123,15 @@ int Threads::runningTasks() {
 bool Threads::shutdown(double timeoutSeconds) {
     WorkerState& w = workers();
     w.stopping.store(true, std::memory_order_release);
-    std::unique_lock<std::mutex> lock(w.mutex);
-    const auto limit = std::chrono::duration<double>(timeoutSeconds > 0 ? timeoutSeconds : 0);
-    return w.idle.wait_for(lock, limit, [&] { return w.running == 0; });
+    bool none;
+    {
+        std::unique_lock<std::mutex> lock(w.mutex);
+        const auto limit = std::chrono::duration<double>(timeoutSeconds > 0 ? timeoutSeconds : 0);
+        none = w.idle.wait_for(lock, limit, [&] { return w.running == 0; });
+    }
+    // Whatever finished is joined, so that its thread is gone on return.
+    joinFinished();
+    return none;
 }
 
 void Threads::resume() { workers().stopping.store(false, std::memory_order_release); }

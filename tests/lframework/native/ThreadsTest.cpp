@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -111,6 +112,44 @@ TEST(Threads, FunctionObjectTasksRun) {
     EXPECT_TRUE(s.waitFor(&Signal::ran));
     EXPECT_FALSE(Threads::launchTask(std::function<void()>()));
     EXPECT_FALSE(Threads::launchTask(nullptr, nullptr));
+}
+
+int threadsOfThisProcess() {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
+// Runs after the task, as its thread ends: the thread is still there while
+// this sleeps, although its task is over.
+struct SlowThreadEnd {
+    bool used = false;
+    ~SlowThreadEnd() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+};
+thread_local SlowThreadEnd slowEnd;
+
+// When shutdown says no worker runs, their threads are gone too, not only
+// their tasks: the process may end right after it.
+TEST(Threads, ShutdownReturnsOnlyWhenTheFinishedWorkersThreadsHaveEnded) {
+    ASSERT_TRUE(Threads::shutdown(10.0));
+    Threads::resume();
+    const int before = threadsOfThisProcess();
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Threads::launchTask([&ran] {
+            slowEnd.used = true;  // made on this thread, so it is destroyed as the thread ends
+            ++ran;
+        }));
+    }
+    const bool none = Threads::shutdown(10.0);
+    const int after = threadsOfThisProcess();
+    Threads::resume();
+    EXPECT_TRUE(none);
+    EXPECT_EQ(ran.load(), 3);
+    EXPECT_EQ(after, before) << "threads of finished tasks were still ending";
 }
 
 // With a default thread stack as large as the whole user address space,

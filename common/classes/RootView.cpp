@@ -56,16 +56,6 @@ bool quitAtMenu() {
     return quit;
 }
 
-template <class T>
-void replaceRetained(T*& slot, T* value) {
-    // Retain first: the new object may be the old one, or be kept alive
-    // only by it.
-    if (value) value->retain();
-    T* old = slot;
-    slot = value;
-    if (old) old->release();
-}
-
 }  // namespace
 
 RootView* RootView::create() { return LCreate<RootView>(); }
@@ -108,13 +98,10 @@ void RootView::dealloc() {
     if (banners->delegate == this) banners->delegate = nullptr;
     WyvAchievementNotificationView::setHostSource(nullptr);
     AlertPopups::instance().reset();
-    if (viewParameters_) viewParameters_->release();
+    // The services go before the screens do.
     viewParameters_ = nullptr;
-    LSafeRelease(purchaseManager_);
     purchaseManager_ = nullptr;
-    LSafeRelease(boxManager_);
     boxManager_ = nullptr;
-    LSafeRelease(configManager_);
     configManager_ = nullptr;
     View::dealloc();
 }
@@ -123,9 +110,9 @@ int RootView::activeViewId() const { return activeView_ ? getViewIndex(activeVie
 
 // ---- services ----
 
-void RootView::setPurchaseManager(PurchaseManager* manager) { replaceRetained(purchaseManager_, manager); }
-void RootView::setBoxManager(BoxManager* manager) { replaceRetained(boxManager_, manager); }
-void RootView::setConfigManager(ConfigManager* manager) { replaceRetained(configManager_, manager); }
+void RootView::setPurchaseManager(PurchaseManager* manager) { purchaseManager_ = manager; }
+void RootView::setBoxManager(BoxManager* manager) { boxManager_ = manager; }
+void RootView::setConfigManager(ConfigManager* manager) { configManager_ = manager; }
 
 void RootView::updatePurchasesData() {
     if (purchaseManager_ && purchaseManager_->productsCount() == 0) purchaseManager_->requestProducts();
@@ -139,7 +126,7 @@ void RootView::onShowView(int id) {
     if (restoring_ || activeViewId() == VIEW_RESTORE) return;
     if (id == VIEW_GAME) {
         menuView_ = nullptr;
-        gameView_ = GameView::create(this, this, viewParameters_ ? viewParameters_ : LDictionary::create());
+        gameView_ = GameView::create(this, this, viewParameters_ ? viewParameters_.get() : LDictionary::create());
         if (gameView_) {
             addViewWithID(gameView_, VIEW_GAME);
             if (pauseOnArrival_) gameView_->onButtonPressed(0);
@@ -159,16 +146,13 @@ void RootView::onShowView(int id) {
                 if (loadingView_) addViewWithID(loadingView_, VIEW_LOADING);
             }
         }
-        menuView_ = MenuView::create(this, this, viewParameters_ ? viewParameters_ : LDictionary::create());
+        menuView_ = MenuView::create(this, this, viewParameters_ ? viewParameters_.get() : LDictionary::create());
         if (menuView_) {
             if (boxManager_) boxManager_->setDelegate(menuView_);
             addViewWithID(menuView_, VIEW_MENU);
         }
     }
-    if (id == VIEW_MENU || id == VIEW_GAME) {
-        if (viewParameters_) viewParameters_->release();
-        viewParameters_ = nullptr;
-    }
+    if (id == VIEW_MENU || id == VIEW_GAME) viewParameters_ = nullptr;
     reportScreen(id);
 }
 
@@ -201,8 +185,8 @@ void RootView::loadView(int viewId, const LDictionary* parameters) {
         copy = LAlloc<LDictionary>();
         copy->initWithCapacity(0);
     }
-    if (viewParameters_) viewParameters_->release();
     viewParameters_ = copy;
+    copy->release();
     if (!loadingView_) return;
     loadingView_->initLoading(viewId);
     showView(VIEW_LOADING);

@@ -11,15 +11,14 @@
 
 #include "classes/game/views/GameView.h"
 #include "classes/helpers/BoxManager.h"
+#include "classes/helpers/ConfigManager.h"
+#include "classes/helpers/PurchaseManager.h"
 #include "classes/menu/MenuView.h"
 #include "core/View.h"
 #include "helpers/Banners/BannerSystemManager.h"
 #include "helpers/gamecenter/SocialGamingNetwork.h"
 
-class LDictionary;
 class LString;
-class ConfigManager;
-class PurchaseManager;
 class LoadingView;
 class RestoreView;
 
@@ -55,9 +54,9 @@ public:
     void onChildDeactivated(int id) override;
 
     // ---- services (null before the start-up screen made them) ----
-    PurchaseManager* getPurchaseManager() override { return purchaseManager_; }
-    BoxManager* getBoxManager() override { return boxManager_; }
-    ConfigManager* getConfigManager() const { return configManager_; }
+    PurchaseManager* getPurchaseManager() override { return purchaseManager_.get(); }
+    BoxManager* getBoxManager() override { return boxManager_.get(); }
+    ConfigManager* getConfigManager() const { return configManager_.get(); }
     // Retain the new manager, then release the old one (the same object
     // may be set again).
     void setPurchaseManager(PurchaseManager* manager);
@@ -80,7 +79,7 @@ public:
     LoadingView* getLoadingView() const { return loadingView_; }
     RestoreView* getRestoreView() const { return restoreView_; }
     // The parameters kept for the next menu or game (null when none).
-    const LDictionary* getViewParameters() const { return viewParameters_; }
+    const LDictionary* getViewParameters() const { return viewParameters_.get(); }
     bool isPauseOnArrival() const { return pauseOnArrival_; }
     // The id of the active child, or -1.
     int activeViewId() const;
@@ -122,10 +121,11 @@ private:
     GameView* gameView_ = nullptr;        // view 2 while it exists
     LoadingView* loadingView_ = nullptr;  // view 3, kept for the process
     RestoreView* restoreView_ = nullptr;  // view 4 while a restore runs
-    LDictionary* viewParameters_ = nullptr;  // retained
+    // What the next menu or game screen is built with; dropped once it is.
+    utility::shared<LDictionary> viewParameters_;
     bool restoring_ = false;
-    PurchaseManager* purchaseManager_ = nullptr;  // retained
-    BoxManager* boxManager_ = nullptr;            // retained
-    ConfigManager* configManager_ = nullptr;      // retained
+    utility::shared<PurchaseManager> purchaseManager_;
+    utility::shared<BoxManager> boxManager_;
+    utility::shared<ConfigManager> configManager_;
     bool pauseOnArrival_ = false;
 };

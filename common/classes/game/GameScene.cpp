@@ -183,17 +183,14 @@ GameScene* GameScene::init(GameSceneDelegate* delegate, const LDictionary* param
                                           ANCHOR_CENTER);
     recordCaption_ = createTextInContainer(captionSize, gameString(kStrNewRecord), kFontSmallDark, kFontSmallDark,
                                            ANCHOR_CENTER);
-    for (BaseElement* caption : {feverCaption_, recordCaption_}) {
+    for (BaseElement* caption : {feverCaption_.get(), recordCaption_.get()}) {
         caption->color = captionColour;
         caption->passColorToChildren = true;
-        // Kept by the scene as well, so that the rules can switch them even
-        // when the banner has no text box to hold them.
-        caption->retain();
         caption->setEnabled(false);
     }
     if (BaseElement* holder = feverBanner_ ? feverBanner_->getChildWithName(FX_FEVER_TIME__txt_fever_time) : nullptr) {
-        holder->addChild(feverCaption_);
-        holder->addChild(recordCaption_);
+        holder->addChild(feverCaption_.get());
+        holder->addChild(recordCaption_.get());
     }
 
     bubbleLayer_ = WYVBaseElement::create();
@@ -209,11 +206,9 @@ GameScene* GameScene::init(GameSceneDelegate* delegate, const LDictionary* param
 }
 
 void GameScene::dealloc() {
-    LSafeRelease(boxParameters_);
     boxParameters_ = nullptr;
-    LSafeRelease(feverCaption_);
-    LSafeRelease(recordCaption_);
-    feverCaption_ = recordCaption_ = nullptr;
+    feverCaption_ = nullptr;
+    recordCaption_ = nullptr;
     // The tutorial calls back into this scene; it goes first.
     tutorialManager_.reset();
     BaseElement::dealloc();
@@ -238,7 +233,7 @@ void GameScene::show() {
     BoxParameters* current = GameInfo::getCurrentBoxParameters();
     BoxParameters* playable = MapParser::playableBoxParameters(current, box ? int(box->getBoxId()) : 0);
     if (playable != current) GameInfo::setCurrentBoxParameters(playable);
-    LAssignRetained(boxParameters_, playable);
+    boxParameters_ = playable;
     // A run lost during fever time left the flag and its delay behind; the
     // new run (or tutorial) starts from the new box's parameters without them.
     takeRunParameters();

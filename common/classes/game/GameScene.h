@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "classes/game/BoxParameters/BoxParameters.h"
 #include "classes/game/GameObjects/BubbleContent.h"
 #include "classes/game/TutorialManager.h"
 #include "visual/BaseElement.h"
@@ -23,7 +24,6 @@
 
 class LDictionary;
 class SoundMgr;
-class BoxParameters;
 class FeverTimeParameters;
 class SpeedParameters;
 class RoadParameters;
@@ -172,8 +172,8 @@ public:
     const std::vector<int>& getLaneBag() const { return laneBag_; }
     TiledDynamicBgr* getWall(int index) const { return (index >= 0 && index < 4) ? walls_[index] : nullptr; }
     FlashAnimation* getFeverBanner() const { return feverBanner_; }
-    BaseElement* getFeverCaption() const { return feverCaption_; }
-    BaseElement* getRecordCaption() const { return recordCaption_; }
+    BaseElement* getFeverCaption() const { return feverCaption_.get(); }
+    BaseElement* getRecordCaption() const { return recordCaption_.get(); }
     // Number of spawns skipped because the mode had no lane or no content.
     int getSkippedSpawns() const { return skippedSpawns_; }
 
@@ -206,7 +206,7 @@ protected:
     BubbleContent* character_;  // not retained
     std::vector<int> contentBag_;
     std::vector<int> laneBag_;
-    BoxParameters* boxParameters_;  // retained
+    utility::shared<BoxParameters> boxParameters_;
     FeverTimeParameters* feverParameters_;
     SpeedParameters* speedParameters_;
     TiledDynamicBgr* walls_[4];
@@ -227,8 +227,10 @@ protected:
     float feverTimeLeft_;
     float feverSpeed_;
     float feverDelay_;
-    BaseElement* feverCaption_;
-    BaseElement* recordCaption_;
+    // Kept by the scene as well as by the banner's text box, so that the
+    // rules can switch them even when the banner has no box to hold them.
+    utility::shared<BaseElement> feverCaption_;
+    utility::shared<BaseElement> recordCaption_;
     bool recordShown_;
     bool characterNext_;
     int failNumber_;

@@ -27,11 +27,10 @@ public:
     // Autoreleased box with that id, status not read yet, its status key
     // made.
     static Box* createWithParams(BoxId id);
-    void dealloc() override;
 
     BoxId getBoxId() const { return id_; }
-    LString* getBoxName() const { return name_; }
-    void setBoxName(LString* name);  // retained
+    LString* getBoxName() const { return name_.get(); }
+    void setBoxName(LString* name);  // kept
     // The box's resource pack: resource ids ended by -1 (constant data).
     const int* getPackGameId() const { return pack_; }
     void setPackGameId(const int* pack) { pack_ = pack; }
@@ -44,7 +43,7 @@ public:
     std::vector<int> getGameBgrTiles() const { return wallTiles_; }
     void setGameBgrTiles(const std::vector<int>& tiles) { wallTiles_ = tiles; }
     // "BOX_%d_STATUS" with this box's id.
-    LString* getStatusKey() const { return statusKey_; }
+    LString* getStatusKey() const { return statusKey_.get(); }
 
     // The status, read from the preferences on first use (a missing key is
     // locked). The first box reads as unlocked whatever was stored, and the
@@ -56,10 +55,10 @@ public:
 private:
     BoxId id_;
     BoxStatus status_;
-    LString* name_;
+    utility::shared<LString> name_;
     const int* pack_;
     int menuImageQuad_;
     int gameBgrQuad_;
     std::vector<int> wallTiles_;
-    LString* statusKey_;
+    utility::shared<LString> statusKey_;
 };

@@ -66,7 +66,6 @@ BoxViewElement* BoxViewElement::initWithBox(Box* b, BoxManager* manager, BoxId i
     Button::initWithID(id);
     if (!b) return nullptr;
     box = b;
-    box->retain();
     boxManager = manager;
     boxId = id;
     delegate = d;
@@ -152,12 +151,6 @@ BoxViewElement* BoxViewElement::initComingSoon() {
     // Nothing to press.
     setTouchMode(TOUCHABLE, false);
     return this;
-}
-
-void BoxViewElement::dealloc() {
-    if (box) box->release();
-    box = nullptr;
-    Button::dealloc();
 }
 
 BaseElement* BoxViewElement::padlockPart() {

@@ -35,7 +35,6 @@ public:
 
     virtual BoxViewElement* initWithBox(Box* box, BoxManager* manager, BoxId id, BoxViewElementDelegate* delegate);
     virtual BoxViewElement* initComingSoon();
-    void dealloc() override;
 
     // Shows the card unlocked and plays the padlock's opening.
     void unlockBox();
@@ -49,7 +48,7 @@ public:
     // What the card shows, for the menu and for tests.
     bool isShownUnlocked() const { return unlockedShown; }
     bool isPressing() const { return pressing; }
-    Box* getBox() const { return box; }
+    Box* getBox() const { return box.get(); }
     FlashAnimation* getPadlock() const { return padlock; }
     FlashAnimation* getPressAnimation() const { return pressAnimation; }
     Image* getPicture() const { return picture; }
@@ -65,7 +64,7 @@ private:
 
     bool unlockedShown = false;
     bool pressing = false;
-    Box* box = nullptr;  // retained
+    utility::shared<Box> box;
     BoxManager* boxManager = nullptr;  // not retained (the root view owns it)
     BoxId boxId = BOX_ID_FIRST;
     BoxViewElementDelegate* delegate = nullptr;  // not retained

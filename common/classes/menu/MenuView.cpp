@@ -87,7 +87,7 @@ MenuView* MenuView::init(View* parentView, MenuViewRoot* r, const LDictionary*) 
 
     recreateCurtainBanner();
 
-    cloudPopups = new CloudPopups(this);
+    cloudPopups = std::make_unique<CloudPopups>(this);
     servicePresenter = this;
     GameCenter::setViewPresenter([](int state) {
         if (servicePresenter) servicePresenter->showServiceView(state);
@@ -101,27 +101,28 @@ MenuView* MenuView::init(View* parentView, MenuViewRoot* r, const LDictionary*) 
     return this;
 }
 
+MenuView::~MenuView() = default;
+
 void MenuView::dealloc() {
     if (root)
         if (BoxManager* bm = root->getBoxManager())
             if (bm->getDelegate() == this) bm->setDelegate(nullptr);
     if (auto* cloud = dynamic_cast<WYVCloudAccessor*>(CloudAccessor::sharedInstance())) {
         if (cloud->getDelegate() == this) cloud->setDelegate(nullptr);
-        if (cloudPopups && cloud->getPopups() == cloudPopups) cloud->setPopups(nullptr);
+        if (cloudPopups && cloud->getPopups() == cloudPopups.get()) cloud->setPopups(nullptr);
     }
     if (servicePresenter == this) {
         servicePresenter = nullptr;
         GameCenter::setViewPresenter(nullptr);
     }
-    // Popups still on screen answer to it until the children go.
-    CloudPopups* popups = cloudPopups;
     if (root)
         if (PurchaseManager* pm = root->getPurchaseManager())
             pm->forgetDelegate(this);
-    LSafeRelease(coinPicture);
-    LSafeRelease(storeOverlay);
+    coinPicture = nullptr;
+    storeOverlay = nullptr;
+    // The cloud popups still on screen answer to cloudPopups until the
+    // children go: it is freed with the members, after View::dealloc.
     View::dealloc();
-    delete popups;
 }
 
 // ---------------------------------------------------------------- resources
@@ -217,13 +218,12 @@ void MenuView::addUpdateCoinsCount() {
     if (!coinPicture) {
         coinPicture = Image::createWithQuad(IMG_COMMON_COIN_coin);
         if (!coinPicture) return;
-        coinPicture->retain();
         const Vector size = getQuadSize(IMG_MENU_MAIN_coin_size);
         if (coinPicture->width > 0 && coinPicture->height > 0)
             coinPicture->setScale(Vector{size.x / coinPicture->width, size.y / coinPicture->height});
         coinPicture->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT | ANCHOR_VCENTER);
     }
-    if (coinPicture->parent) coinPicture->parent->removeChild(coinPicture);
+    if (coinPicture->parent) coinPicture->parent->removeChild(coinPicture.get());
 
     const int coins = GameInfo::getTotalCoins();
     const Vector bar = getQuadSize(IMG_MENU_MAIN_coins);
@@ -232,7 +232,7 @@ void MenuView::addUpdateCoinsCount() {
     BaseElement* group = BaseElement::create();
     group->setName(named("coins"));
     coinPicture->setPos(Vector{coinW / 2, 0});
-    group->addChild(coinPicture);
+    group->addChild(coinPicture.get());
     float textW = 0;
     if (Text* text = Text::createWithFontandString(RES_FNT_BIG_FONT, LString::createFromInt(coins))) {
         float scale = 1.0f;
@@ -338,7 +338,7 @@ void MenuView::playMusic() {
 void MenuView::showCloudNoticeIfNeeded() {
     if (auto* cloud = dynamic_cast<WYVCloudAccessor*>(CloudAccessor::sharedInstance())) {
         cloud->setDelegate(this);
-        cloud->setPopups(cloudPopups);
+        cloud->setPopups(cloudPopups.get());
         cloud->showCloudNotificationPopupIfNessesary();
     }
 }
@@ -587,8 +587,7 @@ LTPopup* MenuView::createPurchasePopup(BoxId id) {
                 if (!pm) return;
                 hideStoreOverlay();
                 storeOverlay = WyvProcessing::create(this);
-                storeOverlay->retain();
-                ProcessingSupervisor::show(storeOverlay, this);
+                ProcessingSupervisor::show(storeOverlay.get(), this);
                 pm->purchaseBoxWithDelegate(id, this);
             });
     } else {
@@ -613,8 +612,7 @@ LTPopup* MenuView::createPurchasePopup(BoxId id) {
 
 void MenuView::hideStoreOverlay() {
     if (!storeOverlay) return;
-    ProcessingSupervisor::hide(storeOverlay);
-    storeOverlay->release();
+    ProcessingSupervisor::hide(storeOverlay.get());
     storeOverlay = nullptr;
 }
 

@@ -12,6 +12,7 @@
 // places where it plugs in.
 
 #include <map>
+#include <memory>
 
 #include "classes/helpers/BoxManager.h"
 #include "classes/helpers/PurchaseManager.h"
@@ -23,8 +24,8 @@
 #include "core/View.h"
 #include "visual/widgets/Popup.h"
 #include "visual/widgets/Processing.h"
+#include "visual_res/images/Image.h"
 
-class Image;
 class CloudPopups;
 class LDictionary;
 class MoreGamesBanner;
@@ -79,6 +80,7 @@ private:
 
 public:
     void dealloc() override;
+    ~MenuView() override;  // where the cloud popups' class is known
 
     // The packs the menu needs.
     static const int* requiredPacks();
@@ -145,7 +147,7 @@ public:
     SettingsView* getSettings() const { return settings; }
     PromoBanner* getCurtain() const { return curtain; }
     MoreGamesBanner* getMoreGames() const { return moreGames; }
-    Processing* getStoreOverlay() const { return storeOverlay; }
+    Processing* getStoreOverlay() const { return storeOverlay.get(); }
     bool isBoxHeld() const { return boxHeld; }
     // The count the coins group shows.
     int getShownCoins() const { return shownCoins; }
@@ -184,12 +186,12 @@ private:
     ScrollableContainer* scroller = nullptr;                 // child
     MoreGamesBanner* moreGames = nullptr;                    // in the column, or null
     SettingsView* settings = nullptr;                        // child
-    Image* coinPicture = nullptr;                            // retained
-    Processing* storeOverlay = nullptr;                      // retained while shown
+    utility::shared<Image> coinPicture;                      // moved between coin rows
+    utility::shared<Processing> storeOverlay;                // while shown
     bool boxHeld = false;
     BoxId heldBox = BOX_ID_FIRST;
     int shownCoins = 0;
     int lastErrorText = 0;
     MenuViewRoot* root = nullptr;  // not retained
-    CloudPopups* cloudPopups = nullptr;  // owned
+    std::unique_ptr<CloudPopups> cloudPopups;
 };

@@ -112,7 +112,6 @@ SettingsView* SettingsView::init(MenuViewRoot* r, SettingsViewDelegate* d) {
 void SettingsView::dealloc() {
     if (root)
         if (PurchaseManager* pm = root->getPurchaseManager()) pm->forgetDelegate(this);
-    if (restoreOverlay) restoreOverlay->release();
     restoreOverlay = nullptr;
     WyvView::dealloc();
 }
@@ -143,8 +142,7 @@ void SettingsView::onRestorePressed() {
     }
     hideRestoreOverlay();
     restoreOverlay = WyvProcessing::create(this);
-    restoreOverlay->retain();
-    ProcessingSupervisor::show(restoreOverlay, this);
+    ProcessingSupervisor::show(restoreOverlay.get(), this);
     pm->restorePurchasesWithDelegate(this);
 }
 
@@ -160,8 +158,7 @@ void SettingsView::onCloudPressed() {
 
 void SettingsView::hideRestoreOverlay() {
     if (!restoreOverlay) return;
-    ProcessingSupervisor::hide(restoreOverlay);
-    restoreOverlay->release();
+    ProcessingSupervisor::hide(restoreOverlay.get());
     restoreOverlay = nullptr;
 }
 

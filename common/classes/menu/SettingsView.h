@@ -57,7 +57,7 @@ public:
     LButton* getCloudButton() const { return cloudButton; }
     LButton* getRestoreButton() const { return restoreButton; }
     LButton* getCloseButton() const { return closeButton; }
-    Processing* getRestoreOverlay() const { return restoreOverlay; }
+    Processing* getRestoreOverlay() const { return restoreOverlay.get(); }
     Text* getVersionLabel() const { return versionLabel; }
 
 private:
@@ -67,7 +67,7 @@ private:
 
     MenuViewRoot* root = nullptr;              // not retained
     SettingsViewDelegate* delegate = nullptr;  // not retained (the menu)
-    Processing* restoreOverlay = nullptr;      // retained while shown
+    utility::shared<Processing> restoreOverlay;  // while shown
     ToggleButton* musicToggle = nullptr;
     ToggleButton* soundToggle = nullptr;
     LButton* closeButton = nullptr;

@@ -66,7 +66,7 @@ RoadParameters* RoadParameters::createWithParameters(float position, float moveW
 FeverTimeParameters* FeverTimeParameters::createWithParameters(ElementChances* chances, int requirement,
                                                                float coefficient, float duration) {
     FeverTimeParameters* f = new FeverTimeParameters;
-    LAssignRetained(f->chances_, chances);
+    f->chances_ = chances;
     f->requirement_ = requirement;
     f->coefficient_ = coefficient;
     f->duration_ = duration;
@@ -76,48 +76,26 @@ FeverTimeParameters* FeverTimeParameters::createWithParameters(ElementChances* c
     return finishAutoreleased(f);
 }
 
-void FeverTimeParameters::setRoadIndexes(LArray<LNumber>* indexes) { LAssignRetained(roadIndexes_, indexes); }
-
-void FeverTimeParameters::dealloc() {
-    LSafeRelease(chances_);
-    chances_ = nullptr;
-    LSafeRelease(roadIndexes_);
-    roadIndexes_ = nullptr;
-    LObject::dealloc();
-}
+void FeverTimeParameters::setRoadIndexes(LArray<LNumber>* indexes) { roadIndexes_ = indexes; }
 
 // ---- BoxParameters ----
 
 BoxParameters* BoxParameters::createWithParameters(SpeedParameters* speed, ElementChances* chances,
                                                    LArray<RoadParameters>* roads) {
     BoxParameters* b = new BoxParameters;
-    LAssignRetained(b->speed_, speed);
-    LAssignRetained(b->chances_, chances);
+    b->speed_ = speed;
+    b->chances_ = chances;
     if (!roads) roads = LArray<RoadParameters>::create();
-    LAssignRetained(b->roads_, roads);
+    b->roads_ = roads;
     b->traceRoads_ = false;
     b->maxBubblesNumber_ = kDefaultMaxBubbles;
     b->bubbleAppearanceInterval_ = kDefaultAppearanceInterval;
     return finishAutoreleased(b);
 }
 
-void BoxParameters::dealloc() {
-    LSafeRelease(speed_);
-    LSafeRelease(chances_);
-    LSafeRelease(fever_);
-    LSafeRelease(roads_);
-    LSafeRelease(roadIndexes_);
-    speed_ = nullptr;
-    chances_ = nullptr;
-    fever_ = nullptr;
-    roads_ = nullptr;
-    roadIndexes_ = nullptr;
-    LObject::dealloc();
-}
+void BoxParameters::setFeverTimeParameters(FeverTimeParameters* fever) { fever_ = fever; }
 
-void BoxParameters::setFeverTimeParameters(FeverTimeParameters* fever) { LAssignRetained(fever_, fever); }
-
-void BoxParameters::setRoadIndexes(LArray<LNumber>* indexes) { LAssignRetained(roadIndexes_, indexes); }
+void BoxParameters::setRoadIndexes(LArray<LNumber>* indexes) { roadIndexes_ = indexes; }
 
 LArray<RoadParameters>* BoxParameters::roadsFor(LArray<LNumber>* indexes) const {
     LArray<RoadParameters>* out = LArray<RoadParameters>::create();
@@ -135,7 +113,7 @@ LArray<RoadParameters>* BoxParameters::roadsFor(LArray<LNumber>* indexes) const 
     return out;
 }
 
-LArray<RoadParameters>* BoxParameters::getRoadsBase() const { return roadsFor(roadIndexes_); }
+LArray<RoadParameters>* BoxParameters::getRoadsBase() const { return roadsFor(roadIndexes_.get()); }
 
 LArray<RoadParameters>* BoxParameters::getRoadsFever() const {
     return roadsFor(fever_ ? fever_->getRoadIndexes() : nullptr);

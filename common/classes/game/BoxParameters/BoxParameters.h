@@ -84,20 +84,19 @@ public:
     static constexpr float kDefaultAppearanceInterval = 1.5f;
 
     const char* className() const override { return "FeverTimeParameters"; }
-    // Autoreleased; the chances are retained.
+    // Autoreleased; keeps the chances.
     static FeverTimeParameters* createWithParameters(ElementChances* chances, int requirement, float coefficient,
                                                      float duration);
-    void dealloc() override;
 
     void setStartDelay(float v) { startDelay_ = v; }
     void setEndDelay(float v) { endDelay_ = v; }
     void setSpeed(float v) { speed_ = v; }
     void setMaxBubblesNumber(int v) { maxBubblesNumber_ = v; }
     void setBubbleAppearanceInterval(float v) { bubbleAppearanceInterval_ = v; }
-    // Retained; 1-based lane numbers of the box's lanes.
+    // Kept; 1-based lane numbers of the box's lanes.
     void setRoadIndexes(LArray<LNumber>* indexes);
 
-    ElementChances* getElementChances() const { return chances_; }
+    ElementChances* getElementChances() const { return chances_.get(); }
     float getStartDelay() const { return startDelay_; }
     float getEndDelay() const { return endDelay_; }
     // Counted pops that start fever time; 0 means never.
@@ -108,10 +107,10 @@ public:
     int getMaxBubblesNumber() const { return maxBubblesNumber_; }
     float getBubbleAppearanceInterval() const { return bubbleAppearanceInterval_; }
     // Null when the configuration named none.
-    LArray<LNumber>* getRoadIndexes() const { return roadIndexes_; }
+    LArray<LNumber>* getRoadIndexes() const { return roadIndexes_.get(); }
 
 private:
-    ElementChances* chances_;
+    utility::shared<ElementChances> chances_;
     float startDelay_;
     float endDelay_;
     int requirement_;
@@ -120,7 +119,7 @@ private:
     float speed_;
     int maxBubblesNumber_;
     float bubbleAppearanceInterval_;
-    LArray<LNumber>* roadIndexes_;
+    utility::shared<LArray<LNumber>> roadIndexes_;
 };
 
 class BoxParameters : public LObject {
@@ -129,14 +128,13 @@ public:
     static constexpr float kDefaultAppearanceInterval = 1.7f;
 
     const char* className() const override { return "BoxParameters"; }
-    // Autoreleased; speed, chances and roads are retained (null roads give
-    // an empty list).
+    // Autoreleased; keeps speed, chances and roads (null roads give an
+    // empty list).
     static BoxParameters* createWithParameters(SpeedParameters* speed, ElementChances* chances,
                                                LArray<RoadParameters>* roads);
-    void dealloc() override;
 
     void setFeverTimeParameters(FeverTimeParameters* fever);
-    // 1-based lane numbers used outside fever time; retained.
+    // 1-based lane numbers used outside fever time; kept.
     void setRoadIndexes(LArray<LNumber>* indexes);
     void setTraceRoads(bool v) { traceRoads_ = v; }
     void setMaxBubblesNumber(int v) { maxBubblesNumber_ = v; }
@@ -144,12 +142,12 @@ public:
     void setLeftTileSpeed(float v) { leftTileSpeed_ = v; }
     void setRightTileSpeed(float v) { rightTileSpeed_ = v; }
 
-    SpeedParameters* getSpeedParameters() const { return speed_; }
-    ElementChances* getElementChances() const { return chances_; }
+    SpeedParameters* getSpeedParameters() const { return speed_.get(); }
+    ElementChances* getElementChances() const { return chances_.get(); }
     // Null when the configuration has no fever time for the box.
-    FeverTimeParameters* getFeverTimeParameters() const { return fever_; }
-    LArray<RoadParameters>* getRoads() const { return roads_; }
-    LArray<LNumber>* getRoadIndexes() const { return roadIndexes_; }
+    FeverTimeParameters* getFeverTimeParameters() const { return fever_.get(); }
+    LArray<RoadParameters>* getRoads() const { return roads_.get(); }
+    LArray<LNumber>* getRoadIndexes() const { return roadIndexes_.get(); }
     bool getTraceRoads() const { return traceRoads_; }
     int getMaxBubblesNumber() const { return maxBubblesNumber_; }
     float getBubbleAppearanceInterval() const { return bubbleAppearanceInterval_; }
@@ -172,14 +170,14 @@ public:
 private:
     LArray<RoadParameters>* roadsFor(LArray<LNumber>* indexes) const;
 
-    SpeedParameters* speed_;
-    ElementChances* chances_;
-    FeverTimeParameters* fever_;
-    LArray<RoadParameters>* roads_;
+    utility::shared<SpeedParameters> speed_;
+    utility::shared<ElementChances> chances_;
+    utility::shared<FeverTimeParameters> fever_;
+    utility::shared<LArray<RoadParameters>> roads_;
     bool traceRoads_;
     int maxBubblesNumber_;
     float bubbleAppearanceInterval_;
-    LArray<LNumber>* roadIndexes_;
+    utility::shared<LArray<LNumber>> roadIndexes_;
     float leftTileSpeed_;
     float rightTileSpeed_;
 };

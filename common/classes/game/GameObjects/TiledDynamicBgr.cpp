@@ -1,6 +1,7 @@
 #include "classes/game/GameObjects/TiledDynamicBgr.h"
 
-#include "classes/game/GameObjects/CompositeBgr.h"
+#include <algorithm>
+
 #include "gfx/ScreenSizeMgr.h"
 
 TiledDynamicBgr* TiledDynamicBgr::createWithImageQuads(const std::vector<int>& quadIds) {
@@ -30,20 +31,13 @@ TiledDynamicBgr* TiledDynamicBgr::initWithSegments(const std::vector<CompositeBg
     if (!BaseElement::init()) return nullptr;
     for (CompositeBgr* s : segments) {
         if (!s) continue;
-        s->retain();
-        segments_.push_back(s);
+        segments_.emplace_back(s);
         addChild(s);
     }
     offset_ = 0.0f;
     layOut();
     height = ScreenSizeMgr::FULL_SCREEN.y;
     return this;
-}
-
-void TiledDynamicBgr::dealloc() {
-    for (CompositeBgr* s : segments_) s->release();
-    segments_.clear();
-    BaseElement::dealloc();
 }
 
 void TiledDynamicBgr::setAnchors(signed char anchors) { setAnchors(anchors, anchors); }
@@ -53,12 +47,12 @@ void TiledDynamicBgr::setAnchors(signed char anchors) { setAnchors(anchors, anch
 // is on.
 void TiledDynamicBgr::setAnchors(signed char anchors, signed char parentAnchors) {
     BaseElement::setAnchors(anchors, parentAnchors);
-    for (CompositeBgr* s : segments_) s->setAnchors(anchors, parentAnchors);
+    for (const auto& s : segments_) s->setAnchors(anchors, parentAnchors);
 }
 
 void TiledDynamicBgr::layOut() {
     float at = offset_;
-    for (CompositeBgr* s : segments_) {
+    for (const auto& s : segments_) {
         s->y = at;
         at += s->height;
     }
@@ -70,23 +64,21 @@ void TiledDynamicBgr::addYOffset(float dy) {
     layOut();
     float top = -ScreenSizeMgr::SCREEN_OFFSET.y;
     if (dy < 0.0f) {
-        CompositeBgr* first = segments_.front();
+        CompositeBgr* first = segments_.front().get();
         if (first->y + first->height < top && segments_.size() > 1) {
             // The top segment left the screen: it goes below the last one.
-            CompositeBgr* last = segments_.back();
-            segments_.erase(segments_.begin());
+            CompositeBgr* last = segments_.back().get();
             first->y = last->y + last->height;
-            segments_.push_back(first);
+            std::rotate(segments_.begin(), segments_.begin() + 1, segments_.end());
             offset_ += first->height;
         }
     } else if (dy > 0.0f) {
-        CompositeBgr* last = segments_.back();
+        CompositeBgr* last = segments_.back().get();
         if (last->y > ScreenSizeMgr::FULL_SCREEN.y && segments_.size() > 1) {
             // The bottom segment left the screen: it goes above the first one.
-            segments_.pop_back();
-            CompositeBgr* second = segments_.front();
-            last->y = second->y - last->height;
-            segments_.insert(segments_.begin(), last);
+            CompositeBgr* first = segments_.front().get();
+            last->y = first->y - last->height;
+            std::rotate(segments_.begin(), segments_.end() - 1, segments_.end());
             offset_ -= last->height;
         }
     }

@@ -5,9 +5,8 @@
 
 #include <vector>
 
+#include "classes/game/GameObjects/CompositeBgr.h"
 #include "visual/BaseElement.h"
-
-class CompositeBgr;
 
 class TiledDynamicBgr : public BaseElement {
 public:
@@ -20,19 +19,18 @@ public:
     void setAnchors(signed char anchors, signed char parentAnchors) override;
     // dy > 0 moves the wall down. At most one segment changes ends per call.
     void addYOffset(float dy);
-    void dealloc() override;
 
     // Segments in their order from top to bottom.
-    const std::vector<CompositeBgr*>& getSegments() const { return segments_; }
+    const std::vector<utility::shared<CompositeBgr>>& getSegments() const { return segments_; }
     float getOffset() const { return offset_; }
 
-    // A wall of the given segments (retained), laid out from 0; they need
+    // A wall of the given segments (kept), laid out from 0; they need
     // not share pictures (tests build them without textures).
     virtual TiledDynamicBgr* initWithSegments(const std::vector<CompositeBgr*>& segments);
 
 private:
     void layOut();
 
-    std::vector<CompositeBgr*> segments_;  // retained
+    std::vector<utility::shared<CompositeBgr>> segments_;
     float offset_;
 };

@@ -63,13 +63,15 @@ LTPopup* makePopup(AlertPresenter* a) {
 }  // namespace
 
 AlertPopups& AlertPopups::instance() {
-    static AlertPopups popups;
+    // Never destroyed: popups left at exit would otherwise be released
+    // after the renderer and the object system have gone.
+    static AlertPopups& popups = *new AlertPopups;
     return popups;
 }
 
 LTPopup* AlertPopups::popupFor(AlertPresenter* alert) const {
     auto it = popups_.find(alert);
-    return it == popups_.end() ? nullptr : it->second;
+    return it == popups_.end() ? nullptr : it->second.popup.get();
 }
 
 void AlertPopups::update(BaseElement* host) {
@@ -81,9 +83,7 @@ void AlertPopups::update(BaseElement* host) {
             ++it;
             continue;
         }
-        it->second->hidePopup();
-        it->second->release();
-        it->first->release();
+        it->second.popup->hidePopup();
         it = popups_.erase(it);
     }
     const int count = AlertPresenter::shownCount();
@@ -92,16 +92,10 @@ void AlertPopups::update(BaseElement* host) {
     if (!newest || popups_.count(newest)) return;
     LTPopup* p = makePopup(newest);
     if (!p) return;
-    newest->retain();
-    popups_[newest] = p;  // keeps the reference of alloc
+    popups_[newest] = Shown{newest, p};
+    p->release();  // the reference of alloc; the entry keeps it
     host->addChild(p);
     p->showPopup();
 }
 
-void AlertPopups::reset() {
-    for (auto& [alert, popup] : popups_) {
-        popup->release();
-        alert->release();
-    }
-    popups_.clear();
-}
+void AlertPopups::reset() { popups_.clear(); }

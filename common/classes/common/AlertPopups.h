@@ -7,9 +7,11 @@
 
 #include <map>
 
-class AlertPresenter;
+#include "classes/common/LTPopup.h"
+#include "ios/LObject.h"
+#include "native/AlertPresenter.h"
+
 class BaseElement;
-class LTPopup;
 
 class AlertPopups {
 public:
@@ -22,5 +24,10 @@ public:
     void reset();
 
 private:
-    std::map<AlertPresenter*, LTPopup*> popups_;  // both retained
+    // The alert is kept with its popup: the popup's buttons answer it.
+    struct Shown {
+        utility::shared<AlertPresenter> alert;
+        utility::shared<LTPopup> popup;
+    };
+    std::map<AlertPresenter*, Shown> popups_;
 };

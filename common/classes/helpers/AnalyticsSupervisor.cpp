@@ -17,7 +17,13 @@ LString* makeName(const char* text) {
 constexpr int kAllChannels = 31;
 
 BoxManager* g_boxManager = nullptr;
-LString* g_advertisingId = nullptr;  // retained for the process
+
+// The advertising id once asked for. Never destroyed: an event logged by
+// another object's clean-up at exit still finds it.
+utility::shared<LString>& advertisingIdSlot() {
+    static utility::shared<LString>& id = *new utility::shared<LString>;
+    return id;
+}
 
 void put(LDictionary* d, const char* key, LObject* value) {
     d->setObjectforKey(value, LString::createWithUtf8(key));
@@ -25,12 +31,13 @@ void put(LDictionary* d, const char* key, LObject* value) {
 void putInt(LDictionary* d, const char* key, int value) { put(d, key, LNumber::numberWithInt(value)); }
 
 LString* advertisingId() {
-    if (!g_advertisingId) {
+    utility::shared<LString>& slot = advertisingIdSlot();
+    if (!slot) {
         LString* id = Device::getIdentifierForAdvertising();
         if (!id || id->length() == 0) id = LString::createWithUtf8("undefined");
-        LAssignRetained(g_advertisingId, id);
+        slot = id;
     }
-    return g_advertisingId;
+    return slot.get();
 }
 
 }  // namespace
@@ -57,8 +64,7 @@ AnalyticsSupervisor* AnalyticsSupervisor::instance() {
 void AnalyticsSupervisor::setBoxManager(BoxManager* manager) { g_boxManager = manager; }
 
 void AnalyticsSupervisor::resetForTesting() {
-    LSafeRelease(g_advertisingId);
-    g_advertisingId = nullptr;
+    advertisingIdSlot() = nullptr;
     g_boxManager = nullptr;
 }
 

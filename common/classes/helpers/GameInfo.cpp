@@ -49,7 +49,7 @@ int clampToInt(long long v) {
 struct State {
     int maxReviveCount = 1;
     Box* currentBox = nullptr;
-    BoxParameters* currentBoxParameters = nullptr;  // retained
+    utility::shared<BoxParameters> currentBoxParameters;
     float levelTime = 0;
     unsigned reviveCount = 0;
     int feverCount = 0;
@@ -64,7 +64,9 @@ struct State {
 };
 
 State& state() {
-    static State s;
+    // Never destroyed: the parameters still held at exit are not let go
+    // while other objects' clean-up may still read them.
+    static State& s = *new State;
     return s;
 }
 
@@ -244,10 +246,10 @@ int GameInfo::getCurrentBoxIdForAnalytics() {
 }
 
 void GameInfo::setCurrentBoxParameters(BoxParameters* parameters) {
-    LAssignRetained(state().currentBoxParameters, parameters);
+    state().currentBoxParameters = parameters;
 }
 
-BoxParameters* GameInfo::getCurrentBoxParameters() { return state().currentBoxParameters; }
+BoxParameters* GameInfo::getCurrentBoxParameters() { return state().currentBoxParameters.get(); }
 
 // ---- the running game ----
 

@@ -10,6 +10,14 @@ LString* makeName(const char* text) {
     s->initWithUtf8(text);
     return s;
 }
+
+utility::shared<LArray<LString>> emptyList() {
+    LArray<LString>* list = new LArray<LString>;
+    list->init();
+    utility::shared<LArray<LString>> held = list;
+    list->release();
+    return held;
+}
 }  // namespace
 
 LString* const AD_CROSS_AFTERLOAD = makeName("ad_cross_afterload");
@@ -40,19 +48,14 @@ AdsParameters* AdsParameters::instance() {
     static AdsParameters* object = [] {
         AdsParameters* p = new AdsParameters;
         p->init();
-        p->enabled_ = new LArray<LString>;
-        p->enabled_->init();
+        p->enabled_ = emptyList();
         return p;
     }();
     return object;
 }
 
 void AdsParameters::parse(XMLNode* root) {
-    LArray<LString>* fresh = new LArray<LString>;
-    fresh->init();
-    LArray<LString>* old = enabled_;
-    enabled_ = fresh;
-    LSafeRelease(old);
+    enabled_ = emptyList();
     configNode_ = nullptr;
     if (!root) return;
     XMLNode* config = root->findChildWithTagNameRecursively(TAG_CONFIGURATION, false);

@@ -58,12 +58,12 @@ public:
     // function restores it.
     void setConfigSource(ConfigSource source) { configSource_ = std::move(source); }
     // The enabled names (tests, diagnostics).
-    LArray<LString>* enabledSwitches() const { return enabled_; }
+    LArray<LString>* enabledSwitches() const { return enabled_.get(); }
     // The last "ad-configuration" element seen (not retained).
     XMLNode* configurationNode() const { return configNode_; }
 
 private:
-    LArray<LString>* enabled_;  // retained
-    XMLNode* configNode_;       // not retained
+    utility::shared<LArray<LString>> enabled_;
+    XMLNode* configNode_;  // not retained
     ConfigSource configSource_;
 };

@@ -214,7 +214,7 @@ void DirectBanner::hide(bool animated) {
         if (animated && element_->color.a > 0.0f)
             element_->playTimeline(1);
         else
-            element_->parent->removeChild(element_);
+            element_->parent->removeChild(element_.get());
     }
     if (impl_) impl_->hideBannerAnimated(animated);
 }
@@ -468,8 +468,8 @@ BannerManager::~BannerManager() {
     }
     // The banners go while the target and the place are still held.
     for (std::unique_ptr<CommonBanner>& b : banners_) b.reset();
-    LSafeRelease(target_);
-    LSafeRelease(place_);
+    target_ = nullptr;
+    place_ = nullptr;
 }
 
 void BannerManager::update() {
@@ -516,16 +516,16 @@ CommonBanner* BannerManager::getNextBanner(CommonBanner* after) const {
 }
 
 void BannerManager::placeBannerOnTarget(BaseElement* target, LString* place, bool forceReload) {
-    if (target && target == target_ && shown_) return;
+    if (target && target == target_.get() && shown_) return;
     hideBanner(true);
     updatePossibleBannerTypes(place);
-    LAssignRetained(target_, target);
-    LAssignRetained(place_, place);
+    target_ = target;
+    place_ = place;
     if (forceReload || !isPossible(shown_)) {
         shown_ = nullptr;
     } else {
-        shown_->show(target_, true);
-        AdAnalyticsHelper::logShowEvent(str("BANNER"), place_);
+        shown_->show(target_.get(), true);
+        AdAnalyticsHelper::logShowEvent(str("BANNER"), place_.get());
         return;
     }
     if (isPossible(preloaded_))
@@ -535,7 +535,6 @@ void BannerManager::placeBannerOnTarget(BaseElement* target, LString* place, boo
 }
 
 void BannerManager::hideBanner(bool animated) {
-    LSafeRelease(target_);
     target_ = nullptr;
     fullScreenCounter_ = 0;
     if (shown_) {
@@ -558,8 +557,8 @@ void BannerManager::showPreloadedBanner() {
     if (previous) previous->hide(previous != next);
     shown_ = next;
     preloaded_ = nullptr;
-    shown_->show(target_, previous != next);
-    AdAnalyticsHelper::logShowEvent(str("BANNER"), place_);
+    shown_->show(target_.get(), previous != next);
+    AdAnalyticsHelper::logShowEvent(str("BANNER"), place_.get());
 }
 
 void BannerManager::onBannerLoadingSuccess(CommonBanner* b) {
@@ -594,12 +593,12 @@ void BannerManager::onBannerClosed(CommonBanner* b) {
 }
 
 void BannerManager::onBannerClicked(CommonBanner*) {
-    if (place_) AdAnalyticsHelper::logPressedEvent(str("BANNER"), place_);
+    if (place_) AdAnalyticsHelper::logPressedEvent(str("BANNER"), place_.get());
 }
 
 void BannerManager::onBannerOpenedFullscreen(CommonBanner*) {
     ++fullScreenCounter_;
-    AdAnalyticsHelper::logPressedEvent(str("BANNER"), place_);
+    AdAnalyticsHelper::logPressedEvent(str("BANNER"), place_.get());
 }
 
 void BannerManager::onBannerClosedFullscreen(CommonBanner*) {

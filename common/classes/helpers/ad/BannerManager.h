@@ -93,10 +93,7 @@ protected:
 template <class Impl>
 class ElementBanner : public CommonBanner, public ButtonDelegate, public TimelineDelegate {
 public:
-    ~ElementBanner() override {
-        unhook(element_);
-        LSafeRelease(element_);
-    }
+    ~ElementBanner() override { unhook(element_.get()); }
     ElementBanner(const ElementBanner&) = delete;
     ElementBanner& operator=(const ElementBanner&) = delete;
 
@@ -106,7 +103,7 @@ public:
     // Timeline 1 finished: the element leaves the screen.
     void timelineFinished(Timeline* t) override {
         if (!element_ || t != element_->getTimeline(1)) return;
-        if (element_->parent) element_->parent->removeChild(element_);
+        if (element_->parent) element_->parent->removeChild(element_.get());
     }
 
     Impl* glue() const { return impl_.get(); }
@@ -117,18 +114,17 @@ protected:
     // The previous element (which may still be fading out) is unhooked;
     // e is kept. Returns e.
     BaseElement* replaceElement(BaseElement* e) {
-        unhook(element_);
-        LAssignRetained(element_, e);
-        return element_;
+        unhook(element_.get());
+        element_ = e;
+        return element_.get();
     }
     void dropElement() {
-        unhook(element_);
-        LSafeRelease(element_);
+        unhook(element_.get());
         element_ = nullptr;
     }
 
     std::unique_ptr<Impl> impl_;
-    BaseElement* element_ = nullptr;  // retained
+    utility::shared<BaseElement> element_;
 
 private:
     static void unhook(BaseElement* e) {
@@ -154,7 +150,7 @@ public:
 
     void onButtonPressed(int id) override;
 
-    BaseElement* lining() const { return element_; }
+    BaseElement* lining() const { return element_.get(); }
 };
 
 // The native banner: a whole bar of our own showing the ad's texts.
@@ -171,7 +167,7 @@ public:
 
     void onButtonPressed(int id) override;
 
-    BaseElement* container() const { return element_; }
+    BaseElement* container() const { return element_.get(); }
 };
 
 // Text cut to at most max characters: at the last space or one of
@@ -236,7 +232,7 @@ public:
     CommonBanner* loadingBanner() const { return loading_; }
     CommonBanner* preloadedBanner() const { return preloaded_; }
     CommonBanner* shownBanner() const { return shown_; }
-    BaseElement* target() const { return target_; }
+    BaseElement* target() const { return target_.get(); }
     int fullScreenCounter() const { return fullScreenCounter_; }
     bool isPossible(CommonBanner* b) const;
     LTimer* timer() const { return timer_; }
@@ -248,9 +244,9 @@ private:
     void showPreloadedBanner();
 
     int fullScreenCounter_ = 0;
-    BaseElement* target_ = nullptr;  // retained
-    LTimer* timer_ = nullptr;        // owned
-    LString* place_ = nullptr;       // retained
+    utility::shared<BaseElement> target_;
+    LTimer* timer_ = nullptr;  // owned
+    utility::shared<LString> place_;
     CommonBanner* loading_ = nullptr;
     CommonBanner* preloaded_ = nullptr;
     CommonBanner* shown_ = nullptr;

@@ -42,7 +42,7 @@ InterstitialBanner* InterstitialBanner::initWithBannerAndDelegate(BaseBanner* b,
         PromoLinks::pictureMissing(b);
         return nullptr;
     }
-    LAssignRetained(banner, b);
+    banner = b;
     delegate = d;
     setName(LString::createWithUtf8("interstitial"));
     setTouchMode(TOUCHABLE, false);
@@ -84,7 +84,7 @@ InterstitialBanner* InterstitialBanner::initWithBannerAndDelegate(BaseBanner* b,
 
     const float offsetY = ScreenSizeMgr::SCREEN_OFFSET.y;
     if (delegate) {
-        actionButton = delegate->provideActionButton(banner);
+        actionButton = delegate->provideActionButton(banner.get());
         if (actionButton) {
             actionButton->buttonID = BUTTON_ACTION;
             actionButton->setDelegate(this);
@@ -92,7 +92,7 @@ InterstitialBanner* InterstitialBanner::initWithBannerAndDelegate(BaseBanner* b,
             actionButton->y -= offsetY;
             addChild(actionButton);
         }
-        closeButton = delegate->provideCloseButton(banner);
+        closeButton = delegate->provideCloseButton(banner.get());
         if (closeButton) {
             closeButton->buttonID = BUTTON_CLOSE;
             closeButton->setDelegate(this);
@@ -103,12 +103,6 @@ InterstitialBanner* InterstitialBanner::initWithBannerAndDelegate(BaseBanner* b,
     }
     playTimeline(TIMELINE_SHOW);
     return this;
-}
-
-void InterstitialBanner::dealloc() {
-    LSafeRelease(banner);
-    banner = nullptr;
-    RectangleElement::dealloc();
 }
 
 void InterstitialBanner::update(float dt) { RectangleElement::update(std::min(dt, kMaxStep)); }
@@ -134,12 +128,12 @@ bool InterstitialBanner::processButtonDown(L_BASE_BUTTON_EVENT event) {
 void InterstitialBanner::onButtonPressed(int id) {
     LRetainScope keepSelf(this);
     if (id == BUTTON_ACTION) {
-        if (delegate) delegate->interstitialActionPressed(banner);
+        if (delegate) delegate->interstitialActionPressed(banner.get());
         return;
     }
     if (id != BUTTON_CLOSE || closing) return;
     closing = true;
-    if (delegate) delegate->interstitialCancelPressed(banner);
+    if (delegate) delegate->interstitialCancelPressed(banner.get());
     // No longer modal from this moment, before the hide timeline's first step.
     setTouchMode(TOUCHABLE, false);
     stopAllTimelines();
@@ -149,9 +143,9 @@ void InterstitialBanner::onButtonPressed(int id) {
 void InterstitialBanner::timelineFinished(Timeline* timeline) {
     LRetainScope keepSelf(this);
     if (timeline == getTimeline(TIMELINE_SHOW)) {
-        if (delegate) delegate->interstitialOpened(banner);
+        if (delegate) delegate->interstitialOpened(banner.get());
     } else if (timeline == getTimeline(TIMELINE_HIDE)) {
-        if (delegate) delegate->interstitialClosed(banner);
+        if (delegate) delegate->interstitialClosed(banner.get());
         markedForRemoval = true;
     }
 }

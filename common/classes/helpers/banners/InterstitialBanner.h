@@ -33,7 +33,6 @@ public:
     // cannot be shown (the picture is then asked for again).
     static InterstitialBanner* create(BaseBanner* banner, InterstitialBannerDelegate* delegate);
     virtual InterstitialBanner* initWithBannerAndDelegate(BaseBanner* banner, InterstitialBannerDelegate* delegate);
-    void dealloc() override;
 
     // The scale that fits a picture of the size to a screen whose physical
     // size is (physicalWidth, physicalHeight) and whose full logic size is
@@ -48,13 +47,13 @@ public:
     void onButtonPressed(int id) override;
     void timelineFinished(Timeline* timeline) override;
 
-    BaseBanner* getBanner() const { return banner; }
+    BaseBanner* getBanner() const { return banner.get(); }
     BaseElement* getPicture() const { return picture; }
     Button* getActionButton() const { return actionButton; }
     Button* getCloseButton() const { return closeButton; }
 
 private:
-    BaseBanner* banner;                     // retained
+    utility::shared<BaseBanner> banner;
     InterstitialBannerDelegate* delegate;   // not retained
     BaseElement* picture;                   // child
     Button* actionButton;                   // child or null

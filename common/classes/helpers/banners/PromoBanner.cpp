@@ -171,17 +171,9 @@ bool BProcessing::processTouchDown(float px, float py, int index) {
 BannerData* BannerData::create(BaseElement* view, BaseBanner* banner) {
     BannerData* d = LAlloc<BannerData>();
     d->init();
-    LAssignRetained(d->view, view);
-    LAssignRetained(d->banner, banner);
+    d->view = view;
+    d->banner = banner;
     return LAutorelease(d);
-}
-
-void BannerData::dealloc() {
-    LSafeRelease(view);
-    view = nullptr;
-    LSafeRelease(banner);
-    banner = nullptr;
-    LObject::dealloc();
 }
 
 // ---- PromoBanner ----
@@ -221,11 +213,8 @@ void PromoBanner::dealloc() {
     // A preparation still running finishes on its own; its result is
     // dropped with the last reference.
     preparation.reset();
-    LSafeRelease(preparedBanner);
     preparedBanner = nullptr;
-    LSafeRelease(currentData);
     currentData = nullptr;
-    LSafeRelease(nextData);
     nextData = nullptr;
     if (system && system->delegate == this) {
         system->delegate = nullptr;
@@ -324,8 +313,8 @@ void PromoBanner::createMainBanner() {
         prevButton->setEnabled(canChange);
     }
 
-    LAssignRetained(currentData, createBanner(true));
-    mainBanner->addChildwithID(currentData->view, 0);
+    currentData = createBanner(true);
+    mainBanner->addChildwithID(currentData->view.get(), 0);
     mainBanner->addChild(gap);
     mainBanner->addChild(topBar);
     mainBanner->addChild(bottomBar);
@@ -428,7 +417,7 @@ void PromoBanner::prepareNextBanner() {
     if (!path) banner = nullptr;
 
     auto job = std::make_shared<Preparation>();
-    LAssignRetained(preparedBanner, banner);
+    preparedBanner = banner;
     preparation = job;
     if (!banner) {
         // The default picture comes from the atlas: nothing to read.
@@ -458,8 +447,8 @@ BannerData* PromoBanner::takePreparedBanner() {
     if (!preparation || !preparation->done.load(std::memory_order_acquire)) return nullptr;
     std::shared_ptr<Preparation> job = std::move(preparation);
     preparation.reset();
-    BaseBanner* banner = preparedBanner;
-    preparedBanner = nullptr;
+    utility::shared<BaseBanner> held = std::move(preparedBanner);
+    BaseBanner* banner = held.get();
     Image* picture = nullptr;
     if (banner && job->ok) {
         PreparedPictureTexture* texture = LAlloc<PreparedPictureTexture>();
@@ -470,16 +459,15 @@ BannerData* PromoBanner::takePreparedBanner() {
     if (banner && !picture) PromoLinks::pictureMissing(banner);
     BannerData* data = BannerData::create(createBannerView(picture, picture ? banner : nullptr),
                                           picture ? banner : nullptr);
-    LSafeRelease(banner);
     return data;
 }
 
 void PromoBanner::swapIn(BannerData* data) {
     LRetainScope keep(data);
-    if (currentData && currentData->view) mainBanner->removeChild(currentData->view);
-    LAssignRetained(currentData, data);
+    if (currentData && currentData->view) mainBanner->removeChild(currentData->view.get());
+    currentData = data;
     // Under the bars and buttons.
-    mainBanner->addChildwithID(currentData->view, 0);
+    mainBanner->addChildwithID(currentData->view.get(), 0);
 }
 
 float PromoBanner::getOpenness() const {
@@ -493,13 +481,11 @@ void PromoBanner::update(float dt) {
     const float openness = getOpenness();
     if (dimmer) dimmer->color = RGBAColor{0, 0, 0, 0.7f * openness};
     if (!nextData) {
-        if (BannerData* prepared = takePreparedBanner()) LAssignRetained(nextData, prepared);
+        if (BannerData* prepared = takePreparedBanner()) nextData = prepared;
     }
     if (nextData) {
-        BannerData* next = nextData;
-        nextData = nullptr;
-        swapIn(next);
-        next->release();
+        utility::shared<BannerData> next = std::move(nextData);
+        swapIn(next.get());
     }
     if (follower) follower->y = followerBase.y + openness * followerTravel.y;
 }
@@ -607,9 +593,9 @@ LString* PromoBanner::getPlace() const {
     }
 }
 
-BaseBanner* PromoBanner::getShownBanner() const { return currentData ? currentData->banner : nullptr; }
+BaseBanner* PromoBanner::getShownBanner() const { return currentData ? currentData->banner.get() : nullptr; }
 
-BaseElement* PromoBanner::getShownView() const { return currentData ? currentData->view : nullptr; }
+BaseElement* PromoBanner::getShownView() const { return currentData ? currentData->view.get() : nullptr; }
 
 void PromoBanner::addScrollableContainer(BaseElement* element, Vector travel, Vector base) {
     follower = element;

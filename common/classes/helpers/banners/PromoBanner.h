@@ -92,12 +92,11 @@ public:
 class BannerData : public LObject {
 public:
     const char* className() const override { return "BannerData"; }
-    // Autoreleased; both retained.
+    // Autoreleased; keeps both.
     static BannerData* create(BaseElement* view, BaseBanner* banner);
-    void dealloc() override;
 
-    BaseElement* view;
-    BaseBanner* banner;
+    utility::shared<BaseElement> view;
+    utility::shared<BaseBanner> banner;
 };
 
 class PromoBanner : public BaseElement,
@@ -211,10 +210,10 @@ private:
     LButton* prevButton;            // in the main banner
     bool hidden;
     float closedY;
-    BannerData* currentData;  // retained
-    BannerData* nextData;     // retained
+    utility::shared<BannerData> currentData;
+    utility::shared<BannerData> nextData;
     std::shared_ptr<Preparation> preparation;
-    BaseBanner* preparedBanner;  // retained while its picture is read
+    utility::shared<BaseBanner> preparedBanner;  // while its picture is read
     BaseElement* follower;       // not retained
     Vector followerBase;
     Vector followerTravel;

@@ -26,8 +26,17 @@ std::mutex g_mutex;
 bool g_loaded = false;
 Settings g_settings;
 std::vector<std::string> g_calls;
-BaseElement* g_host = nullptr;     // retained, main thread
-BaseElement* g_overlay = nullptr;  // retained, main thread
+// The element the house ads draw on and the full-screen ad shown on it;
+// main thread. Never destroyed: what is still held at exit is not let go
+// after the renderer and the object system have gone.
+struct Screen {
+    utility::shared<BaseElement> host;
+    utility::shared<BaseElement> overlay;
+};
+Screen& screen() {
+    static Screen& s = *new Screen;
+    return s;
+}
 std::function<void()> g_overlayClose;
 
 constexpr size_t kMaxSettingsBytes = 64 * 1024;
@@ -53,16 +62,16 @@ Settings loadFromEnvironment() {
     return parseSettings(std::string(bytes.begin(), bytes.end()));
 }
 
-// Takes a retained element off the screen and lets it go.
-void detachAndRelease(BaseElement* e) {
+// Takes an element off the screen.
+void detach(BaseElement* e) {
     if (e->parent) e->parent->removeChild(e);
-    e->release();
 }
 
 void removeOverlay() {
-    if (!g_overlay) return;
-    detachAndRelease(g_overlay);
-    g_overlay = nullptr;
+    utility::shared<BaseElement>& overlay = screen().overlay;
+    if (!overlay) return;
+    detach(overlay.get());
+    overlay = nullptr;
     g_overlayClose = nullptr;
 }
 
@@ -70,7 +79,8 @@ void removeOverlay() {
 // it unless it is a video, which closes itself after `seconds`.
 void openOverlay(RGBAColor card, float seconds, std::function<void()> onClose) {
     removeOverlay();
-    if (!g_host) {
+    BaseElement* host = screen().host.get();
+    if (!host) {
         // Nothing to draw on: the ad still runs its course.
         if (seconds > 0) {
             LNative::MainQueue::post(onClose);
@@ -101,9 +111,8 @@ void openOverlay(RGBAColor card, float seconds, std::function<void()> onClose) {
         });
         veil->addTouchHandler(BASE_EVENT_DOWN, [](float, float, int) { return true; });
     }
-    veil->retain();
-    g_overlay = veil;
-    g_host->addChild(veil);
+    screen().overlay = veil;
+    host->addChild(veil);
 }
 
 // ---- full-screen controllers ----
@@ -325,7 +334,7 @@ public:
         record(std::string("banner.create ") + kind());
     }
     ~DirectBannerLinux() override {
-        if (view_) detachAndRelease(view_);
+        if (view_) detach(view_.get());
     }
     const char* kind() const { return type_ != BANNER_TYPE_DIRECT ? "network" : "direct"; }
     void preload() override {
@@ -345,10 +354,10 @@ public:
     }
     void showBannerAnimated(bool animated) override {
         record(std::string("banner.show ") + kind() + (animated ? " animated" : ""));
-        if (!g_host) return;
+        BaseElement* host = screen().host.get();
+        if (!host) return;
         if (!view_) {
             view_ = RectangleElement::create();
-            view_->retain();
             view_->setName(LString::createWithUtf8("house_ad_banner"));
         }
         const float h = adDeviceIsPad() ? 90.0f : 50.0f;
@@ -357,18 +366,18 @@ public:
                                                        : RGBAColor{0.9f, 0.5f, 0.1f, 1.0f};
         view_->setAnchors(ANCHOR_HCENTER | ANCHOR_BOTTOM);
         view_->setPos(Vector{0.0f, 0.0f});
-        if (!view_->parent) g_host->addChild(view_);
+        if (!view_->parent) host->addChild(view_.get());
     }
     void hideBannerAnimated(bool animated) override {
         record(std::string("banner.hide ") + kind() + (animated ? " animated" : ""));
-        if (view_ && view_->parent) view_->parent->removeChild(view_);
+        if (view_ && view_->parent) view_->parent->removeChild(view_.get());
     }
     bool isRichMedia() override { return richMedia_; }
 
 private:
     int type_;
     bool richMedia_ = false;
-    RectangleElement* view_ = nullptr;  // retained
+    utility::shared<RectangleElement> view_;
     BannerLoads loads_;
 };
 
@@ -469,21 +478,21 @@ void setSettings(const Settings& s) {
 
 void setOverlayHost(BaseElement* host) {
     removeOverlay();
-    LAssignRetained(g_host, host);
+    screen().host = host;
 }
 
-BaseElement* overlayHost() { return g_host; }
-BaseElement* currentOverlay() { return g_overlay; }
+BaseElement* overlayHost() { return screen().host.get(); }
+BaseElement* currentOverlay() { return screen().overlay.get(); }
 
 void closeFullScreenAd() {
     std::function<void()> close = std::move(g_overlayClose);
     g_overlayClose = nullptr;
-    if (g_overlay) {
+    if (screen().overlay) {
         // Removal is deferred to the queue: this may run inside the
-        // overlay's own update or touch handler.
-        BaseElement* overlay = g_overlay;
-        g_overlay = nullptr;
-        LNative::MainQueue::post([overlay] { detachAndRelease(overlay); });
+        // overlay's own update or touch handler. The task holds the
+        // overlay until it is done with.
+        utility::shared<BaseElement> overlay = std::move(screen().overlay);
+        LNative::MainQueue::post([overlay] { detach(overlay.get()); });
     }
     if (close) LNative::MainQueue::post(close);
 }
@@ -508,8 +517,7 @@ int callCount(const std::string& name) {
 
 void resetForTesting() {
     removeOverlay();
-    LSafeRelease(g_host);
-    g_host = nullptr;
+    screen().host = nullptr;
     interstitial().reset();
     video().reset();
     {

@@ -48,7 +48,7 @@ Settings parseSettings(const std::string& text);
 Settings settings();
 void setSettings(const Settings& s);
 
-// Where overlays and banner views go (retained; null: nowhere).
+// Where overlays and banner views go (kept; null: nowhere).
 void setOverlayHost(BaseElement* host);
 BaseElement* overlayHost();
 // The full-screen overlay showing now, or null.

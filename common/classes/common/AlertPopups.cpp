@@ -49,7 +49,7 @@ LTPopup* makePopup(AlertPresenter* a) {
         const float slot = p->width / float(n);
         b->setPos(Vector{slot * (float(i) + 0.5f) - p->width / 2, float(int(-lift))});
         if (n > 1) b->setScale(std::min(1.0f, (slot - 10) / b->width));
-        // The alert is retained by AlertPopups while its popup lives.
+        // AlertPopups keeps the alert while its popup lives.
         b->addPressHandler([a, i](LButton*) {
             Factory::playTapSound();
             a->pressButton(i);

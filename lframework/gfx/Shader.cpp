@@ -2,8 +2,6 @@
 
 #include <GLES2/gl2.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "gfx/QuadBatch.h"
@@ -157,12 +155,14 @@ std::vector<Shader*> Shader::createdShaders;
 int Shader::currentProgram_ = 0;
 
 namespace {
-char* copyText(const char* s) {
-    if (!s) return nullptr;
-    size_t n = std::strlen(s) + 1;
-    char* c = static_cast<char*>(std::malloc(n));
-    if (c) std::memcpy(c, s, n);
-    return c;
+std::optional<std::string> copyText(const char* s) {
+    if (!s) return std::nullopt;
+    return std::string(s);
+}
+
+// Compiles both sources; 0 when either is missing or does not build.
+int compileSources(const std::optional<std::string>& vertex, const std::optional<std::string>& fragment) {
+    return (vertex && fragment) ? compileLSH(vertex->c_str(), fragment->c_str()) : 0;
 }
 }  // namespace
 
@@ -170,17 +170,13 @@ Shader* Shader::initWithVertexFragment(const char* vertexSource, const char* fra
     if (!LObject::init()) return nullptr;
     vertexSource_ = copyText(vertexSource);
     fragmentSource_ = copyText(fragmentSource);
-    program_ = (vertexSource_ && fragmentSource_) ? compileLSH(vertexSource_, fragmentSource_) : 0;
+    program_ = compileSources(vertexSource_, fragmentSource_);
     lookUpLocations();
     createdShaders.push_back(this);
     return this;
 }
 
 void Shader::dealloc() {
-    std::free(vertexSource_);
-    std::free(fragmentSource_);
-    vertexSource_ = nullptr;
-    fragmentSource_ = nullptr;
     for (auto& s : createdShaders)
         if (s == this) s = nullptr;
     LObject::dealloc();
@@ -199,7 +195,7 @@ void Shader::rebind() {
     quad_batch::contextLost();
     for (Shader* s : createdShaders) {
         if (!s) continue;
-        s->program_ = (s->vertexSource_ && s->fragmentSource_) ? compileLSH(s->vertexSource_, s->fragmentSource_) : 0;
+        s->program_ = compileSources(s->vertexSource_, s->fragmentSource_);
         s->lookUpLocations();
     }
 }

@@ -6,6 +6,8 @@
 // A shader whose program failed to compile or link keeps program 0 and
 // draws nothing. Main thread only.
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "ios/LObject.h"
@@ -43,8 +45,9 @@ public:
     void use();
 
     int program() const { return program_; }
-    const char* vertexSource() const { return vertexSource_; }
-    const char* fragmentSource() const { return fragmentSource_; }
+    // Null when the shader was made with a null source.
+    const char* vertexSource() const { return vertexSource_ ? vertexSource_->c_str() : nullptr; }
+    const char* fragmentSource() const { return fragmentSource_ ? fragmentSource_->c_str() : nullptr; }
 
     // After a context loss: forgets the program in use and compiles every
     // registered shader again, in creation order (the old names belonged to
@@ -83,8 +86,9 @@ protected:
     }
 
     int program_;
-    char* vertexSource_;
-    char* fragmentSource_;
+    // Kept to compile again after a context loss.
+    std::optional<std::string> vertexSource_;
+    std::optional<std::string> fragmentSource_;
 
 private:
     static int currentProgram_;

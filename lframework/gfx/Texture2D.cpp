@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "gfx/GLDrawer.h"
@@ -211,19 +212,21 @@ void Texture2D::calculateForQuickDrawing() {
 void Texture2D::setQuadsCapacity(int n) {
     if (n <= quadsCapacity) return;
     const size_t count = size_t(n);
-    auto grow = [&](auto*& array) {
-        using T = std::remove_reference_t<decltype(*array)>;
-        T* bigger = static_cast<T*>(std::realloc(array, count * sizeof(T)));
-        if (!bigger) return false;
-        std::memset(static_cast<void*>(bigger + quadsCapacity), 0, (count - size_t(quadsCapacity)) * sizeof(T));
-        array = bigger;
-        return true;
-    };
-    bool ok = grow(quadTexCoords);
-    ok = grow(quadOffsets) && ok;
-    ok = grow(quadRects) && ok;
-    ok = grow(quadRotated) && ok;
-    if (ok) quadsCapacity = n;
+    // New slots start zeroed; on a failed allocation the capacity stays.
+    try {
+        quadTexCoords.resize(count);
+        quadOffsets.resize(count);
+        quadRects.resize(count);
+        quadRotated.resize(count);
+    } catch (const std::bad_alloc&) {
+        const size_t kept = size_t(quadsCapacity);
+        quadTexCoords.resize(kept);
+        quadOffsets.resize(kept);
+        quadRects.resize(kept);
+        quadRotated.resize(kept);
+        return;
+    }
+    quadsCapacity = n;
 }
 
 void Texture2D::setQuadAt(const Rectangle* r, bool rotated, int index) {
@@ -267,15 +270,6 @@ void Texture2D::dealloc() {
         name = kNoName;
     }
     freeOwnedPixels();
-    std::free(quadTexCoords);
-    std::free(quadOffsets);
-    std::free(quadRects);
-    std::free(quadRotated);
-    quadTexCoords = nullptr;
-    quadOffsets = nullptr;
-    quadRects = nullptr;
-    quadRotated = nullptr;
-    quadsCapacity = 0;
     LObject::dealloc();
 }
 

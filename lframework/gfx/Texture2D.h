@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "gfx/image/PictureDecoder.h"
 #include "gfx/image/PixelFormat.h"
@@ -149,14 +150,15 @@ public:
     void* pixels;
     uint8_t ownsPixels;
     unsigned minFilter, magFilter, wrapS, wrapT;
-    Quad2D* quadTexCoords;
-    Vector* quadOffsets;
+    // Per-quad data, quadsCapacity entries each (see setQuadsCapacity).
+    std::vector<Quad2D> quadTexCoords;
+    std::vector<Vector> quadOffsets;
     float preCutWidth, preCutHeight;
     int quadsCapacity;
     Texture2D* next;
     Texture2D* previous;
-    Rectangle* quadRects;
-    uint8_t* quadRotated;
+    std::vector<Rectangle> quadRects;
+    std::vector<uint8_t> quadRotated;
     uint8_t tableResource;  // set by setTableResourceId
 
 protected:

@@ -63,7 +63,7 @@ void ImageMultiDrawer::setTextureQuadatVertexQuadatIndex(const Quad2D* tex, cons
 void ImageMultiDrawer::mapTextureQuadAtXYatIndex(int quad, float x, float y, int i) {
     if (!texture || quad < 0 || quad >= texture->quadsCapacity || !ensureIndex(i)) return;
     const Vector size = texture->getQuadSize(quad);
-    const Vector offset = texture->quadOffsets ? texture->quadOffsets[quad] : Vector{0, 0};
+    const Vector offset = texture->quadOffsets[size_t(quad)];
     const float left = x + offset.x;
     const float top = y + offset.y;
     texCoords[size_t(i)] = texture->quadTexCoords[quad];

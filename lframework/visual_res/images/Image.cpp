@@ -285,7 +285,7 @@ Vector getQuadSize(int quadId) {
 Vector getQuadOffset(int quadId) {
     int q;
     Texture2D* t = quadTexture(quadId, &q);
-    return (t && t->quadOffsets) ? t->quadOffsets[q] : Vector{0, 0};
+    return t ? t->quadOffsets[size_t(q)] : Vector{0, 0};
 }
 
 Vector getQuadCenter(int quadId) {

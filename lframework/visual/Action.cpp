@@ -12,21 +12,23 @@ ActionData* ActionData::newWithParams(BaseAction code, float a, float b, float c
     return data;
 }
 
-void Action::dealloc() {
-    LSafeRelease(data);
-    data = nullptr;
-    LObject::dealloc();
-}
-
 bool Action::perform() {
     if (!target || !data) return false;
-    return target->handleAction(data);
+    return target->handleAction(data.get());
 }
+
+namespace {
+// Hands a new data object (owned by the caller) to the action.
+void giveData(Action* action, ActionData* fresh) {
+    action->data = fresh;
+    fresh->release();
+}
+}  // namespace
 
 Action* createAction(BaseElement* target, BaseAction code, float a, float b, float c, float d) {
     Action* action = LAlloc<Action>();
     action->target = target;
-    action->data = ActionData::newWithParams(code, a, b, c, d);
+    giveData(action, ActionData::newWithParams(code, a, b, c, d));
     return LAutorelease(action);
 }
 
@@ -34,12 +36,10 @@ Action* createAction(BaseElement* target, ActionData* data, bool share) {
     Action* action = LAlloc<Action>();
     action->target = target;
     if (data) {
-        if (share) {
-            data->retain();
+        if (share)
             action->data = data;
-        } else {
-            action->data = ActionData::newWithParams(data->code, data->a, data->b, data->c, data->d);
-        }
+        else
+            giveData(action, ActionData::newWithParams(data->code, data->a, data->b, data->c, data->d));
     }
     return LAutorelease(action);
 }

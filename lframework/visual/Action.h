@@ -21,18 +21,16 @@ public:
 class Action : public LObject {
 public:
     const char* className() const override { return "Action"; }
-    void dealloc() override;
 
     BaseElement* getTarget() const { return target; }
-    ActionData* getData() const { return data; }
+    ActionData* getData() const { return data.get(); }
     // Makes the target perform the action; false when it was not handled
     // (or there is no target or data).
     bool perform();
 
     // Not retained: the target outlives its timelines' actions in the tree.
     BaseElement* target;
-    // Retained.
-    ActionData* data;
+    utility::shared<ActionData> data;
 };
 
 // A new action with a new data object holding the values (autoreleased).

@@ -40,16 +40,14 @@ void installScreenAccess() {
 // Installed at start-up so that pinning works before the first element.
 const bool kScreenAccessInstalled = (installScreenAccess(), true);
 
-LArray<BaseElement>* newChildArray() {
-    auto* a = new LArray<BaseElement>;
+// A new empty array, held only by the returned handle.
+template <class T>
+utility::shared<LArray<T>> newArray() {
+    auto* a = new LArray<T>;
     a->init();
-    return a;
-}
-
-LArray<Timeline>* newTimelineArray() {
-    auto* a = new LArray<Timeline>;
-    a->init();
-    return a;
+    utility::shared<LArray<T>> held(a);
+    a->release();
+    return held;
 }
 
 float radiansOf(float degrees) { return float(double(degrees) * M_PI / 180.0); }
@@ -87,9 +85,9 @@ LObject* BaseElement::init() {
     blendMode = BLEND_KEEP;
     savedBlendMode = BLEND_KEEP;
     premultiplyColor = true;
-    if (!children) children = newChildArray();
-    if (!timelines) timelines = newTimelineArray();
-    if (!currentTimelines) currentTimelines = newTimelineArray();
+    if (!children) children = newArray<BaseElement>();
+    if (!timelines) timelines = newArray<Timeline>();
+    if (!currentTimelines) currentTimelines = newArray<Timeline>();
     touchMode = TOUCHABLE | TOUCH_ZONE_INCLUDES_CHILDREN;
     pivotQuadId = -1;
     return this;
@@ -103,19 +101,16 @@ void BaseElement::dealloc() {
         }
     }
     // Timelines kept alive elsewhere must not write into a freed element.
-    for (LArray<Timeline>* list : {timelines, currentTimelines}) {
+    for (LArray<Timeline>* list : {timelines.get(), currentTimelines.get()}) {
         if (!list) continue;
         for (int i = 0; i <= list->lastIndex(); ++i) {
             Timeline* t = list->objectAtIndex(i);
             if (t && t->element == this) t->element = nullptr;
         }
     }
-    LSafeRelease(children);
-    LSafeRelease(timelines);
-    LSafeRelease(currentTimelines);
-    LSafeRelease(name);
     children = nullptr;
-    timelines = currentTimelines = nullptr;
+    timelines = nullptr;
+    currentTimelines = nullptr;
     name = nullptr;
     ScreenSizeMgr::detach(this);
     LObject::dealloc();
@@ -280,12 +275,13 @@ void BaseElement::update(float dt) {
 
     if (!scheduledCommands.empty()) runScheduledCommands(dt);
 
-    if (LArray<BaseElement>* list = children) {
+    if (utility::shared<LArray<BaseElement>> list = children) {
         const int last = list->lastIndex();
         for (int i = 0; i <= last; ++i) {
             // A callback may have replaced the array (removeAllChildren):
-            // the old one is gone and the children of the new one wait for
-            // the next frame. The array is re-read after every call.
+            // the children of the new one wait for the next frame. The
+            // array is re-read after every call; the old one is held here
+            // until the pass is over.
             if (children != list || i > list->lastIndex()) break;
             BaseElement* c = list->objectAtIndex(i);
             if (!c) continue;
@@ -301,7 +297,7 @@ void BaseElement::update(float dt) {
     }
 
     // The current-timelines array is never replaced, only shortened here.
-    if (LArray<Timeline>* list = currentTimelines) {
+    if (LArray<Timeline>* list = currentTimelines.get()) {
         const int n = list->count();
         std::vector<Timeline*> stopped;
         for (int i = 0; i < n && i < list->count(); ++i) {
@@ -358,8 +354,8 @@ bool BaseElement::isEnabled() { return visible && (touchMode & TOUCHABLE) && upd
 
 void BaseElement::setName(const LString* n) {
     LString* copy = n ? n->copy() : nullptr;
-    LSafeRelease(name);
     name = copy;
+    LSafeRelease(copy);  // the handle holds it now
 }
 
 void BaseElement::setSizeToChildrenBounds() {
@@ -518,14 +514,12 @@ void BaseElement::removeAllChildren() {
             if (c && c->parent == this) c->parent = nullptr;
         }
     }
-    LArray<BaseElement>* old = children;
-    children = newChildArray();
-    LSafeRelease(old);
+    children = newArray<BaseElement>();
 }
 
 BaseElement* BaseElement::getChild(int id) { return children ? children->safeObjectAtIndex(id) : nullptr; }
 int BaseElement::childrenCount() { return children ? children->count() : 0; }
-LArray<BaseElement>* BaseElement::getChildren() { return children; }
+LArray<BaseElement>* BaseElement::getChildren() { return children.get(); }
 
 // ---------------------------------------------------------------- timelines
 
@@ -550,9 +544,9 @@ int BaseElement::addAndPlayTimeline(Timeline* t) {
 
 Timeline* BaseElement::getTimeline(int id) { return timelines ? timelines->safeObjectAtIndex(id) : nullptr; }
 int BaseElement::getTimelinesCount() { return timelines ? timelines->count() : 0; }
-LArray<Timeline>* BaseElement::getTimelines() { return timelines; }
+LArray<Timeline>* BaseElement::getTimelines() { return timelines.get(); }
 int BaseElement::getCurrentTimelinesCount() { return currentTimelines ? currentTimelines->count() : 0; }
-LArray<Timeline>* BaseElement::getCurrentTimelines() { return currentTimelines; }
+LArray<Timeline>* BaseElement::getCurrentTimelines() { return currentTimelines.get(); }
 
 int BaseElement::getTimelineIndex(Timeline* t) {
     if (!t || !timelines) return -1;
@@ -682,7 +676,7 @@ void BaseElement::cloneIvarsFor(BaseElement* target, bool withChildren, bool wit
     target->visible = visible;
     target->touchMode = touchMode;
     target->updateable = updateable;
-    LAssignRetained(target->name, name);
+    target->name = name;
     target->x = x;
     target->y = y;
     target->drawX = drawX;

@@ -169,7 +169,7 @@ public:
     bool visible;
     bool updateable;
     float touchMarginX, touchMarginY;
-    LString* name;
+    utility::shared<LString> name;
     float x, y;
     float drawX, drawY;
     float width, height;
@@ -192,9 +192,9 @@ public:
     signed char savedBlendMode;
     bool premultiplyColor;
     BaseElement* parent;  // not retained
-    LArray<BaseElement>* children;
-    LArray<Timeline>* timelines;
-    LArray<Timeline>* currentTimelines;
+    utility::shared<LArray<BaseElement>> children;
+    utility::shared<LArray<Timeline>> timelines;
+    utility::shared<LArray<Timeline>> currentTimelines;
     Matrix3x3 touchZoneMatrix;
     std::map<L_BASE_EVENT, std::vector<std::pair<int, TouchHandler>>> touchHandlers;
     std::map<L_BASE_BUTTON_EVENT, ButtonHandler> buttonHandlers;

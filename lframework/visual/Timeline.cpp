@@ -286,7 +286,7 @@ struct ActionTrack {
         if (LArray<Action>* src = k.value.actions) {
             for (int j = 0; j < src->count(); ++j) {
                 Action* a = src->objectAtIndex(j);
-                if (a) list->addObject(createAction(target, a->data, shareActionData));
+                if (a) list->addObject(createAction(target, a->data.get(), shareActionData));
             }
         }
         k.value.actions = list;

@@ -13,7 +13,7 @@ namespace ParticleSystem {
 namespace {
 
 bool hasLiveChildren(BaseElement* e) {
-    LArray<BaseElement>* list = e->children;
+    LArray<BaseElement>* list = e->children.get();
     if (!list) return false;
     for (int i = 0; i <= list->lastIndex(); ++i)
         if (list->objectAtIndex(i)) return true;
@@ -21,7 +21,7 @@ bool hasLiveChildren(BaseElement* e) {
 }
 
 int liveChildrenCount(BaseElement* e) {
-    LArray<BaseElement>* list = e->children;
+    LArray<BaseElement>* list = e->children.get();
     int n = 0;
     for (int i = 0; list && i <= list->lastIndex(); ++i)
         if (list->objectAtIndex(i)) ++n;
@@ -101,16 +101,10 @@ LObject* LEmitter::init() {
     return this;
 }
 
-void LEmitter::dealloc() {
-    LSafeRelease(target);
-    target = nullptr;
-    BaseElement::dealloc();
-}
-
 void LEmitter::simulate(const EmitterParams& p, BaseElement* parentForParticles, BaseElement* newTarget,
                         int imageResource) {
     particleParent = parentForParticles ? parentForParticles : this;
-    LAssignRetained(target, newTarget);
+    target = newTarget;
     params = p;
     int64_t id = int64_t(params.particleParams.imageId.value) + int64_t(imageResource) * 65536;
     if (id > std::numeric_limits<int>::max()) id = std::numeric_limits<int>::max();

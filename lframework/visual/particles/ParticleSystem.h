@@ -55,7 +55,6 @@ public:
     const char* className() const override { return "LEmitter"; }
     static LEmitter* create();
     LObject* init() override;
-    void dealloc() override;
 
     // Starts emitting with the sampled parameters. particleParent receives
     // the particles (not retained; the emitter itself when null); the
@@ -80,7 +79,7 @@ public:
 
     EmitterParams params;
     BaseElement* particleParent;  // not retained
-    BaseElement* target;          // retained
+    utility::shared<BaseElement> target;
     bool emitting;
     bool postponePending;
     bool paused;

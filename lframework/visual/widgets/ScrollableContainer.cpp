@@ -29,7 +29,7 @@ bool isZero(Vector v) { return v.x == 0 && v.y == 0; }
 // Sets the draw position of e and of every descendant.
 void placeSubtree(BaseElement* e) {
     calculateTopLeft(e, false);
-    LArray<BaseElement>* list = e->children;
+    LArray<BaseElement>* list = e->children.get();
     for (int i = 0; list && i <= list->lastIndex(); ++i)
         if (BaseElement* c = list->objectAtIndex(i)) placeSubtree(c);
 }
@@ -548,7 +548,7 @@ void ScrollableContainer::draw() {
     std::vector<BaseElement*> hidden;
     placeSubtree(container);
     const Rectangle viewport{drawX, drawY, width, height};
-    LArray<BaseElement>* list = container->children;
+    LArray<BaseElement>* list = container->children.get();
     for (int i = 0; list && i <= list->lastIndex(); ++i) {
         BaseElement* c = list->objectAtIndex(i);
         if (!c || !c->visible) continue;

@@ -294,7 +294,7 @@ void expectStartPose(const ElementSerialization::BaseElement& m, BaseElement* e,
             }
         }
     }
-    LArray<BaseElement>* children = e->children;
+    LArray<BaseElement>* children = e->children.get();
     for (int i = 0; i < m.children_size(); ++i) {
         BaseElement* c = children ? children->objectAtIndex(i) : nullptr;
         ASSERT_NE(c, nullptr) << path << ": child " << i << " was not loaded";

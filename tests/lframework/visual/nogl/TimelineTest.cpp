@@ -440,8 +440,8 @@ TEST_F(TimelineTest, CloneRetargetsActionsAndCopiesCallbacks) {
     Timeline* copy = t->clone(dst, false);
     EXPECT_EQ(copy->loopType, TIMELINE_PING_PONG);
     EXPECT_TRUE(copy->isStopped());
-    ActionData* original = t->getTrack(TRACK_ACTION)->keyFrameAt(1)->value.actions->objectAtIndex(0)->data;
-    ActionData* copied = copy->getTrack(TRACK_ACTION)->keyFrameAt(1)->value.actions->objectAtIndex(0)->data;
+    ActionData* original = t->getTrack(TRACK_ACTION)->keyFrameAt(1)->value.actions->objectAtIndex(0)->data.get();
+    ActionData* copied = copy->getTrack(TRACK_ACTION)->keyFrameAt(1)->value.actions->objectAtIndex(0)->data.get();
     EXPECT_NE(original, copied);
     Timeline* shared = t->clone(dst, true);
     EXPECT_EQ(shared->getTrack(TRACK_ACTION)->keyFrameAt(1)->value.actions->objectAtIndex(0)->data, original);

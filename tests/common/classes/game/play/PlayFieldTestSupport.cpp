@@ -136,7 +136,7 @@ BubbleContent* PlayFieldFixture::dropContent(BubbleContent* content, float x, fl
 }
 
 Bubble* PlayFieldFixture::bubbleHolding(BubbleContent* content) {
-    LArray<BaseElement>* children = scene_->getBubbleLayer()->children;
+    LArray<BaseElement>* children = scene_->getBubbleLayer()->children.get();
     for (int i = 0; children && i <= children->lastIndex(); ++i) {
         Bubble* b = static_cast<Bubble*>(scene_->getBubbleLayer()->getChild(i));
         if (b && b->getContent() == content) return b;

@@ -14,7 +14,6 @@ CachedFont* CachedFont::init(Font* inner) {
 
 void CachedFont::dealloc() {
     glyphs_.clear();
-    for (FontTexture2D* page : pages_) page->release();
     pages_.clear();
     WrappingFont::dealloc();
 }
@@ -30,9 +29,8 @@ Font::Glyph CachedFont::getGlyphForChar(char32_t c) {
     if (!inner_) return Glyph{nullptr, -1, 0.0f};
     Glyph g = inner_->getGlyphForChar(c);
     glyphs_.emplace(c, g);
-    if (g.texture && std::find(pages_.begin(), pages_.end(), g.texture) == pages_.end()) {
-        g.texture->retain();
-        pages_.push_back(g.texture);
-    }
+    if (g.texture && std::none_of(pages_.begin(), pages_.end(),
+                                  [&](const utility::shared<FontTexture2D>& p) { return p.get() == g.texture; }))
+        pages_.emplace_back(g.texture);
     return g;
 }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "visual/fonts/FontTexture2D.h"
 #include "visual/fonts/WrappingFont.h"
 
 class CachedFont : public WrappingFont {
@@ -27,5 +28,5 @@ private:
     std::unordered_map<char32_t, Glyph> glyphs_;
     // The pages of the cached glyphs, retained so that a cached glyph never
     // points at a page that died.
-    std::vector<FontTexture2D*> pages_;
+    std::vector<utility::shared<FontTexture2D>> pages_;
 };

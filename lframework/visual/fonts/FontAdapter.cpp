@@ -28,10 +28,6 @@ FontAdapter* FontAdapter::init(Font* font) {
 }
 
 void FontAdapter::dealloc() {
-    for (Charmap& c : charmaps_) {
-        LSafeRelease(c.image);
-        LSafeRelease(c.texture);
-    }
     charmaps_.clear();
     font_ = nullptr;
     FontGeneric::dealloc();
@@ -83,19 +79,19 @@ int FontAdapter::totalCharmaps() { return int(charmaps_.size()); }
 
 Image* FontAdapter::getCharmap(int index) {
     if (index < 0 || index >= totalCharmaps()) return nullptr;
-    return charmaps_[size_t(index)].image;
+    return charmaps_[size_t(index)].image.get();
 }
 
 int FontAdapter::registerTexture(Texture2D* texture) {
     if (!texture) return -1;
     for (size_t i = 0; i < charmaps_.size(); ++i)
-        if (charmaps_[i].texture == texture) return int(i);
+        if (charmaps_[i].texture.get() == texture) return int(i);
     Image* image = new Image;
     if (!image->initWithTexture(texture)) {
         image->release();
         return -1;
     }
-    texture->retain();
     charmaps_.push_back(Charmap{image, texture});
+    image->release();  // the charmap holds it now
     return int(charmaps_.size()) - 1;
 }

@@ -7,16 +7,16 @@
 
 #include <vector>
 
+#include "gfx/Texture2D.h"
 #include "visual/fonts/Font.h"
 #include "visual/fonts/FontGeneric.h"
-
-class Texture2D;
+#include "visual_res/images/Image.h"
 
 class FontAdapter : public FontGeneric {
 public:
     struct Charmap {
-        Image* image;        // retained
-        Texture2D* texture;  // retained
+        utility::shared<Image> image;
+        utility::shared<Texture2D> texture;
     };
 
     const char* className() const override { return "FontAdapter"; }

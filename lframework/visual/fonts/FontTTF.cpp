@@ -100,8 +100,7 @@ bool FTFont::postInit(float sizePixels) {
 void FTFont::dealloc() {
     if (face_) FT_Done_Face(face_);
     face_ = nullptr;
-    delete[] converted_;
-    converted_ = nullptr;
+    converted_.reset();
     data_ = nullptr;
     library_ = nullptr;
     LObject::dealloc();
@@ -150,14 +149,13 @@ bool FTFont::loadGlyph(unsigned index, bool render) {
         bitmapPitch = bm.pitch;
     } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY || bm.pixel_mode == FT_PIXEL_MODE_MONO) {
         // Faces with embedded 1-bit bitmaps, or other gray depths: an 8-bit copy.
-        delete[] converted_;
-        converted_ = new (std::nothrow) uint8_t[size_t(w) * size_t(h)];
+        converted_.reset(new (std::nothrow) uint8_t[size_t(w) * size_t(h)]);
         if (!converted_) return true;
         const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
         const int grays = bm.num_grays > 1 ? bm.num_grays : 256;
         for (int y = 0; y < h; ++y) {
             const uint8_t* in = rowAt(y);
-            uint8_t* out = converted_ + size_t(y) * size_t(w);
+            uint8_t* out = converted_.get() + size_t(y) * size_t(w);
             for (int x = 0; x < w; ++x) {
                 if (mono)
                     out[x] = (in[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
@@ -165,7 +163,7 @@ bool FTFont::loadGlyph(unsigned index, bool render) {
                     out[x] = uint8_t(std::min(255, int(in[x]) * 255 / (grays - 1)));
             }
         }
-        bitmapBuffer = converted_;
+        bitmapBuffer = converted_.get();
         bitmapPitch = w;
     } else {
         // Colour bitmaps and other modes carry no coverage we can use.

@@ -12,6 +12,7 @@
 // loader thread) and opens the face on the first query (main thread).
 
 #include <cstdint>
+#include <memory>
 #include <set>
 
 #include "ios/LData.h"
@@ -89,7 +90,7 @@ private:
     utility::shared<LData> data_;
     FT_FaceRec_* face_;
     uint8_t placeholder_;
-    uint8_t* converted_;  // 8-bit copy of a 1-bit glyph bitmap, or null
+    std::unique_ptr<uint8_t[]> converted_;  // 8-bit copy of a 1-bit glyph bitmap, or null
 };
 
 class FontTTF : public Font {

@@ -20,13 +20,13 @@ FontTexture2D* FontTexture2D::initWithSize(int w, int h) {
     // copy has that size.
     texWidth_ = (w + 1) & ~1;
     texHeight_ = (h + 1) & ~1;
-    cpu_ = new (std::nothrow) uint8_t[size_t(texWidth_) * size_t(texHeight_) * 2]();
+    cpu_.reset(new (std::nothrow) uint8_t[size_t(texWidth_) * size_t(texHeight_) * 2]());
     if (!cpu_) return nullptr;
     Atlas* atlas = new Atlas;
     atlas_ = atlas;
     atlas->release();  // atlas_ holds it
     if (!atlas_->initWithSize(texWidth_, texHeight_)) return nullptr;
-    if (!Texture2D::initWithData(cpu_, Texture2DPixelFormat::LA88, unsigned(texWidth_), unsigned(texHeight_), false,
+    if (!Texture2D::initWithData(cpu_.get(), Texture2DPixelFormat::LA88, unsigned(texWidth_), unsigned(texHeight_), false,
                                  false))
         return nullptr;
     // Glyphs are drawn at fractional scales: linear filtering.
@@ -58,7 +58,7 @@ Atlas::Region FontTexture2D::regionAt(int quad) const {
 uint8_t* FontTexture2D::getRegionPointer(int quad) {
     if (!cpu_ || quad < 0 || quad >= int(regions_.size())) return nullptr;
     const Atlas::Region& r = regions_[size_t(quad)];
-    return cpu_ + (size_t(r.y) * size_t(texWidth_) + size_t(r.x)) * 2;
+    return cpu_.get() + (size_t(r.y) * size_t(texWidth_) + size_t(r.x)) * 2;
 }
 
 void FontTexture2D::blitToRegion(int quad, int x, int y, int w, int h, const void* pixels, unsigned long pitch,
@@ -74,7 +74,7 @@ void FontTexture2D::blitToRegion(int quad, int x, int y, int w, int h, const voi
     const bool scale = intensity < 1.0f;
     for (int row = 0; row < h; ++row) {
         const uint8_t* in = src + size_t(row) * pitch;
-        uint8_t* out = cpu_ + (size_t(r.y + y + row) * size_t(texWidth_) + size_t(r.x + x)) * 2 + size_t(channel);
+        uint8_t* out = cpu_.get() + (size_t(r.y + y + row) * size_t(texWidth_) + size_t(r.x + x)) * 2 + size_t(channel);
         for (int col = 0; col < w; ++col) {
             const uint8_t v = in[col];
             out[size_t(col) * 2] = scale ? uint8_t(float(v) * std::max(intensity, 0.0f)) : v;
@@ -90,7 +90,7 @@ uint8_t FontTexture2D::texel(int x, int y, int channel) const {
 
 void FontTexture2D::rebind() {
     // The CPU copy is the picture: upload it again at the next draw.
-    pixels = cpu_;
+    pixels = cpu_.get();
     ownsPixels = 0;
     needsUpload = 1;
 }
@@ -100,8 +100,7 @@ void FontTexture2D::dealloc() {
     atlas_ = nullptr;
     // The texture only borrowed the copy.
     pixels = nullptr;
-    delete[] cpu_;
-    cpu_ = nullptr;
+    cpu_.reset();
     regions_.clear();
     Texture2D::dealloc();
 }

@@ -17,6 +17,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gfx/Texture2D.h"
@@ -57,11 +58,11 @@ public:
     // Byte channel (0 glyph, 1 shadow) of texel (x, y) of the page; 0
     // outside.
     uint8_t texel(int x, int y, int channel) const;
-    const uint8_t* cpuPixels() const { return cpu_; }
+    const uint8_t* cpuPixels() const { return cpu_.get(); }
     Atlas* getAtlas() const { return atlas_.get(); }
 
 private:
-    uint8_t* cpu_;  // texWidth_ x texHeight_ x 2 bytes
+    std::unique_ptr<uint8_t[]> cpu_;  // texWidth_ x texHeight_ x 2 bytes
     utility::shared<Atlas> atlas_;
     std::vector<Atlas::Region> regions_;
     int texWidth_;

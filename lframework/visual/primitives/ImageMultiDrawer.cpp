@@ -31,7 +31,7 @@ ImageMultiDrawer* ImageMultiDrawer::createWithTextureandCapacity(Texture2D* text
 ImageMultiDrawer* ImageMultiDrawer::initWithTextureandCapacity(Texture2D* t, int n) {
     if (!t) return nullptr;
     if (!BaseElement::init()) return nullptr;
-    LAssignRetained(texture, t);
+    texture = t;
     numberOfQuadsToDraw = -1;
     capacity = 0;
     resizeCapacity(clampCapacity(n));
@@ -66,7 +66,7 @@ void ImageMultiDrawer::mapTextureQuadAtXYatIndex(int quad, float x, float y, int
     const Vector offset = texture->quadOffsets[size_t(quad)];
     const float left = x + offset.x;
     const float top = y + offset.y;
-    texCoords[size_t(i)] = texture->quadTexCoords[quad];
+    texCoords[size_t(i)] = texture->quadTexCoords[size_t(quad)];
     vertices[size_t(i)] = Quad2D{Vector{left, top}, Vector{left + size.x, top}, Vector{left, top + size.y},
                                  Vector{left + size.x, top + size.y}};
     ++contentVersion;
@@ -129,15 +129,6 @@ void ImageMultiDrawer::draw() {
     postDraw();
 }
 
-void ImageMultiDrawer::dealloc() {
-    texCoords.clear();
-    texCoords.shrink_to_fit();
-    vertices.clear();
-    vertices.shrink_to_fit();
-    LSafeRelease(texture);
-    texture = nullptr;
-    BaseElement::dealloc();
-}
 
 // ---------------------------------------------------------------- with colours
 

@@ -10,10 +10,10 @@
 
 #include <vector>
 
+#include "gfx/Texture2D.h"
 #include "helpers/math/Geometry.h"
 #include "visual/BaseElement.h"
 
-class Texture2D;
 class TexturedShader;
 
 class ImageMultiDrawer : public BaseElement {
@@ -45,9 +45,8 @@ public:
     virtual void resizeCapacity(int n);
 
     void draw() override;
-    void dealloc() override;
 
-    Texture2D* getTexture() const { return texture; }
+    Texture2D* getTexture() const { return texture.get(); }
     int getCapacity() const { return capacity; }
     // -1: every quad; 0: none; n: the first n.
     int getNumberOfQuadsToDraw() const { return numberOfQuadsToDraw; }
@@ -76,8 +75,8 @@ protected:
     // drawn immediately instead.
     bool drawBatched(int end, int start, const RGBAColor* colors);
 
-    Texture2D* texture;       // retained
-    TexturedShader* shader;   // not retained
+    utility::shared<Texture2D> texture;
+    TexturedShader* shader;  // not retained
     int capacity;
     std::vector<Quad2D> texCoords;
     std::vector<Quad2D> vertices;

@@ -93,7 +93,7 @@ TiledImage* TiledImage::initWithTexture(Texture2D* t, bool b) {
 void TiledImage::draw() {
     BatchScope scope(batch);
     preDraw();
-    drawImageTiled(texture, quadToDraw, drawX, drawY, width, height, tileOffsetX, tileOffsetY);
+    drawImageTiled(texture.get(), quadToDraw, drawX, drawY, width, height, tileOffsetX, tileOffsetY);
     postDraw();
 }
 
@@ -130,10 +130,10 @@ HorizontallyTiledImage* HorizontallyTiledImage::initWithTextures(Texture2D* l, T
 }
 
 TiledPart HorizontallyTiledImage::part(int which) const {
-    Texture2D* own[3] = {leftTexture, centreTexture, rightTexture};
+    Texture2D* own[3] = {leftTexture.get(), centreTexture.get(), rightTexture.get()};
     if (own[which]) return TiledPart{own[which], -1};
     const int quads[3] = {leftQuad, centreQuad, rightQuad};
-    return TiledPart{quads[which] < 0 ? nullptr : texture, quads[which]};
+    return TiledPart{quads[which] < 0 ? nullptr : texture.get(), quads[which]};
 }
 
 void HorizontallyTiledImage::layOut() {
@@ -152,9 +152,9 @@ void HorizontallyTiledImage::setTileHorizontallyLeftCenterRight(int l, int c, in
 }
 
 void HorizontallyTiledImage::setTileHorizontallyLeftCenterRight(Texture2D* l, Texture2D* c, Texture2D* r) {
-    LAssignRetained(leftTexture, l);
-    LAssignRetained(centreTexture, c);
-    LAssignRetained(rightTexture, r);
+    leftTexture = l;
+    centreTexture = c;
+    rightTexture = r;
     layOut();
 }
 
@@ -178,13 +178,6 @@ void HorizontallyTiledImage::draw() {
     postDraw();
 }
 
-void HorizontallyTiledImage::dealloc() {
-    LSafeRelease(leftTexture);
-    LSafeRelease(centreTexture);
-    LSafeRelease(rightTexture);
-    leftTexture = centreTexture = rightTexture = nullptr;
-    Image::dealloc();
-}
 
 // ---------------------------------------------------------------- vertical
 
@@ -219,10 +212,10 @@ VerticallyTiledImage* VerticallyTiledImage::initWithTextures(Texture2D* t, Textu
 }
 
 TiledPart VerticallyTiledImage::part(int which) const {
-    Texture2D* own[3] = {topTexture, centreTexture, bottomTexture};
+    Texture2D* own[3] = {topTexture.get(), centreTexture.get(), bottomTexture.get()};
     if (own[which]) return TiledPart{own[which], -1};
     const int quads[3] = {topQuad, centreQuad, bottomQuad};
-    return TiledPart{quads[which] < 0 ? nullptr : texture, quads[which]};
+    return TiledPart{quads[which] < 0 ? nullptr : texture.get(), quads[which]};
 }
 
 void VerticallyTiledImage::layOut() {
@@ -241,9 +234,9 @@ void VerticallyTiledImage::setTileVerticallyTopCenterBottom(int t, int c, int b)
 }
 
 void VerticallyTiledImage::setTileVerticallyTopCenterBottom(Texture2D* t, Texture2D* c, Texture2D* b) {
-    LAssignRetained(topTexture, t);
-    LAssignRetained(centreTexture, c);
-    LAssignRetained(bottomTexture, b);
+    topTexture = t;
+    centreTexture = c;
+    bottomTexture = b;
     layOut();
 }
 
@@ -267,10 +260,3 @@ void VerticallyTiledImage::draw() {
     postDraw();
 }
 
-void VerticallyTiledImage::dealloc() {
-    LSafeRelease(topTexture);
-    LSafeRelease(centreTexture);
-    LSafeRelease(bottomTexture);
-    topTexture = centreTexture = bottomTexture = nullptr;
-    Image::dealloc();
-}

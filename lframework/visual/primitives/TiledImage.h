@@ -66,14 +66,14 @@ public:
     virtual void setTileHorizontallyLeftCenterRight(Texture2D* left, Texture2D* centre, Texture2D* right);
 
     void draw() override;
-    void dealloc() override;
 
     int leftQuad, centreQuad, rightQuad;  // -1 until set
     float leftOffset, centreOffset, rightOffset;
     bool batch;
-    Texture2D* leftTexture;  // retained; the three-texture form only
-    Texture2D* centreTexture;
-    Texture2D* rightTexture;
+    // The three-texture form only.
+    utility::shared<Texture2D> leftTexture;
+    utility::shared<Texture2D> centreTexture;
+    utility::shared<Texture2D> rightTexture;
 
 private:
     TiledPart part(int which) const;
@@ -97,14 +97,14 @@ public:
     virtual void setTileVerticallyTopCenterBottom(Texture2D* top, Texture2D* centre, Texture2D* bottom);
 
     void draw() override;
-    void dealloc() override;
 
     int topQuad, centreQuad, bottomQuad;  // -1 until set
     float topOffset, centreOffset, bottomOffset;
     bool batch;
-    Texture2D* topTexture;  // retained; the three-texture form only
-    Texture2D* centreTexture;
-    Texture2D* bottomTexture;
+    // The three-texture form only.
+    utility::shared<Texture2D> topTexture;
+    utility::shared<Texture2D> centreTexture;
+    utility::shared<Texture2D> bottomTexture;
 
 private:
     TiledPart part(int which) const;

@@ -53,15 +53,9 @@ FormattedString* FormattedString::createWithStringAndWidth(LString* s, float w) 
 
 FormattedString* FormattedString::initWithStringAndWidth(LString* s, float w) {
     if (!LObject::init()) return nullptr;
-    LAssignRetained(string, s);
+    string = s;
     width = w;
     return this;
-}
-
-void FormattedString::dealloc() {
-    LSafeRelease(string);
-    string = nullptr;
-    LObject::dealloc();
 }
 
 // ---------------------------------------------------------------- creation
@@ -122,11 +116,9 @@ Text* Text::createFromXML(XMLNode* node) {
 Text* Text::initWithFont(FontGeneric* f) {
     if (!f) return nullptr;
     if (!BaseElement::init()) return nullptr;
-    LAssignRetained(font, f);
+    font = f;
     lines = LArray<FormattedString>::create();
-    lines->retain();
     drawers = LArray<ImageMultiDrawer>::create();
-    drawers->retain();
     width = -1;
     height = -1;
     alignment = ANCHOR_LEFT;
@@ -155,7 +147,7 @@ Text* Text::initWithFontStringAlignandWidth(int fontId, LString* s, int align, f
 
 void Text::setString(LString* s) { setStringandWidth(s, -1); }
 
-LString* Text::getString() { return string; }
+LString* Text::getString() { return string.get(); }
 
 void Text::setAlignment(int align) { alignment = align; }
 
@@ -168,9 +160,9 @@ ImageMultiDrawer* Text::drawerAt(int charmap) const { return drawers ? drawers->
 int Text::drawerSlots() const { return drawers ? drawers->count() : 0; }
 
 void Text::setStringandWidth(LString* s, float w) {
-    LAssignRetained(string, s);
+    string = s;
     if (!font) return;
-    font->notifyTextChanged(this, string);
+    font->notifyTextChanged(this, string.get());
     if (w != -1.0f) {
         wrapWidth = w;
     } else {
@@ -288,7 +280,7 @@ void Text::createMultidrawers(int n) {
     }
     for (int i = 0; i < n; ++i) {
         if (counts[size_t(i)] < 1) continue;
-        Texture2D* texture = charmapTexture(font, i);
+        Texture2D* texture = charmapTexture(font.get(), i);
         if (!texture) continue;
         ImageMultiDrawer* d = ImageMultiDrawer::createWithTextureandCapacity(texture, counts[size_t(i)]);
         if (!d) continue;
@@ -326,7 +318,7 @@ void Text::updateDrawerValues() {
         if (!d) {
             // The full stops of a cut text may live on a page no other
             // character of the string uses.
-            Texture2D* texture = charmapTexture(font, charmap);
+            Texture2D* texture = charmapTexture(font.get(), charmap);
             if (!texture) return;
             d = ImageMultiDrawer::createWithTextureandCapacity(texture, 3);
             if (!d) return;
@@ -401,7 +393,7 @@ void Text::updateDrawerValues() {
 
 void Text::draw() {
     if (!font || font->totalCharmaps() <= 0) return;
-    uploadWhenNeeded(charmapTexture(font, 0));
+    uploadWhenNeeded(charmapTexture(font.get(), 0));
     drawWithoutTexParams();
 }
 
@@ -421,10 +413,10 @@ void Text::drawWithoutTexParams() {
 
 // ---------------------------------------------------------------- fitting
 
-void Text::layOut(float w) { setStringandWidth(string, w); }
+void Text::layOut(float w) { setStringandWidth(string.get(), w); }
 
 void Text::scaleToFitWidth(float w) {
-    setString(string);
+    setString(string.get());
     const float s = (w < width && width > 0) ? w / width : 1.0f;
     setScale(Vector{s, s});
 }
@@ -445,7 +437,7 @@ void Text::scaleToFitRect(Vector size) {
 void Text::scaleToFitRect2(Vector size, int steps) {
     if (size.x <= 0 || size.y <= 0) return;
     if (steps < 1) steps = 1;
-    setString(string);
+    setString(string.get());
     const float naturalWidth = width;
     const float naturalHeight = height;
     layOut(size.x);
@@ -472,7 +464,7 @@ void Text::multilineScaleToFitRect(Vector size) {
     const float lineStep = font->fontHeight() + font->getLineOffset();
     int count = lineStep > 0 ? int(std::trunc(size.y / lineStep)) : 1;
     if (count < 1) count = 1;
-    layOut(font->stringWidth(string) / float(count));
+    layOut(font->stringWidth(string.get()) / float(count));
     if (size.x < width && getRealWidth() > 0) {
         const float s = size.x / getRealWidth();
         setScale(Vector{s, s});
@@ -494,13 +486,13 @@ void Text::multilineScaleToFitRect(Vector size, float scale) {
 
 BaseElement* Text::clone(bool withChildren, bool withTimelines, bool shareActionData) {
     Text* copy = LAlloc<Text>();
-    if (!copy->initWithFont(font)) {
+    if (!copy->initWithFont(font.get())) {
         copy->release();
         return nullptr;
     }
     LAutorelease(copy);
     copy->setAlignment(alignment);
-    copy->setStringandWidth(string, wrapWidth);
+    copy->setStringandWidth(string.get(), wrapWidth);
     cloneIvarsFor(copy, withChildren, withTimelines, shareActionData);
     return copy;
 }
@@ -782,10 +774,7 @@ Text::~Text() = default;
 void Text::dealloc() {
     glyphCache.reset();
     if (font) font->notifyTextDeleted(this);
-    LSafeRelease(string);
-    LSafeRelease(font);
-    LSafeRelease(lines);
-    LSafeRelease(drawers);
+    // Let go of the string, font and layout before the element's own teardown.
     string = nullptr;
     font = nullptr;
     lines = nullptr;

@@ -18,9 +18,9 @@
 
 #include "helpers/math/Geometry.h"
 #include "visual/BaseElement.h"
+#include "visual/fonts/FontGeneric.h"
+#include "visual/primitives/ImageMultiDrawer.h"
 
-class FontGeneric;
-class ImageMultiDrawer;
 class XMLNode;
 
 class FormattedString : public LObject {
@@ -28,9 +28,8 @@ public:
     const char* className() const override { return "FormattedString"; }
     static FormattedString* createWithStringAndWidth(LString* s, float width);
     virtual FormattedString* initWithStringAndWidth(LString* s, float width);
-    void dealloc() override;
 
-    LString* string;  // retained
+    utility::shared<LString> string;
     float width;
 };
 
@@ -98,7 +97,7 @@ public:
     void dealloc() override;
 
     // ---- read access ----
-    FontGeneric* getFont() const { return font; }
+    FontGeneric* getFont() const { return font.get(); }
     int getAlignment() const { return alignment; }
     float getWrapWidth() const { return wrapWidth; }
     int getPlacedQuadCount() const { return placedQuads; }
@@ -127,13 +126,14 @@ public:
 
     // ---- fields ----
     int alignment;
-    LString* string;  // retained, may be null
+    utility::shared<LString> string;  // may be null
     int placedQuads;
     float verticalOffset;
-    FontGeneric* font;  // retained
+    utility::shared<FontGeneric> font;
     float wrapWidth;
-    LArray<FormattedString>* lines;
-    LArray<ImageMultiDrawer>* drawers;
+    utility::shared<LArray<FormattedString>> lines;
+    // One drawer per charmap of the font, null for a charmap without glyphs.
+    utility::shared<LArray<ImageMultiDrawer>> drawers;
     float maxHeight;  // -1: none
     bool breakAnywhere;
     bool singleLineBox;

@@ -115,14 +115,8 @@ BaseAction actionCode(std::string_view name) {
 PostLinkData* PostLinkData::initWithAddressandName(BaseElement** addr, LString* n) {
     if (!LObject::init()) return nullptr;
     address = addr;
-    LAssignRetained(name, n);
+    name = n;
     return this;
-}
-
-void PostLinkData::dealloc() {
-    LSafeRelease(name);
-    name = nullptr;
-    LObject::dealloc();
 }
 
 // ---- ElementFactory ----
@@ -133,22 +127,18 @@ ElementFactory* ElementFactory::create() { return LCreate<ElementFactory>(); }
 
 LObject* ElementFactory::init() {
     if (!LObject::init()) return nullptr;
-    postLinks_ = new LArray<PostLinkData>;
+    auto* links = new LArray<PostLinkData>;
+    postLinks_ = links;
+    links->release();  // held by postLinks_ alone
     if (!postLinks_->initWithCapacity(10)) return nullptr;
     postLinks_->setGrowthStep(10);
     return this;
 }
 
-void ElementFactory::dealloc() {
-    LSafeRelease(postLinks_);
-    postLinks_ = nullptr;
-    LObject::dealloc();
-}
-
 void ElementFactory::resolvePostLinks(BaseElement* root) {
     for (int i = 0; i <= postLinks_->lastIndex(); ++i) {
         PostLinkData* p = postLinks_->objectAtIndex(i);
-        if (p && p->address) *p->address = root ? root->getChildWithName(p->name) : nullptr;
+        if (p && p->address) *p->address = root ? root->getChildWithName(p->name.get()) : nullptr;
     }
     postLinks_->removeAll();
 }

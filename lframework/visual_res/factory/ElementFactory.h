@@ -25,10 +25,9 @@ class PostLinkData : public LObject {
 public:
     const char* className() const override { return "PostLinkData"; }
     PostLinkData* initWithAddressandName(BaseElement** address, LString* name);
-    void dealloc() override;
 
     BaseElement** address;  // not owned: the target field of an action
-    LString* name;          // retained
+    utility::shared<LString> name;
 };
 
 // Action names of element files ("AC_SE" .. "AC_SDQ") to their codes.
@@ -50,7 +49,6 @@ public:
     const char* className() const override { return "ElementFactory"; }
     static ElementFactory* create();
     LObject* init() override;
-    void dealloc() override;
 
     // The binary form: one ElementSerialization.BaseElement message. Null
     // when the bytes do not parse or the root has no known type.
@@ -73,5 +71,5 @@ public:
 private:
     void resolvePostLinks(BaseElement* root);
 
-    LArray<PostLinkData>* postLinks_;
+    utility::shared<LArray<PostLinkData>> postLinks_;
 };

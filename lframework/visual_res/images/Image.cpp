@@ -58,7 +58,7 @@ Image* Image::createFromXML(XMLNode* node) { return makeFromXML<Image>(node); }
 Image* Image::initWithTexture(Texture2D* t) {
     if (!t) return nullptr;
     if (!BaseElement::init()) return nullptr;
-    LAssignRetained(texture, t);
+    texture = t;
     restoreCutTransparency = false;
     if (texture->quadsCapacity < 1)
         setDrawFullImage();
@@ -75,7 +75,7 @@ void Image::setDrawFullImage() {
 
 void Image::setDrawQuad(int quad) {
     quadToDraw = quad & 0xFFFF;
-    if (!restoreCutTransparency && quadInRange(texture, quadToDraw)) {
+    if (!restoreCutTransparency && quadInRange(texture.get(), quadToDraw)) {
         Vector size = texture->getQuadSize(quadToDraw);
         width = size.x;
         height = size.y;
@@ -89,7 +89,7 @@ void Image::doRestoreCutTransparency() {
 }
 
 void Image::drawQuad(int quad) {
-    if (!quadInRange(texture, quad)) return;
+    if (!quadInRange(texture.get(), quad)) return;
     Vector p{drawX, drawY};
     if (restoreCutTransparency) {
         p.x += texture->quadOffsets[quad].x;
@@ -132,16 +132,10 @@ void Image::cloneImageIvarsFor(Image* target, bool withChildren, bool withTimeli
 }
 
 BaseElement* Image::clone(bool withChildren, bool withTimelines, bool shareActionData) {
-    Image* copy = create(texture);
+    Image* copy = create(texture.get());
     if (!copy) return nullptr;
     cloneImageIvarsFor(copy, withChildren, withTimelines, shareActionData);
     return copy;
-}
-
-void Image::dealloc() {
-    LSafeRelease(texture);
-    texture = nullptr;
-    BaseElement::dealloc();
 }
 
 // ---------------------------------------------------------------- Animation
@@ -151,7 +145,7 @@ Animation* Animation::create(Texture2D* texture) { return makeOn<Animation>(text
 Animation* Animation::createFromXML(XMLNode* node) { return makeFromXML<Animation>(node); }
 
 BaseElement* Animation::clone(bool withChildren, bool withTimelines, bool shareActionData) {
-    Animation* copy = create(texture);
+    Animation* copy = create(texture.get());
     if (!copy) return nullptr;
     cloneImageIvarsFor(copy, withChildren, withTimelines, shareActionData);
     return copy;

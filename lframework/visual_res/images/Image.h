@@ -6,10 +6,10 @@
 
 #include <cstdarg>
 
+#include "gfx/Texture2D.h"
 #include "helpers/math/Geometry.h"
 #include "visual/BaseElement.h"
 
-class Texture2D;
 class Timeline;
 
 class Image : public BaseElement {
@@ -40,17 +40,16 @@ public:
     bool handleAction(ActionData* data) override;
     BaseElement* clone(bool withChildren, bool withTimelines, bool shareActionData) override;
     int getPivotQuadId() override;
-    void dealloc() override;
 
     int getQuadId();
     // Copies the quad and the restore flag, then the base element's fields.
     void cloneImageIvarsFor(Image* target, bool withChildren, bool withTimelines, bool shareActionData);
 
-    Texture2D* getTexture() const { return texture; }
+    Texture2D* getTexture() const { return texture.get(); }
     int getQuadToDraw() const { return quadToDraw; }
     bool isRestoringCutTransparency() const { return restoreCutTransparency; }
 
-    Texture2D* texture;  // retained
+    utility::shared<Texture2D> texture;
     bool restoreCutTransparency;
     int quadToDraw;  // -1: the whole texture
 };

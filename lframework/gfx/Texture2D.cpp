@@ -544,7 +544,7 @@ Texture2D* Texture2D::rebindTexture(int resourceId, bool markNotUploaded) {
 }
 
 Texture2D* FileTexture2D::initWithPath(LString* p, bool upload, Texture2DPixelFormat format) {
-    LAssignRetained(path, p);
+    path = p;
     if (!Texture2D::initWithPath(p, upload, format)) return nullptr;
     reg();
     return this;
@@ -552,14 +552,9 @@ Texture2D* FileTexture2D::initWithPath(LString* p, bool upload, Texture2DPixelFo
 
 Texture2D* FileTexture2D::initWithBytesAndPath(const char* bytes, int length, LString* p, bool upload,
                                                Texture2DPixelFormat format) {
-    LAssignRetained(path, p);
+    path = p;
     return Texture2D::initWithBytes(bytes, length, upload, format);
 }
 
-void FileTexture2D::rebind() { bindWithPath(path, false); }
+void FileTexture2D::rebind() { bindWithPath(path.get(), false); }
 
-void FileTexture2D::dealloc() {
-    LSafeRelease(path);
-    path = nullptr;
-    Texture2D::dealloc();
-}

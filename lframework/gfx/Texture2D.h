@@ -22,8 +22,8 @@
 #include "gfx/image/PixelFormat.h"
 #include "helpers/math/Geometry.h"
 #include "ios/LObject.h"
+#include "ios/LString.h"
 
-class LString;
 
 class Texture2D : public LObject {
 public:
@@ -179,10 +179,9 @@ public:
     Texture2D* initWithBytesAndPath(const char* bytes, int length, LString* path, bool upload,
                                     Texture2DPixelFormat format);
     void rebind() override;
-    void dealloc() override;
 
-    LString* getPath() const { return path; }
+    LString* getPath() const { return path.get(); }
 
 protected:
-    LString* path;
+    utility::shared<LString> path;
 };

@@ -50,7 +50,7 @@ public:
         if (!LObject::init()) return nullptr;
         reg();
         prepareForInitialization();
-        LAssignRetained(path, file);
+        path = file;
         takePicture(picture);
         calculateForQuickDrawing();
         return this;

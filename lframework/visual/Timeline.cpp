@@ -358,19 +358,19 @@ Track* Track::initWithTimelineTypeandMaxKeyFrames(Timeline* owner, TrackType tra
     keyFramesCount = 0;
     capacity = cap;
     timeline = owner;
-    keyFrames = new (std::nothrow) KeyFrame[size_t(cap)];
+    keyFrames.reset(new (std::nothrow) KeyFrame[size_t(cap)]);
     if (!keyFrames) return nullptr;
     if (type == TRACK_ACTION) {
-        actionLists = new LArray<LArray<Action>>;
+        auto* lists = new LArray<LArray<Action>>;
+        actionLists = lists;
+        lists->release();  // held by actionLists alone
         if (!actionLists->init()) return nullptr;
     }
     return this;
 }
 
 void Track::dealloc() {
-    delete[] keyFrames;
-    keyFrames = nullptr;
-    LSafeRelease(actionLists);
+    keyFrames.reset();
     actionLists = nullptr;
     LObject::dealloc();
 }
@@ -383,9 +383,8 @@ void Track::setKeyFrameAt(KeyFrame k, int index) {
         if (want > (1 << 24)) return;
         KeyFrame* grown = new (std::nothrow) KeyFrame[size_t(want)];
         if (!grown) return;
-        std::move(keyFrames, keyFrames + keyFramesCount, grown);
-        delete[] keyFrames;
-        keyFrames = grown;
+        std::move(keyFrames.get(), keyFrames.get() + keyFramesCount, grown);
+        keyFrames.reset(grown);
         keyFramesCount = int(want);
     }
     k.trackType = type;
@@ -646,7 +645,7 @@ void updateTimeline(Timeline* tl, float dt) {
 void updateTrack(Track* t, float dt) {
     Timeline* tl = t->timeline;
     if (!tl || t->keyFramesCount <= 0) return;
-    KeyFrame* k = t->keyFrames;
+    KeyFrame* k = t->keyFrames.get();
     const int count = t->keyFramesCount;
 
     if (!t->active) {
@@ -694,7 +693,7 @@ void updateTrack(Track* t, float dt) {
         if (tl->delegate) tl->delegate->timelinereachedKeyFramewithIndex(tl, &t->keyFrames[cur], cur);
         const TrackKind* kind = kindOf(t->type);
         if (kind && kind->reached && cur < t->keyFramesCount) kind->reached(t->keyFrames[cur]);
-        k = t->keyFrames;
+        k = t->keyFrames.get();
         const int n = t->keyFramesCount;
         if (cur >= n) {
             t->active = false;

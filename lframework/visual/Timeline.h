@@ -126,8 +126,8 @@ public:
     float start;  // the first key frame's time
     float end;    // the sum of all key frame times
     int keyFramesCount;
-    KeyFrame* keyFrames;
-    Timeline* timeline;  // not retained
+    std::unique_ptr<KeyFrame[]> keyFrames;  // keyFramesCount entries
+    Timeline* timeline;                     // not retained
     int currentIndex;    // the key frame the running step moves towards
     int capacity;
     float timeLeft;
@@ -135,7 +135,7 @@ public:
     KeyFrame delta;
     KeyFrame startKeyFrame;
     float carry;  // overshoot of the previous step, applied to the next
-    LArray<LArray<Action>>* actionLists;
+    utility::shared<LArray<LArray<Action>>> actionLists;
     // Values of the two float targets when the step began.
     float targetStart1, targetStart2;
 };

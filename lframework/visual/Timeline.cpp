@@ -474,36 +474,31 @@ Timeline* Timeline::initWithMaxKeyFramesOnTrack(int n) {
 Timeline* Timeline::allocAndAutorelease() { return LAutorelease(LAlloc<Timeline>()); }
 
 void Timeline::dealloc() {
-    for (Track*& t : tracks) {
-        LSafeRelease(t);
-        t = nullptr;
-    }
+    for (utility::shared<Track>& t : tracks) t = nullptr;
     LObject::dealloc();
 }
 
 void Timeline::addKeyFrame(KeyFrame k) {
     if (k.trackType >= TRACKS_COUNT) return;
-    Track* t = tracks[k.trackType];
+    Track* t = tracks[k.trackType].get();
     setKeyFrameAt(k, t ? t->keyFramesCount : 0);
 }
 
 void Timeline::setKeyFrameAt(KeyFrame k, int index) {
     if (k.trackType >= TRACKS_COUNT) return;
-    Track*& t = tracks[k.trackType];
+    utility::shared<Track>& t = tracks[k.trackType];
     if (!t) {
         Track* made = LAlloc<Track>();
-        if (!made->initWithTimelineTypeandMaxKeyFrames(this, TrackType(k.trackType), maxKeyFrames)) {
-            made->release();
-            return;
-        }
-        t = made;
+        if (made->initWithTimelineTypeandMaxKeyFrames(this, TrackType(k.trackType), maxKeyFrames)) t = made;
+        made->release();  // t holds it when it was made
+        if (!t) return;
     }
     t->setKeyFrameAt(k, index);
 }
 
 float Timeline::getLength() {
     float longest = 0;
-    for (Track* t : tracks) {
+    for (const utility::shared<Track>& t : tracks) {
         if (!t) continue;
         t->resetTrack();
         longest = std::max(longest, t->end);
@@ -527,7 +522,7 @@ void Timeline::playTimeline() {
 
 void Timeline::setStateToStopped() {
     state = STOPPED;
-    for (Track* t : tracks)
+    for (const utility::shared<Track>& t : tracks)
         if (t) t->active = false;
 }
 
@@ -566,14 +561,14 @@ Timeline* Timeline::clone(BaseElement* target, bool shareActionData) {
     copy->frameStep = frameStep;
     copy->loopType = loopType;
     for (int ty = 0; ty < TRACKS_COUNT; ++ty) {
-        Track* t = tracks[ty];
+        Track* t = tracks[ty].get();
         if (!t) continue;
         for (int i = 0; i < t->keyFramesCount; ++i) {
             KeyFrame k = t->keyFrames[i];
             if (kTrackKinds[ty].cloneValue) kTrackKinds[ty].cloneValue(k, target, shareActionData);
             copy->addKeyFrame(k);
         }
-        if (Track* made = copy->tracks[ty]) made->relative = t->relative;
+        if (Track* made = copy->tracks[ty].get()) made->relative = t->relative;
     }
     return copy;
 }
@@ -590,7 +585,7 @@ void updateTimeline(Timeline* tl, float dt) {
         tl->time += dt;
 
     for (int ty = 0; ty < TRACKS_COUNT; ++ty) {
-        Track* t = tl->tracks[ty];
+        Track* t = tl->tracks[ty].get();
         if (!t) continue;
         kTrackKinds[ty].update(t, dt);
     }
@@ -613,7 +608,7 @@ void updateTimeline(Timeline* tl, float dt) {
                     }
                 }
                 if (tl->loopsLeft != 0) {
-                    for (Track* t : tl->tracks)
+                    for (const utility::shared<Track>& t : tl->tracks)
                         if (t) t->resetTrack();
                 }
                 tl->time = std::min(tl->length, tl->time - tl->length);

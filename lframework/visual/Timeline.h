@@ -7,6 +7,7 @@
 // the next) and tell a TimelineDelegate when a key frame is reached and when
 // they finish.
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -153,7 +154,7 @@ public:
 
     void addKeyFrame(KeyFrame k);
     void setKeyFrameAt(KeyFrame k, int index);
-    Track* getTrack(TrackType type) const { return type < TRACKS_COUNT ? tracks[type] : nullptr; }
+    Track* getTrack(TrackType type) const { return type < TRACKS_COUNT ? tracks[type].get() : nullptr; }
     // Resets every track (each applies its first key frame) and returns the
     // largest track end.
     float getLength();
@@ -195,7 +196,7 @@ public:
     int loopsLeft;
     float frameStep;
     int maxKeyFrames;
-    Track* tracks[TRACKS_COUNT];
+    std::array<utility::shared<Track>, TRACKS_COUNT> tracks;  // null until a key frame lands
     std::function<void(Timeline*)> completion;
     bool starting;
 };

@@ -25,6 +25,21 @@ struct ProgramUniforms {
     Matrix3x3 transform;
 };
 
+// A queued vertex without its colour: what goes out when every quad of a
+// draw has the same colour.
+struct PlainVertex {
+    float x, y;
+    float u, v;
+};
+constexpr GLsizei kPlainStride = GLsizei(sizeof(PlainVertex));
+
+// How the attribute arrays point at a draw's vertices.
+struct AttribLayout {
+    int program = 0;  // 0: not pointed (or given up)
+    const void* base = nullptr;
+    bool plain = false;
+};
+
 struct State {
     int depth = 0;
     bool merging = true;
@@ -34,12 +49,13 @@ struct State {
     unsigned texture = kNoTextureName;
     std::vector<BatchVertex> vertices;
     int quads = 0;
+    // The queue without colours, made at the draw when it has one colour.
+    std::vector<PlainVertex> plain;
 
     // GL objects and what is known to be bound.
     GLuint indexBuffer = 0;
     bool buffersBound = false;
-    int attribProgram = 0;                   // program whose attribute arrays point at the queue
-    const BatchVertex* attribBase = nullptr;  // where they point
+    AttribLayout attribs;  // where the attribute arrays point
     int enabledSlots[3] = {-1, -1, -1};
     bool textureKnown = false;
     unsigned boundTexture = 0;
@@ -81,7 +97,7 @@ void ensureBuffers() {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.indexBuffer);
         state.buffersBound = true;
-        state.attribProgram = 0;
+        state.attribs = AttribLayout{};
     }
 }
 
@@ -90,24 +106,54 @@ void disableBatchAttributes() {
         if (slot >= 0) glDisableVertexAttribArray(GLuint(slot));
         slot = -1;
     }
-    state.attribProgram = 0;
+    state.attribs = AttribLayout{};
 }
 
-void pointAttributes(TexturedShader* s, const BatchVertex* base) {
-    if (state.attribProgram == s->program() && state.attribBase == base) return;
+// Points the attribute arrays of s at the vertices: whole queued vertices,
+// or plain ones (position and texture coordinates only).
+void pointAttributes(TexturedShader* s, const void* base, bool plain) {
+    const AttribLayout want{s->program(), base, plain};
+    if (state.attribs.program == want.program && state.attribs.base == want.base && state.attribs.plain == want.plain)
+        return;
     disableBatchAttributes();
-    const int slots[3] = {s->positionSlot, s->texCoordSlot, s->colorSlot};
+    const int slots[3] = {s->positionSlot, s->texCoordSlot, plain || !s->colorIsAttribute ? -1 : s->colorSlot};
     const int sizes[3] = {2, 2, 4};
-    const size_t offsets[3] = {offsetof(BatchVertex, x), offsetof(BatchVertex, u), offsetof(BatchVertex, r)};
+    const size_t offsets[3] = {plain ? offsetof(PlainVertex, x) : offsetof(BatchVertex, x),
+                               plain ? offsetof(PlainVertex, u) : offsetof(BatchVertex, u), offsetof(BatchVertex, r)};
     for (int k = 0; k < 3; ++k) {
         if (slots[k] < 0) continue;
-        glVertexAttribPointer(GLuint(slots[k]), sizes[k], GL_FLOAT, GL_FALSE, kStride,
-                              reinterpret_cast<const char*>(base) + offsets[k]);
+        glVertexAttribPointer(GLuint(slots[k]), sizes[k], GL_FLOAT, GL_FALSE, plain ? kPlainStride : kStride,
+                              static_cast<const char*>(base) + offsets[k]);
         glEnableVertexAttribArray(GLuint(slots[k]));
         state.enabledSlots[k] = slots[k];
     }
-    state.attribProgram = s->program();
-    state.attribBase = base;
+    state.attribs = want;
+}
+
+// When every queued vertex has the colour of the first, fills the plain
+// copy of the queue and returns true.
+bool queueHasOneColor() {
+    const size_t n = state.vertices.size();
+    const BatchVertex* v = state.vertices.data();
+    state.plain.resize(n);
+    PlainVertex* out = state.plain.data();
+    for (size_t i = 0; i < n; ++i) {
+        // Bitwise: a colour that only compares equal (0 and -0) still goes
+        // out per vertex, as it was given.
+        if (std::memcmp(&v[i].r, &v[0].r, 4 * sizeof(float)) != 0) return false;
+        out[i] = PlainVertex{v[i].x, v[i].y, v[i].u, v[i].v};
+    }
+    return true;
+}
+
+// The shader that draws the queue without colours when all its quads have
+// the colour c: for quads of the per-vertex colour shader in white, the
+// texture alone (the same pixels); null for any other queue, which keeps
+// its per-vertex colours.
+TexturedShader* oneColorShaderFor(TexturedShader* s, const RGBAColor& c) {
+    if (s == ColoredTexturedShader::instance(false) && c.r == 1 && c.g == 1 && c.b == 1 && c.a == 1)
+        return TexturedShader::untinted();
+    return nullptr;
 }
 
 void setUniforms(TexturedShader* s) {
@@ -145,13 +191,24 @@ void drawQueue() {
         state.vertices.clear();
         return;
     }
+    // Quads all in white (sprites as they are, the common case) go out
+    // without colours: half the bytes per vertex, and no colour to fetch,
+    // interpolate and multiply per pixel.
+    const BatchVertex& first = state.vertices[0];
+    const RGBAColor firstColor{first.r, first.g, first.b, first.a};
+    TexturedShader* one = oneColorShaderFor(s, firstColor);
+    const bool oneColor = one && one->program() != 0 && queueHasOneColor();
+    if (oneColor) s = one;
     s->use();
     ensureBuffers();
     // The vertices go from client memory: the driver copies them into
     // fresh storage of its own at the draw. Rewriting one vertex buffer
     // object instead makes a software renderer wait, at every flush, until
     // the draws that read its previous contents are rasterised.
-    pointAttributes(s, state.vertices.data());
+    if (oneColor)
+        pointAttributes(s, state.plain.data(), true);
+    else
+        pointAttributes(s, state.vertices.data(), false);
     setUniforms(s);
     bindTexture(state.texture);
     lfDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
@@ -175,7 +232,7 @@ void beginBatchedDrawing() {
     // Anything may have changed GL state since the last batch.
     state.textureKnown = false;
     state.buffersBound = false;
-    state.attribProgram = 0;
+    state.attribs = AttribLayout{};
     for (int& slot : state.enabledSlots) slot = -1;
     forgetUniforms();
     Shader::forgetCurrentProgram();
@@ -253,7 +310,7 @@ void contextLost() {
     state.quads = 0;
     state.indexBuffer = 0;
     state.buffersBound = false;
-    state.attribProgram = 0;
+    state.attribs = AttribLayout{};
     for (int& slot : state.enabledSlots) slot = -1;
     state.textureKnown = false;
     forgetUniforms();

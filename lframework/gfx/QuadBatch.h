@@ -17,7 +17,10 @@
 // The queue goes out from client memory with a fixed index buffer (two
 // triangles per quad) and the projection as the only transform;
 // programs, textures, attribute pointers and uniforms already in place are
-// not set again.
+// not set again. A queue of the per-vertex colour shader whose quads are
+// all in white goes out as positions and texture coordinates only, drawn
+// with the texture alone (TexturedShader::untinted): the same pixels for
+// less work per vertex and per pixel.
 //
 // Main thread only, with the GL context current. The header is free of GL.
 

@@ -60,6 +60,16 @@ const char* const texturedFragment =
     "#endif\n"
     "}\n";
 
+const char* const untintedFragment =
+    "#version 100\n"
+    "precision mediump float;\n"
+    "varying vec2 v_texCoord;\n"
+    "uniform sampler2D u_texture;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor = texture2D(u_texture, v_texCoord);\n"
+    "}\n";
+
 const char* const coloredFragment =
     "#version 100\n"
     "precision mediump float;\n"
@@ -232,6 +242,14 @@ TexturedShader* TexturedShader::initWith(bool mask) {
     size_t at = fragment.find("NO_MASK");
     if (at != std::string::npos) fragment.replace(at, 7, "MASK");
     return static_cast<TexturedShader*>(initWithVertexFragment(shader_sources::texturedVertex, fragment.c_str()));
+}
+
+TexturedShader* TexturedShader::untinted() {
+    static utility::shared<TexturedShader> holder;
+    return keep(holder, [](TexturedShader* s) {
+        s->colorIsAttribute = false;
+        return s->initWithVertexFragment(shader_sources::texturedVertex, shader_sources::untintedFragment) != nullptr;
+    });
 }
 
 void TexturedShader::lookUpLocations() {

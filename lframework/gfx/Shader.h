@@ -25,6 +25,9 @@ extern const char* const texturedVertex;
 extern const char* const solidFragment;
 extern const char* const coloredVertex;
 extern const char* const texturedFragment;
+// The texture as it is: what the textured fragment shader gives with the
+// colour (1, 1, 1, 1), without the colour.
+extern const char* const untintedFragment;
 extern const char* const coloredFragment;
 // The coloured fragment shader that also discards fragments whose final
 // alpha is below 0.04 (batched quads of the masking textured shader).
@@ -120,6 +123,9 @@ public:
     // final alpha is below 0.04. The first call creates both.
     static TexturedShader* instance(bool mask);
     TexturedShader* initWith(bool mask);
+    // The texture alone (no colour, no masking): the plain variant drawing
+    // in white, for less work per pixel. Its colour slot is -1.
+    static TexturedShader* untinted();
 
     int positionSlot;
     int texCoordSlot;

@@ -6,6 +6,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,97 @@ TEST_F(BatchedDrawingTest, SingleTextureBatchKeepsEachQuadsTexture) {
         // Half-grey premultiplied over red: 128 + 255 x (1 - 0.5).
         EXPECT_TRUE(expectPixelAtLogic(75, 75, Rgba{255, 128, 128, 255}));
         EXPECT_TRUE(expectPixelAtLogic(125, 125, Rgba{128, 128, 128, 255}));
+    }
+}
+
+TEST_F(BatchedDrawingTest, QuadsOfOneColourGoOutWithoutColoursAndDrawTheSamePixels) {
+    // A run of quads in white goes out as positions and texture
+    // coordinates only (16 bytes a vertex) through the shader without a
+    // colour; any other run keeps per-vertex colours. Either way the pixels
+    // are those of the quads drawn one by one, immediately.
+    const RGBAColor white{1, 1, 1, 1}, tint{1, 0.5f, 0.25f, 0.5f};
+    struct Case {
+        const char* name;
+        std::vector<RGBAColor> colours;  // one quad each
+        bool mask;
+        bool withoutColours;
+    };
+    const Case cases[] = {
+        {"white", {white, white, white, white}, false, true},
+        {"one tint", {tint, tint, tint}, false, false},
+        {"white, the last tinted", {white, white, white, tint}, false, false},
+        {"tinted, then white", {tint, white, white}, false, false},
+        {"white, masking", {white, white}, true, false},
+    };
+    // 4 x 4 texture, every texel different, sampled across its whole
+    // width: wrong texture coordinates or a wrong stride show.
+    std::vector<uint8_t> px(4 * 4 * 4);
+    for (size_t i = 0; i < 16; ++i) {
+        const uint8_t a = uint8_t(i % 3 == 0 ? 128 : 255);
+        px[i * 4 + 0] = uint8_t(i * 16 * a / 255), px[i * 4 + 1] = uint8_t((255 - i * 16) * a / 255);
+        px[i * 4 + 2] = uint8_t(i % 2 ? a : 0), px[i * 4 + 3] = a;
+    }
+    const GLuint texture = makeTexture(4, 4, px.data());
+    const Quad2D whole = rect(0, 0, 1, 1);
+    auto drawQuads = [&](const Case& c) {
+        for (size_t q = 0; q < c.colours.size(); ++q) {
+            lGLBatch.applyAndPushColor(c.colours[q]);
+            // Overlapping, so that blending of one over another shows too.
+            drawGLTextureQuadAtQuad(whole, rect(40.f + float(q) * 30, 40.f + float(q) * 20, 64, 64), texture, c.mask);
+            lGLBatch.popColor();
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUpScreen(640, 960);
+        drawQuads(c);
+        const std::vector<uint8_t> alone = readPixels();
+
+        setUpScreen(640, 960);
+        drawCalls().clear();
+        GLint stride = -1, colourArray = -1;
+        bool untinted = false;
+        drawCalls().onDraw = [&](const lftest::DrawCall&) {
+            GLint program = 0;
+            glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+            untinted = program == TexturedShader::untinted()->program();
+            const GLint position = glGetAttribLocation(GLuint(program), "a_position");
+            glGetVertexAttribiv(GLuint(position), GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+            const GLint colour = glGetAttribLocation(GLuint(program), "a_color");
+            colourArray = 0;
+            if (colour >= 0) glGetVertexAttribiv(GLuint(colour), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &colourArray);
+        };
+        {
+            BatchedDrawingScope batched;
+            drawQuads(c);
+        }
+        drawCalls().onDraw = nullptr;
+        ASSERT_TRUE(noGLError());
+        EXPECT_EQ(drawCalls().count(), 1u);
+        EXPECT_EQ(untinted, c.withoutColours);
+        EXPECT_EQ(stride, c.withoutColours ? 16 : GLint(sizeof(BatchVertex)));
+        EXPECT_EQ(colourArray != 0, !c.withoutColours);
+
+        const std::vector<uint8_t> batched = readPixels();
+        ASSERT_EQ(batched.size(), alone.size());
+        size_t differ = 0, lit = 0;
+        int largest = 0;
+        for (size_t i = 0; i < batched.size(); i += 4) {
+            int most = 0;
+            for (size_t k = 0; k < 4; ++k) most = std::max(most, std::abs(int(batched[i + k]) - int(alone[i + k])));
+            differ += most > 0;
+            largest = std::max(largest, most);
+            lit += batched[i] + batched[i + 1] + batched[i + 2] > 0;
+        }
+        EXPECT_GT(lit, 64u * 64u);
+        if (c.withoutColours) {
+            // The same shader arithmetic as immediate drawing in white.
+            EXPECT_EQ(differ, 0u) << "largest channel difference " << largest;
+        } else {
+            // Per-vertex colours against the uniform of immediate drawing
+            // may round one level apart.
+            EXPECT_LE(largest, 1);
+        }
     }
 }
 

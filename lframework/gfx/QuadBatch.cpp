@@ -49,7 +49,8 @@ struct State {
     unsigned texture = kNoTextureName;
     std::vector<BatchVertex> vertices;
     int quads = 0;
-    // The queue without colours, made at the draw when it has one colour.
+    // The queue without colours, six vertices a quad, made at the draw when
+    // it is all in white.
     std::vector<PlainVertex> plain;
 
     // GL objects and what is known to be bound.
@@ -131,17 +132,21 @@ void pointAttributes(TexturedShader* s, const void* base, bool plain) {
 }
 
 // When every queued vertex has the colour of the first, fills the plain
-// copy of the queue and returns true.
+// copy of the queue, two triangles per quad in the order of the index
+// buffer, and returns true.
 bool queueHasOneColor() {
-    const size_t n = state.vertices.size();
+    const size_t quads = state.vertices.size() / 4;
     const BatchVertex* v = state.vertices.data();
-    state.plain.resize(n);
+    state.plain.resize(quads * 6);
     PlainVertex* out = state.plain.data();
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t q = 0; q < quads; ++q, v += 4, out += 6) {
         // Bitwise: a colour that only compares equal (0 and -0) still goes
         // out per vertex, as it was given.
-        if (std::memcmp(&v[i].r, &v[0].r, 4 * sizeof(float)) != 0) return false;
-        out[i] = PlainVertex{v[i].x, v[i].y, v[i].u, v[i].v};
+        for (int k = 0; k < 4; ++k)
+            if (std::memcmp(&v[k].r, &state.vertices[0].r, 4 * sizeof(float)) != 0) return false;
+        const PlainVertex tl{v[0].x, v[0].y, v[0].u, v[0].v}, tr{v[1].x, v[1].y, v[1].u, v[1].v};
+        const PlainVertex bl{v[2].x, v[2].y, v[2].u, v[2].v}, br{v[3].x, v[3].y, v[3].u, v[3].v};
+        out[0] = tr, out[1] = tl, out[2] = br, out[3] = tl, out[4] = bl, out[5] = br;
     }
     return true;
 }
@@ -192,7 +197,7 @@ void drawQueue() {
         return;
     }
     // Quads all in white (sprites as they are, the common case) go out
-    // without colours: half the bytes per vertex, and no colour to fetch,
+    // without colours: fewer bytes per quad, and no colour to fetch,
     // interpolate and multiply per pixel.
     const BatchVertex& first = state.vertices[0];
     const RGBAColor firstColor{first.r, first.g, first.b, first.a};
@@ -205,13 +210,16 @@ void drawQueue() {
     // fresh storage of its own at the draw. Rewriting one vertex buffer
     // object instead makes a software renderer wait, at every flush, until
     // the draws that read its previous contents are rasterised.
-    if (oneColor)
-        pointAttributes(s, state.plain.data(), true);
-    else
-        pointAttributes(s, state.vertices.data(), false);
+    pointAttributes(s, oneColor ? static_cast<const void*>(state.plain.data()) : state.vertices.data(), oneColor);
     setUniforms(s);
     bindTexture(state.texture);
-    lfDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+    // Plain vertices go out as separate triangles, six a quad: a software
+    // renderer assembles and sets up a plain triangle list for less than it
+    // spends looking four shared vertices up through the indices.
+    if (oneColor)
+        lfDrawArrays(GL_TRIANGLES, 0, quads * 6);
+    else
+        lfDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
     state.vertices.clear();
 }
 

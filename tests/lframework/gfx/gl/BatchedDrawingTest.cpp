@@ -116,7 +116,8 @@ TEST_F(BatchedDrawingTest, ManySpritesOfOneAtlasTakeAHandfulOfDrawCalls) {
 }
 
 // Each step draws or changes state; the calls that must come out are listed
-// as the number of quads each draw call carries (0 for an immediate draw).
+// as the number of quads each draw call carries (0 for an immediate draw,
+// which here is never a triangle list).
 TEST_F(BatchedDrawingTest, StateChangesSplitBatchesOnlyWhereTheyMust) {
     enum Step { kAtlasQuad, kOtherQuad, kMaskedQuad, kSolid, kBlendSame, kBlendOther, kScissorOn, kScissorOff };
     struct Case {
@@ -162,7 +163,7 @@ TEST_F(BatchedDrawingTest, StateChangesSplitBatchesOnlyWhereTheyMust) {
         ElementBlend::applyMode(1);
         ASSERT_TRUE(noGLError());
         std::vector<int> got;
-        for (const lftest::DrawCall& d : drawCalls().calls()) got.push_back(d.elements ? d.count / 6 : 0);
+        for (const lftest::DrawCall& d : drawCalls().calls()) got.push_back(d.mode == GL_TRIANGLES ? d.count / 6 : 0);
         EXPECT_EQ(got, c.calls);
     }
 }
@@ -254,9 +255,10 @@ TEST_F(BatchedDrawingTest, SingleTextureBatchKeepsEachQuadsTexture) {
 
 TEST_F(BatchedDrawingTest, QuadsOfOneColourGoOutWithoutColoursAndDrawTheSamePixels) {
     // A run of quads in white goes out as positions and texture
-    // coordinates only (16 bytes a vertex) through the shader without a
-    // colour; any other run keeps per-vertex colours. Either way the pixels
-    // are those of the quads drawn one by one, immediately.
+    // coordinates only (16 bytes a vertex, a plain triangle list) through
+    // the shader without a colour; any other run keeps per-vertex colours
+    // and the index buffer. Either way the pixels are those of the quads
+    // drawn one by one, immediately.
     const RGBAColor white{1, 1, 1, 1}, tint{1, 0.5f, 0.25f, 0.5f};
     struct Case {
         const char* name;
@@ -315,7 +317,9 @@ TEST_F(BatchedDrawingTest, QuadsOfOneColourGoOutWithoutColoursAndDrawTheSamePixe
         }
         drawCalls().onDraw = nullptr;
         ASSERT_TRUE(noGLError());
-        EXPECT_EQ(drawCalls().count(), 1u);
+        ASSERT_EQ(drawCalls().count(), 1u);
+        EXPECT_EQ(drawCalls().last().elements, !c.withoutColours);
+        EXPECT_EQ(drawCalls().last().count, int(c.colours.size()) * 6);
         EXPECT_EQ(untinted, c.withoutColours);
         EXPECT_EQ(stride, c.withoutColours ? 16 : GLint(sizeof(BatchVertex)));
         EXPECT_EQ(colourArray != 0, !c.withoutColours);

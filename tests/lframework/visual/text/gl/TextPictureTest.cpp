@@ -36,7 +36,7 @@ constexpr const char* kParagraph =
 struct Frame {
     std::vector<uint8_t> pixels;
     size_t calls = 0;
-    int indices = 0;  // indexed vertices drawn (six per quad)
+    int indices = 0;  // vertices of the triangle lists drawn (six per quad)
 };
 
 class TextPictureTest : public lftest::GLTest {
@@ -83,7 +83,7 @@ protected:
         Frame f;
         f.pixels = readPixels();
         f.calls = drawCalls().count();
-        for (const lftest::DrawCall& c : drawCalls().calls()) f.indices += c.elements ? c.count : 0;
+        for (const lftest::DrawCall& c : drawCalls().calls()) f.indices += c.mode == GL_TRIANGLES ? c.count : 0;
         return f;
     }
     // The glyphs drawn one by one.

@@ -69,12 +69,6 @@ BoxManager* BoxManager::createWithConfigXml(XMLNode* config) {
     return m;
 }
 
-void BoxManager::dealloc() {
-    LSafeRelease(boxes_);
-    boxes_ = nullptr;
-    LObject::dealloc();
-}
-
 void BoxManager::parseConfig(XMLNode* config) {
     readPrice(config, TAG_BOX_UNLOCK_COINS_MIN, coinsMin_);
     readPrice(config, TAG_BOX_UNLOCK_COINS_MIDDLE, coinsMiddle_);
@@ -96,12 +90,12 @@ void BoxManager::createBoxes() {
         box->setGameBgrTiles(tiles);
         list->addObject(box);
     }
-    LAssignRetained(boxes_, list);
+    boxes_ = list;
 }
 
 LArray<Box>* BoxManager::getBoxes() {
     if (!boxes_) createBoxes();
-    return boxes_;
+    return boxes_.get();
 }
 
 Box* BoxManager::getBoxWithId(int id) {

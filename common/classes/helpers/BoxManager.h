@@ -37,7 +37,6 @@ public:
     // Autoreleased manager with the prices of the configuration (null
     // leaves them 0); the boxes are made on first use.
     static BoxManager* createWithConfigXml(XMLNode* config);
-    void dealloc() override;
 
     // Reads "box_unlock_coins_min" and "box_unlock_coins_middle"; an absent
     // element keeps the price it had, a text that is not a number reads 0,
@@ -88,7 +87,7 @@ private:
     void createBoxes();
     void tellPricesUpdated();
 
-    LArray<Box>* boxes_;
+    utility::shared<LArray<Box>> boxes_;
     int oneLockedCount_;
     int twoLockedCount_;
     int coinsMiddle_;

@@ -49,12 +49,11 @@ class ConfigLoader : public Loader {
 public:
     class ConfigWork : public AnswerWork {
     public:
-        ~ConfigWork() override { LSafeRelease(parsed); }
         // Where a playable configuration answer is stored; empty for the
         // list request (parsed only).
         std::string storePath;
-        // The parsed list answer (a reference owned by the work), or null.
-        XMLDocument* parsed = nullptr;
+        // The parsed list answer, or null.
+        utility::shared<XMLDocument> parsed;
         // The answer was a playable configuration and is now stored.
         bool stored = false;
 
@@ -70,6 +69,7 @@ public:
             }
             if (storePath.empty()) {
                 parsed = doc;
+                doc->release();
                 return;
             }
             // A configuration is only checked and stored; its tree is freed
@@ -176,7 +176,7 @@ ConfigManager* ConfigManager::create() { return LCreate<ConfigManager>(); }
 LObject* ConfigManager::init() {
     Loader* loader = ConfigLoader::create();
     if (!loader) return nullptr;
-    LAssignRetained(loader_, loader);
+    loader_ = loader;
     loader_->delegate = this;
     loader_->async = true;
     loader_->timeout = kTimeoutSeconds;
@@ -190,9 +190,7 @@ void ConfigManager::dealloc() {
     // A request still running keeps the loader alive; its answer must not
     // reach this manager any more.
     if (loader_) loader_->delegate = nullptr;
-    LSafeRelease(loader_);
     loader_ = nullptr;
-    LSafeRelease(pendingName_);
     pendingName_ = nullptr;
     delegates_.clear();
     LObject::dealloc();
@@ -287,7 +285,7 @@ void ConfigManager::loaderFinished(LData* data, LString* url, bool ok) {
     const bool list = url->asUtf8() == urlForDataVersion(kListVersion);
     // What the loader's worker made of these bytes; an answer handed in
     // any other way is parsed and checked here.
-    ConfigLoader::ConfigWork* work = loader_ ? static_cast<ConfigLoader*>(loader_)->workFor(data) : nullptr;
+    ConfigLoader::ConfigWork* work = loader_ ? static_cast<ConfigLoader*>(loader_.get())->workFor(data) : nullptr;
     if (work && !list) {
         handleConfig(data, nullptr, &work->stored);
     } else {
@@ -313,12 +311,12 @@ void ConfigManager::handleList(XMLNode* root) {
     // list's own address, and its answer taken for the list again, without
     // end: that choice counts as none.
     if (name && name->asUtf8() == kListVersion) name = nullptr;
-    LAssignRetained(pendingName_, name);
+    pendingName_ = name;
     if (!pendingName_) return;
     const std::string next = urlForDataVersion(pendingName_->asUtf8());
     if (next.empty() || !loader_) return;
     // The worker checks and stores the answer.
-    static_cast<ConfigLoader*>(loader_)->storeNextAnswerAt(storedConfigPath());
+    static_cast<ConfigLoader*>(loader_.get())->storeNextAnswerAt(storedConfigPath());
     loader_->loadUrl(LString::createFromStdString(next));
 }
 
@@ -337,7 +335,7 @@ void ConfigManager::handleConfig(LData* data, XMLNode* root, const bool* storedB
         if (path.empty() || !LNative::FileManager::writeBytes(path, data->bytes(), size_t(data->length()))) return;
     }
     GameInfo::setConfigFreqRevision(pendingRevision_);
-    GameInfo::setConfigName(pendingName_);
+    GameInfo::setConfigName(pendingName_.get());
     setConfigDay(GameInfo::getCurrentDayOfYear());
     // A delegate may register or leave while being told: walk a copy.
     const std::vector<Delegate*> told = delegates_;

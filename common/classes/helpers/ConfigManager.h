@@ -96,9 +96,9 @@ public:
     // Path of the stored configuration in internal storage.
     static std::string storedConfigPath();
 
-    Loader* getLoader() const { return loader_; }
+    Loader* getLoader() const { return loader_.get(); }
     int getPendingRevision() const { return pendingRevision_; }
-    LString* getPendingName() const { return pendingName_; }
+    LString* getPendingName() const { return pendingName_.get(); }
     const std::vector<Delegate*>& getDelegates() const { return delegates_; }
 
 private:
@@ -110,6 +110,6 @@ private:
 
     std::vector<Delegate*> delegates_;
     int pendingRevision_;
-    LString* pendingName_;
-    Loader* loader_;
+    utility::shared<LString> pendingName_;
+    utility::shared<Loader> loader_;
 };

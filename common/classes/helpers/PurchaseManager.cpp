@@ -53,8 +53,6 @@ PurchaseManager* PurchaseManager::initWithConfigXml(XMLNode* config) {
     LArray<LString>* second = productList(kSecondBoxNames);
     LArray<LString>* third = productList(kThirdBoxNames);
     if (!second || !third) return nullptr;
-    second->retain();
-    third->retain();
     productsByBox_[BOX_ID_SECOND] = second;
     productsByBox_[BOX_ID_THIRD] = third;
 
@@ -72,12 +70,12 @@ PurchaseManager* PurchaseManager::initWithConfigXml(XMLNode* config) {
         p->setPrice(getFallbackPriceForProductId(id));
         fallbacks->addObject(p);
     }
-    LAssignRetained(productIds_, all);
-    LAssignRetained(fallbackProducts_, fallbacks);
+    productIds_ = all;
+    fallbackProducts_ = fallbacks;
 
     InAppPurchase* store = InAppPurchase::create();
     if (!store) return nullptr;
-    LAssignRetained(store_, store);
+    store_ = store;
     store_->delegate = this;
     store_->defaultParametersDelegate = this;
     return this;
@@ -88,14 +86,6 @@ void PurchaseManager::dealloc() {
         store_->delegate = nullptr;
         store_->defaultParametersDelegate = nullptr;
     }
-    LSafeRelease(store_);
-    store_ = nullptr;
-    for (auto& entry : productsByBox_) LSafeRelease(entry.second);
-    productsByBox_.clear();
-    LSafeRelease(productIds_);
-    productIds_ = nullptr;
-    LSafeRelease(fallbackProducts_);
-    fallbackProducts_ = nullptr;
     LObject::dealloc();
 }
 
@@ -113,7 +103,7 @@ int PurchaseManager::getFallbackAmountForProductId(LString*) { return 0; }
 LString* PurchaseManager::getFallbackPriceForProductId(LString*) { return LString::createWithUtf8(kFallbackPrice); }
 
 void PurchaseManager::requestProducts() {
-    if (store_) store_->requestProductsData(productIds_);
+    if (store_) store_->requestProductsData(productIds_.get());
 }
 
 int PurchaseManager::productsCount() {
@@ -143,7 +133,8 @@ LString* PurchaseManager::priceOf(LArray<ProductData>* products, LString* produc
 }
 
 LString* PurchaseManager::getPriceForBox(BoxId box) {
-    LArray<ProductData>* products = fallbackActive_ ? fallbackProducts_ : (store_ ? store_->getProducts() : nullptr);
+    LArray<ProductData>* products =
+        fallbackActive_ ? fallbackProducts_.get() : (store_ ? store_->getProducts() : nullptr);
     LString* price = priceOf(products, getIapId(box));
     return price ? price : LString::createWithUtf8(kNoPrice);
 }
@@ -151,7 +142,7 @@ LString* PurchaseManager::getPriceForBox(BoxId box) {
 BoxId PurchaseManager::getBoxId(LString* productId) {
     if (!productId) return BOX_ID_FIRST;
     for (const auto& entry : productsByBox_) {
-        LArray<LString>* list = entry.second;
+        LArray<LString>* list = entry.second.get();
         for (int i = 0; list && i < list->count(); ++i) {
             if (sameText(list->objectAtIndex(i), productId)) return BoxId(entry.first);
         }

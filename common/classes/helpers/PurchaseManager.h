@@ -109,9 +109,9 @@ public:
     void forgetDelegate(PurchaseMgrDelegate* delegate) {
         if (delegate_ == delegate) delegate_ = nullptr;
     }
-    LArray<LString>* getProductIds() const { return productIds_; }
-    LArray<ProductData>* getFallbackProducts() const { return fallbackProducts_; }
-    InAppPurchase* getStore() const { return store_; }
+    LArray<LString>* getProductIds() const { return productIds_.get(); }
+    LArray<ProductData>* getFallbackProducts() const { return fallbackProducts_.get(); }
+    InAppPurchase* getStore() const { return store_.get(); }
 
 private:
     LString* priceOf(LArray<ProductData>* products, LString* productId);
@@ -120,10 +120,10 @@ private:
     int priceTier_;
     bool fallbackActive_;
     bool restoring_;
-    std::map<int, LArray<LString>*> productsByBox_;
-    LArray<LString>* productIds_;
-    InAppPurchase* store_;
-    LArray<ProductData>* fallbackProducts_;
+    std::map<int, utility::shared<LArray<LString>>> productsByBox_;
+    utility::shared<LArray<LString>> productIds_;
+    utility::shared<InAppPurchase> store_;
+    utility::shared<LArray<ProductData>> fallbackProducts_;
     BoxManager* boxManager_;
     PurchaseMgrDelegate* delegate_;
 };

@@ -58,9 +58,8 @@ std::string WyvAchievementNotificationView::bannerFilePath() {
 
 WyvAchievementNotificationView* WyvAchievementNotificationView::initWithAchievement(const Achievement* achievement) {
     if (!AchievementNotificationView::initWithAchievement(achievement)) return nullptr;
-    descriptions_ = new std::map<int, int>;
     for (int entry = 20; entry <= 37; ++entry)
-        (*descriptions_)[wyvStringId(entry)] = WyvAchievements::descriptionStringIdForTitle(wyvStringId(entry));
+        descriptions_[wyvStringId(entry)] = WyvAchievements::descriptionStringIdForTitle(wyvStringId(entry));
     if (!achievement) return this;
     LString* titleText = stringForId(achievement->stringId());
     LString* messageText = getDescriptionForAchievement(achievement);
@@ -94,16 +93,10 @@ WyvAchievementNotificationView* WyvAchievementNotificationView::initWithAchievem
     return this;
 }
 
-void WyvAchievementNotificationView::dealloc() {
-    delete descriptions_;
-    descriptions_ = nullptr;
-    AchievementNotificationView::dealloc();
-}
-
 LString* WyvAchievementNotificationView::getDescriptionForAchievement(const Achievement* achievement) {
-    if (!achievement || !descriptions_) return nullptr;
-    auto it = descriptions_->find(achievement->stringId());
-    if (it == descriptions_->end()) return nullptr;
+    if (!achievement) return nullptr;
+    auto it = descriptions_.find(achievement->stringId());
+    if (it == descriptions_.end()) return nullptr;
     LString* format = stringForId(it->second);
     if (!format) return nullptr;
     return LString::format(format, achievement->target());

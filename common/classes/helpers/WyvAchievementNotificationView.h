@@ -16,7 +16,6 @@ public:
     const char* className() const override { return "WyvAchievementNotificationView"; }
 
     WyvAchievementNotificationView* initWithAchievement(const Achievement* achievement) override;
-    void dealloc() override;
     // Adds the banner to the host and plays its slide; without a host the
     // notice stays queued.
     void playNext() override;
@@ -51,7 +50,7 @@ public:
 
 private:
     // Title string id -> description string id, by family.
-    std::map<int, int>* descriptions_;
+    std::map<int, int> descriptions_;
 };
 
 class WyvAchievementsNotificationFabric : public AchievementNotificationFabric {

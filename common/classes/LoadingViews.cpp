@@ -204,7 +204,7 @@ void StartupView::loadConfig() {
     // the game state stays.
     if (config) {
         if (XMLNode* revive = config->findChildWithTagNameRecursively(LString::createWithAscii("revive_count"), false)) {
-            LString* text = revive->text;
+            LString* text = revive->text.get();
             if (text && text->length() > 0) GameInfo::setMaxReviveCount(text->intValue());
         }
     }

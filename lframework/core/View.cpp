@@ -13,9 +13,9 @@ void View::setApplicationRootView(View* root) { g_applicationRoot = root; }
 
 LObject* View::init() {
     if (!BaseElement::init()) return nullptr;
-    childViews_ = new LArray<View>;
+    childViews_ = LAlloc<LArray<View>>();
+    childViews_->release();  // made with count 1; the member keeps the one reference
     if (!childViews_->init()) {
-        childViews_->release();
         childViews_ = nullptr;
         return nullptr;
     }
@@ -23,7 +23,6 @@ LObject* View::init() {
     parentView_ = nullptr;
     setSize(ScreenSizeMgr::SCREEN);
     transition_ = ImmediateTransition::create(this);
-    if (transition_) transition_->retain();
     return this;
 }
 
@@ -34,7 +33,6 @@ View* View::initWithParent(View* parent) {
 }
 
 void View::dealloc() {
-    if (transition_) transition_->release();
     transition_ = nullptr;
     activeView_ = nullptr;
     if (childViews_) {
@@ -43,7 +41,6 @@ void View::dealloc() {
             View* child = childViews_->objectAtIndex(i);
             if (child && child->parentView_ == this) child->parentView_ = nullptr;
         }
-        childViews_->release();
         childViews_ = nullptr;
     }
     BaseElement::dealloc();
@@ -51,15 +48,12 @@ void View::dealloc() {
 
 template <class F>
 void View::withTransition(F&& call) {
-    ViewTransitionInterface* t = transition_;
-    if (!t) return;
     // A callback may replace (and so release) the transition while it runs.
-    t->retain();
-    call(t);
-    t->release();
+    utility::shared<ViewTransitionInterface> t = transition_;
+    if (t) call(t.get());
 }
 
-void View::setTransition(ViewTransitionInterface* transition) { LAssignRetained(transition_, transition); }
+void View::setTransition(ViewTransitionInterface* transition) { transition_ = transition; }
 
 bool View::transitionInProgress() const { return transition_ && transition_->inProgress(); }
 

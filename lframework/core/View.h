@@ -72,7 +72,7 @@ public:
     // Retains the new transition; the previous one is released once no
     // call into it is running, so a callback may replace it.
     void setTransition(ViewTransitionInterface* transition);
-    ViewTransitionInterface* getTransition() const { return transition_; }
+    ViewTransitionInterface* getTransition() const { return transition_.get(); }
     bool transitionInProgress() const;
 
     // The child under id, or null (also outside the array).
@@ -84,7 +84,7 @@ public:
     // Follows active children down to the deepest one.
     View* getScreenView();
     View* getParentView() const { return parentView_; }
-    LArray<View>* getViews() const { return childViews_; }
+    LArray<View>* getViews() const { return childViews_.get(); }
 
     // The running application's root view (not retained), or null when no
     // application runs. The application sets it when it makes its root view
@@ -96,10 +96,12 @@ public:
 protected:
     bool inTransitionUpdate_;
     bool inTransitionDraw_;
-    LArray<View>* childViews_;
-    View* activeView_;   // not retained
-    View* parentView_;   // not retained
-    ViewTransitionInterface* transition_;
+    utility::shared<LArray<View>> childViews_;
+    // The active child is one of childViews_, which holds it.
+    View* activeView_;  // not retained
+    // The parent holds this view among its children.
+    View* parentView_;  // not retained
+    utility::shared<ViewTransitionInterface> transition_;
 
 private:
     // Runs a call on the transition while holding a reference to it.

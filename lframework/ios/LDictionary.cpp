@@ -57,7 +57,7 @@ LDictionary* LDictionary::initWithCapacity(unsigned) {
 LDictionary* LDictionary::initWithDictionary(LDictionary* other) {
     init();
     if (other && other != this) {
-        for (Pair* p = other->head_; p; p = p->older) setObjectforKey(p->value, p->key);
+        for (Pair* p = other->head_; p; p = p->older) setObjectforKey(p->value.get(), p->key.get());
     }
     return this;
 }
@@ -136,34 +136,29 @@ int LDictionary::removePair(Pair* pair) {
     if (pair->older) pair->older->newer = pair->newer;
     else tail_ = pair->newer;
     --count_;
-    LObject* key = pair->key;
-    LObject* value = pair->value;
     delete pair;
-    LSafeRelease(key);
-    LSafeRelease(value);
     return count_;
 }
 
 LDictionary::Pair* LDictionary::findPair(LObject* key) {
     for (Pair* p = head_; p; p = p->older) {
-        if (p->key == key) return p;
+        if (p->key.get() == key) return p;
         if (p->key && p->key->isEquals(key)) return p;
     }
     return nullptr;
 }
 
 void LDictionary::setObjectforKey(LObject* value, LObject* key) {
-    // Take the new references first: the value or key may be held only by
-    // the pair that is about to be removed.
-    if (key) key->retain();
-    if (value) value->retain();
+    // The new pair takes its references first: the value or key may be held
+    // only by the pair that is about to be removed.
+    Pair* pair = new Pair{key, value, nullptr, nullptr};
     if (Pair* old = findPair(key)) removePair(old);
-    addPair(new Pair{key, value, nullptr, nullptr});
+    addPair(pair);
 }
 
 LObject* LDictionary::objectForKey(LObject* key) {
     Pair* p = findPair(key);
-    return p ? p->value : nullptr;
+    return p ? p->value.get() : nullptr;
 }
 
 LString* LDictionary::stringForKey(LObject* key) { return static_cast<LString*>(objectForKey(key)); }
@@ -185,7 +180,7 @@ void LDictionary::removeObjectsForKeys(LArray<LObject>* keys) {
 
 void LDictionary::addEntriesFromDictionary(LDictionary* other) {
     if (!other || other == this) return;
-    for (Pair* p = other->head_; p; p = p->older) setObjectforKey(p->value, p->key);
+    for (Pair* p = other->head_; p; p = p->older) setObjectforKey(p->value.get(), p->key.get());
 }
 
 void LDictionary::setDictionary(LDictionary* other) {
@@ -202,8 +197,8 @@ int LDictionary::count() { return count_; }
 void LDictionary::getObjectsandKeys(LObject** objects, LObject** keys) {
     int i = 0;
     for (Pair* p = head_; p; p = p->older, ++i) {
-        if (objects) objects[i] = p->value;
-        if (keys) keys[i] = p->key;
+        if (objects) objects[i] = p->value.get();
+        if (keys) keys[i] = p->key.get();
     }
 }
 
@@ -212,22 +207,22 @@ bool LDictionary::isEqualToDictionary(LDictionary* other) {
     if (other == this) return true;
     if (count_ != other->count_) return false;
     for (Pair* p = head_; p; p = p->older) {
-        Pair* q = other->findPair(p->key);
+        Pair* q = other->findPair(p->key.get());
         if (!q || !q->value) return false;
-        if (q->value != p->value && !q->value->isEquals(p->value)) return false;
+        if (q->value.get() != p->value.get() && !q->value->isEquals(p->value.get())) return false;
     }
     return true;
 }
 
 LArray<LObject>* LDictionary::allKeys() {
     LArray<LObject>* a = LArray<LObject>::create();
-    for (Pair* p = head_; p; p = p->older) a->addObject(p->key);
+    for (Pair* p = head_; p; p = p->older) a->addObject(p->key.get());
     return a;
 }
 
 LArray<LObject>* LDictionary::allValues() {
     LArray<LObject>* a = LArray<LObject>::create();
-    for (Pair* p = head_; p; p = p->older) a->addObject(p->value);
+    for (Pair* p = head_; p; p = p->older) a->addObject(p->value.get());
     return a;
 }
 
@@ -235,24 +230,24 @@ LArray<LObject>* LDictionary::allKeysForObject(LObject* value) {
     LArray<LObject>* a = LArray<LObject>::create();
     if (!value) return a;
     for (Pair* p = head_; p; p = p->older)
-        if (value->isEquals(p->value)) a->addObject(p->key);
+        if (value->isEquals(p->value.get())) a->addObject(p->key.get());
     return a;
 }
 
 LPlatformDictionary LDictionary::getNSDictionary() {
     LPlatformDictionary out = LPlatformDictionary::object();
     for (Pair* p = head_; p; p = p->older) {
-        if (LValuable::valueTypeOf(p->key) != LValuable::kTypeString) continue;
-        const std::string key = static_cast<LString*>(p->key)->asUtf8();
-        switch (LValuable::valueTypeOf(p->value)) {
+        if (LValuable::valueTypeOf(p->key.get()) != LValuable::kTypeString) continue;
+        const std::string key = static_cast<LString*>(p->key.get())->asUtf8();
+        switch (LValuable::valueTypeOf(p->value.get())) {
             case LValuable::kTypeInteger:
-                out[key] = static_cast<LNumber*>(p->value)->int64Value();
+                out[key] = static_cast<LNumber*>(p->value.get())->int64Value();
                 break;
             case LValuable::kTypeDouble:
-                out[key] = static_cast<LNumber*>(p->value)->doubleValue();
+                out[key] = static_cast<LNumber*>(p->value.get())->doubleValue();
                 break;
             case LValuable::kTypeString:
-                out[key] = static_cast<LString*>(p->value)->asUtf8();
+                out[key] = static_cast<LString*>(p->value.get())->asUtf8();
                 break;
             default:
                 break;

@@ -16,8 +16,8 @@ using LPlatformDictionary = nlohmann::json;
 class LDictionary : public LObject {
 public:
     struct Pair {
-        LObject* key;    // retained
-        LObject* value;  // retained
+        utility::shared<LObject> key;
+        utility::shared<LObject> value;
         Pair* older;
         Pair* newer;
     };

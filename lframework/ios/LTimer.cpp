@@ -46,10 +46,7 @@ void unlink(LTimer::Entry* e) {
 
 void destroyEntry(LTimer::Entry* e) {
     unlink(e);
-    LObject* ctx = e->context;
-    e->context = nullptr;
     delete e;
-    if (ctx) ctx->release();
 }
 
 uint64_t secondsToMicros(double seconds) {
@@ -80,7 +77,6 @@ LTimer* LTimer::schedule(Callback callback, LObject* context, double seconds, bo
     e->repeat = repeat;
     e->callback = callback;
     e->context = context;
-    if (context) context->retain();
     pushNewest(e);
     t->entry_ = e;
     return t;
@@ -96,7 +92,7 @@ void LTimer::fireTimers() {
         g_cursor = e->older;
         if (e->fireTime > t) continue;
         e->firing = true;
-        if (e->callback) e->callback(e->context);
+        if (e->callback) e->callback(e->context.get());
         e->firing = false;
         if (e->releaseAfterFiring) {
             // Its timer was deallocated during the callback.

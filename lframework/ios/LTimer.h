@@ -28,7 +28,7 @@ public:
         bool firing;
         bool releaseAfterFiring;
         Callback callback;
-        LObject* context;  // retained
+        utility::shared<LObject> context;
         Entry* older;      // next older entry of the list
         Entry* newer;      // next newer entry of the list
     };
@@ -63,7 +63,7 @@ public:
     uint64_t fireTime() const { return entry_ ? entry_->fireTime : 0; }
     uint64_t interval() const { return entry_ ? entry_->interval : 0; }
     bool repeats() const { return entry_ && entry_->repeat; }
-    LObject* context() const { return entry_ ? entry_->context : nullptr; }
+    LObject* context() const { return entry_ ? entry_->context.get() : nullptr; }
     // Number of entries on the process-wide list.
     static size_t scheduledCount();
 

@@ -11,36 +11,31 @@
 LObject* XMLNode::init() {
     if (!LObject::init()) return nullptr;
     children_ = LArray<XMLNode>::create();
-    if (children_) children_->retain();
     attributes_ = LDictionary::dictionary();
-    if (attributes_) attributes_->retain();
     if (!children_ || !attributes_) return nullptr;
     return this;
 }
 
 void XMLNode::dealloc() {
-    LSafeRelease(name);
-    LSafeRelease(text);
-    LSafeRelease(children_);
-    LSafeRelease(attributes_);
-    name = text = nullptr;
+    name = nullptr;
+    text = nullptr;
     children_ = nullptr;
     attributes_ = nullptr;
     LObject::dealloc();
 }
 
 void XMLNode::setName(LString* n) {
-    LSafeRelease(name);
     name = n;
+    LSafeRelease(n);  // the caller's reference now lives in the member
 }
 
 void XMLNode::setText(LString* t) {
-    LSafeRelease(text);
     text = t;
+    LSafeRelease(t);  // the caller's reference now lives in the member
 }
 
-LArray<XMLNode>* XMLNode::children() { return children_; }
-LDictionary* XMLNode::attributes() { return attributes_; }
+LArray<XMLNode>* XMLNode::children() { return children_.get(); }
+LDictionary* XMLNode::attributes() { return attributes_.get(); }
 
 bool XMLNode::hasAttr(LString* attrName) {
     return attrName && attributes_->objectForKey(attrName) != nullptr;
@@ -122,15 +117,11 @@ XMLNode* buildNode(const TiXmlElement* el) {
     for (const TiXmlAttribute* a = el->FirstAttribute(); a; a = a->Next()) {
         LString* k = newUtf8String(a->Name());
         LString* v = newUtf8String(a->Value());
-        // The parser refuses duplicate names, so each pair is simply added
-        // (the dictionary takes over both references); a lookup per
-        // attribute would make a long attribute list quadratic.
-        if (k && v) {
-            node->attributes()->addPair(new LDictionary::Pair{k, v, nullptr, nullptr});
-        } else {
-            LSafeRelease(k);
-            LSafeRelease(v);
-        }
+        // The parser refuses duplicate names, so each pair is simply added;
+        // a lookup per attribute would make a long attribute list quadratic.
+        if (k && v) node->attributes()->addPair(new LDictionary::Pair{k, v, nullptr, nullptr});
+        LSafeRelease(k);
+        LSafeRelease(v);
     }
     if (el->FirstChildElement()) {
         for (const TiXmlElement* c = el->FirstChildElement(); c; c = c->NextSiblingElement()) {
@@ -155,14 +146,12 @@ XMLDocument* XMLDocument::create() { return LCreate<XMLDocument>(); }
 LObject* XMLDocument::init() { return LObject::init(); }
 
 void XMLDocument::dealloc() {
-    LSafeRelease(root_);
     root_ = nullptr;
     LObject::dealloc();
 }
 
 bool XMLDocument::parseData(LData* data) {
     if (!data) {
-        LSafeRelease(root_);
         root_ = nullptr;
         return false;
     }
@@ -322,7 +311,6 @@ int XMLDocument::scanDepth(const char* p, size_t n, int limit) {
 }
 
 bool XMLDocument::parseBytes(const char* bytes, size_t length) {
-    LSafeRelease(root_);
     root_ = nullptr;
     if (!bytes) return false;
     auto refuse = [](const char* why, long long value) {
@@ -353,6 +341,8 @@ bool XMLDocument::parseBytes(const char* bytes, size_t length) {
     if (doc.Error()) return false;
     const TiXmlElement* first = doc.RootElement();
     if (!first) return false;
-    root_ = buildNode(first);
-    return root_ != nullptr;
+    XMLNode* root = buildNode(first);
+    root_ = root;
+    LSafeRelease(root);  // built with count 1: the member holds it now
+    return root != nullptr;
 }

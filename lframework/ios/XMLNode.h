@@ -16,9 +16,9 @@ public:
     void dealloc() override;
 
     // The tag name and the text (null when the element has child elements
-    // or no text). Owned by the node.
-    LString* name;
-    LString* text;
+    // or no text).
+    utility::shared<LString> name;
+    utility::shared<LString> text;
 
     virtual LArray<XMLNode>* children();
     virtual LDictionary* attributes();
@@ -36,8 +36,8 @@ public:
     void setText(LString* t);
 
 private:
-    LArray<XMLNode>* children_;
-    LDictionary* attributes_;
+    utility::shared<LArray<XMLNode>> children_;
+    utility::shared<LDictionary> attributes_;
 };
 
 class XMLDocument : public LObject {
@@ -63,7 +63,7 @@ public:
     virtual bool parseData(LData* data);
     bool parseBytes(const char* bytes, size_t length);
 
-    XMLNode* root() const { return root_; }
+    XMLNode* root() const { return root_.get(); }
 
     // Deepest element nesting of the text, found by a light scan that stops
     // as soon as `limit` is exceeded (then returns limit + 1).
@@ -81,5 +81,5 @@ public:
 
 private:
     static constexpr size_t kPadding = 8;
-    XMLNode* root_;
+    utility::shared<XMLNode> root_;
 };

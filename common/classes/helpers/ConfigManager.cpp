@@ -254,7 +254,7 @@ LString* ConfigManager::getRandomConfigName(XMLNode* configs) {
         sum += childInt(c, "freq", 0);
         if (sum >= draw) {
             XMLNode* name = child(c, "name");
-            return name ? name->text : nullptr;
+            return name ? name->text.get() : nullptr;
         }
     }
     return nullptr;

@@ -6,13 +6,13 @@
 LocaleSet* LocaleSet::create() { return LCreate<LocaleSet>(); }
 
 LObject* LocaleSet::init() {
-    strings = new LArray<LString>;
+    strings = LAlloc<LArray<LString>>();
+    strings->release();  // made with count 1; the member keeps the one reference
     if (!strings->init()) return nullptr;
     return this;
 }
 
 void LocaleSet::dealloc() {
-    LSafeRelease(strings);
     strings = nullptr;
     LObject::dealloc();
 }
@@ -23,7 +23,8 @@ LString* LocaleSet::stringAt(int index) const {
 
 Strings* Strings::initWithXML(XMLNode* root) {
     if (!root) return nullptr;
-    locales = new LDictionary;
+    locales = LAlloc<LDictionary>();
+    locales->release();  // made with count 1; the member keeps the one reference
     if (!locales->init()) return nullptr;
     parseXML(root);
     return this;
@@ -56,9 +57,9 @@ void Strings::parseXML(XMLNode* root) {
             XMLNode* t = translations->objectAtIndex(k);
             if (!t || !t->name) continue;
             // Only declared locales have a table; anything else is skipped.
-            auto* set = static_cast<LocaleSet*>(locales->objectForKey(t->name));
+            auto* set = static_cast<LocaleSet*>(locales->objectForKey(t->name.get()));
             if (!set) continue;
-            set->strings->setObjectAt(t->text, index);
+            set->strings->setObjectAt(t->text.get(), index);
         }
     }
 }
@@ -81,7 +82,6 @@ LString* Strings::getStringforLocale(int index, LString* locale) {
 
 void Strings::dealloc() {
     defaultSet = nullptr;
-    LSafeRelease(locales);
     locales = nullptr;
     LObject::dealloc();
 }

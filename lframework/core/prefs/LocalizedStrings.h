@@ -27,7 +27,7 @@ public:
     LString* stringAt(int index) const;
 
     // Translations by entry index; slots without one stay null.
-    LArray<LString>* strings;
+    utility::shared<LArray<LString>> strings;
 };
 
 class Strings : public LObject {
@@ -46,9 +46,9 @@ public:
     virtual void parseXML(XMLNode* root);
     void dealloc() override;
 
-    // Locale code -> LocaleSet, retained.
-    LDictionary* locales;
-    // The default locale's set ("en", or the only declared locale); not
-    // retained (the table holds it). May be null.
-    LocaleSet* defaultSet;
+    // Locale code -> LocaleSet.
+    utility::shared<LDictionary> locales;
+    // The default locale's set ("en", or the only declared locale). May be
+    // null.
+    utility::shared<LocaleSet> defaultSet;
 };

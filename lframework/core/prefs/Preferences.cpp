@@ -43,9 +43,7 @@ LObject* Preferences::init() {
     LString* failure = NativePreferences::_previousSaveFailure();
     setIntForKey(getIntForKey(PREFS_LAUNCHES_COUNT) + 1, PREFS_LAUNCHES_COUNT, true);
     if (failure) {
-        LSafeRelease(previousSaveFailure_);
         previousSaveFailure_ = failure;
-        previousSaveFailure_->retain();
         AlertPresenter* alert = new AlertPresenter;
         alert->showPopupWithTitle(
             LString::createWithUtf8("Progress not saved"),
@@ -59,7 +57,7 @@ LObject* Preferences::init() {
 
 LString* Preferences::previousSaveFailure() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return previousSaveFailure_;
+    return previousSaveFailure_.get();
 }
 
 void Preferences::dealloc() {
@@ -67,54 +65,43 @@ void Preferences::dealloc() {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         if (myInstance == this) myInstance = nullptr;
         clearCache();
-        LSafeRelease(previousSaveFailure_);
         previousSaveFailure_ = nullptr;
     }
     LObject::dealloc();
 }
 
-void Preferences::releaseValue(LPreferencesRecord& r) {
-    if (r.type == LPreferencesRecord::TYPE_STRING && r.value.s) {
-        r.value.s->release();
-    }
-    r.value.l = 0;
+void Preferences::releaseValue(Entry& e) {
+    e.record.value.l = 0;
+    e.string = nullptr;
 }
 
-void Preferences::clearCache() {
-    for (auto& [hash, entry] : cache_) {
-        (void)hash;
-        releaseValue(entry.record);
-        if (entry.key) entry.key->release();
-    }
-    cache_.clear();
-}
+void Preferences::clearCache() { cache_.clear(); }
 
 Preferences::Entry* Preferences::find(const LString* key) {
     if (!key) return nullptr;
     uint32_t h = const_cast<LString*>(key)->hash();
     auto range = cache_.equal_range(h);
     for (auto it = range.first; it != range.second; ++it) {
-        LValuable* k = it->second.key;
+        LValuable* k = it->second.key.get();
         if (k && k->isString() && static_cast<LString*>(k)->isEqualToString(key)) return &it->second;
     }
     return nullptr;
 }
 
-LPreferencesRecord& Preferences::recordFor(const LString* key, int type) {
+Preferences::Entry& Preferences::entryFor(const LString* key, int type) {
     Entry* e = find(key);
     if (e) {
-        releaseValue(e->record);
+        releaseValue(*e);
         e->record.type = type;
-        return e->record;
+        return *e;
     }
     LString* k = const_cast<LString*>(key);
-    k->retain();
     Entry fresh;
     fresh.key = k;
     fresh.record.type = type;
     fresh.record.value.l = 0;
-    auto it = cache_.emplace(k->hash(), fresh);
-    return it->second.record;
+    auto it = cache_.emplace(k->hash(), std::move(fresh));
+    return it->second;
 }
 
 void Preferences::setIntForKey(int value, const LString* key, bool save) {
@@ -155,10 +142,11 @@ void Preferences::setBooleanForKey(bool value, const LString* key, bool save) {
 void Preferences::setStringForKey(const LString* value, const LString* key, bool save) {
     if (!key) return;
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    // Retain the new string before the old one is let go: it may be the same.
-    LString* v = const_cast<LString*>(value);
-    if (v) v->retain();
-    recordFor(key, LPreferencesRecord::TYPE_STRING).value.s = v;
+    // Hold the new string before the old one is let go: it may be the same.
+    utility::shared<LString> v(const_cast<LString*>(value));
+    Entry& e = entryFor(key, LPreferencesRecord::TYPE_STRING);
+    e.record.value.s = v.get();
+    e.string = std::move(v);
     if (save) savePreferences();
 }
 
@@ -168,10 +156,8 @@ void Preferences::deleteKey(const LString* key, bool save) {
     uint32_t h = const_cast<LString*>(key)->hash();
     auto range = cache_.equal_range(h);
     for (auto it = range.first; it != range.second; ++it) {
-        LValuable* k = it->second.key;
+        LValuable* k = it->second.key.get();
         if (k && k->isString() && static_cast<LString*>(k)->isEqualToString(key)) {
-            releaseValue(it->second.record);
-            k->release();
             cache_.erase(it);
             break;
         }
@@ -274,7 +260,7 @@ void Preferences::savePreferences() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     for (auto& [hash, entry] : cache_) {
         (void)hash;
-        const LString* key = static_cast<LString*>(entry.key);
+        const LString* key = static_cast<LString*>(entry.key.get());
         const LPreferencesRecord& r = entry.record;
         switch (r.type) {
             case LPreferencesRecord::TYPE_INT: NativePreferences::_setIntForKey(r.value.i, key, false); break;

@@ -31,7 +31,7 @@ struct LPreferencesRecord {
         float f;
         double d;
         bool b;
-        LString* s;  // retained
+        LString* s;  // kept alive by the cache entry that holds the record
     } value;
 };
 
@@ -94,19 +94,24 @@ public:
 
 private:
     struct Entry {
-        LValuable* key;  // an LString, retained
+        utility::shared<LValuable> key;  // an LString
         LPreferencesRecord record;
+        // Holds record.value.s while the record is a string; the record
+        // itself stays a plain value.
+        utility::shared<LString> string;
     };
     using Cache = std::multimap<uint32_t, Entry>;
 
     Entry* find(const LString* key);
-    // The record for the key, made (key retained, zero value) when absent.
-    LPreferencesRecord& recordFor(const LString* key, int type);
-    static void releaseValue(LPreferencesRecord& r);
+    // The entry for the key with its value let go and the given type, made
+    // (zero value) when absent.
+    Entry& entryFor(const LString* key, int type);
+    LPreferencesRecord& recordFor(const LString* key, int type) { return entryFor(key, type).record; }
+    static void releaseValue(Entry& e);
     void clearCache();
 
     Cache cache_;
     std::recursive_mutex mutex_;
     bool lastSaveOk_ = true;
-    LString* previousSaveFailure_ = nullptr;  // retained
+    utility::shared<LString> previousSaveFailure_;
 };

@@ -100,7 +100,7 @@ XMLNode* childNamed(XMLNode* node, const char* name) {
 
 LString* childText(XMLNode* node, const char* name) {
     XMLNode* c = childNamed(node, name);
-    return c ? c->text : nullptr;
+    return c ? c->text.get() : nullptr;
 }
 
 LString* attribute(XMLNode* node, const char* name) {
@@ -120,14 +120,14 @@ namespace {
 bool readFlag(XMLNode* node) {
     if (!node) return false;
     LString* v = attribute(node, "value");
-    if (!v) v = node->text;
+    if (!v) v = node->text.get();
     return v && v->boolValue();
 }
 
 bool readPeriod(XMLNode* root, const char* name, int* out) {
     XMLNode* c = childNamed(root, name);
     if (!c) return false;
-    *out = LString::toInt(c->text, 0);
+    *out = LString::toInt(c->text.get(), 0);
     return true;
 }
 

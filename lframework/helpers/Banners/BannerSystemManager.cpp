@@ -199,14 +199,14 @@ BaseBannerSystem* BannerSystemManager::getBannerSystemWithTypeLocation(BannerSys
 
 void BannerSystemManager::onNewSession() {
     for (LDictionary::Pair* p = systems->newest(); p; p = p->older)
-        static_cast<BaseBannerSystem*>(p->value)->onNewSession();
+        static_cast<BaseBannerSystem*>(p->value.get())->onNewSession();
 }
 
 void BannerSystemManager::cacheAllSystems() {
     // Caching may call out to a curtain's delegate: the list is copied first.
     std::vector<utility::shared<BaseBannerSystem>> list;
     for (LDictionary::Pair* p = systems->newest(); p; p = p->older)
-        list.emplace_back(static_cast<BaseBannerSystem*>(p->value));
+        list.emplace_back(static_cast<BaseBannerSystem*>(p->value.get()));
     for (auto& s : list) s->cacheWithXMLNode(feed.get());
 }
 

@@ -49,7 +49,7 @@ BaseBanner* BaseBanner::initWithNode(XMLNode* node) {
         LArray<XMLNode>* children = textNode->children();
         for (int i = 0; children && i < children->count(); ++i) {
             XMLNode* c = children->objectAtIndex(i);
-            if (c && c->name && c->text) texts->setObjectforKey(c->text, c->name);
+            if (c && c->name && c->text) texts->setObjectforKey(c->text.get(), c->name.get());
         }
     }
     return this;

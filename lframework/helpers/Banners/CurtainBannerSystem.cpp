@@ -90,9 +90,9 @@ void CurtainBannerSystem::cacheWithXMLNode(XMLNode* root) {
     BaseBannerSystem::cacheWithXMLNode(root);
     if (delegate) delegate->bannerSystemUpdated(canChangeBanner());
     if (XMLNode* sessions = Banners::childNamed(root, "bms_game_parameter_curtain_sessions"))
-        curtainSessions = LString::toInt(sessions->text, 0);
+        curtainSessions = LString::toInt(sessions->text.get(), 0);
     if (XMLNode* force = Banners::childNamed(root, "forceshow")) {
-        LString* list = force->text;
+        LString* list = force->text.get();
         const std::string ids = list ? list->asUtf8() : std::string();
         for (int i = 0; i < bannerCount(); ++i) {
             BaseBanner* b = banners->objectAtIndex(i);

@@ -37,11 +37,11 @@ InterstitialBannerSystem* InterstitialBannerSystem::initWithLocation(BannerSyste
 void InterstitialBannerSystem::cacheWithXMLNode(XMLNode* root) {
     BaseBannerSystem::cacheWithXMLNode(root);
     if (XMLNode* c = Banners::childNamed(root, "bms_game_parameter_interstitials_max_per_session"))
-        maxPerSession = LString::toInt(c->text, 0);
+        maxPerSession = LString::toInt(c->text.get(), 0);
     if (XMLNode* c = Banners::childNamed(root, "bms_game_parameter_interstitials_max_per_day"))
-        maxPerDay = LString::toInt(c->text, 0);
+        maxPerDay = LString::toInt(c->text.get(), 0);
     if (XMLNode* c = Banners::childNamed(root, "bms_game_parameter_interstitials_max_lifetime"))
-        maxLifetime = LString::toInt(c->text, 0);
+        maxLifetime = LString::toInt(c->text.get(), 0);
     recalculateShowCounts();
 }
 

@@ -307,8 +307,8 @@ void GameCenter::achievementReported(uint64_t session, const AchievementPtr& a, 
 void GameCenter::resendProgress(LDictionary* progress) {
     if (!progress || !loggedIn_) return;
     for (LDictionary::Pair* p = progress->newest(); p; p = p->older) {
-        LString* id = dynamic_cast<LString*>(p->key);
-        LNumber* percent = dynamic_cast<LNumber*>(p->value);
+        LString* id = dynamic_cast<LString*>(p->key.get());
+        LNumber* percent = dynamic_cast<LNumber*>(p->value.get());
         if (!id || !percent) continue;
         if (!reportPercent(id->asUtf8(), percent->doubleValue(), false)) continue;
         if (ScorerAchievementRegistry* registry = SocialGamingNetwork::achievementRegistry())

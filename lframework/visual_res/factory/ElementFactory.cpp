@@ -91,7 +91,7 @@ std::string_view trim(std::string_view s) {
 
 std::string utf8(const LString* s) { return s ? s->asUtf8() : std::string(); }
 
-bool nameIs(XMLNode* node, const char* name) { return node && node->name && utf8(node->name) == name; }
+bool nameIs(XMLNode* node, const char* name) { return node && node->name && utf8(node->name.get()) == name; }
 
 LString* str(const char* s) { return LString::createWithUtf8(s); }
 
@@ -153,7 +153,7 @@ BaseElement* ElementFactory::generateElement(XMLNode* root) {
 
 BaseElement* ElementFactory::generateElementsRecursively(XMLNode* node) {
     if (!node || !node->name) return nullptr;
-    std::string kind = utf8(node->name);
+    std::string kind = utf8(node->name.get());
     BaseElement* element = nullptr;
     bool flash = false;
     if (kind == "Text") {
@@ -176,7 +176,7 @@ BaseElement* ElementFactory::generateElementsRecursively(XMLNode* node) {
     for (int i = 0; kids && i <= kids->lastIndex(); ++i) {
         XMLNode* child = kids->objectAtIndex(i);
         if (!child || !child->name) continue;
-        std::string childKind = utf8(child->name);
+        std::string childKind = utf8(child->name.get());
         if (childKind == "Timeline" || childKind == "Sequence") {
             int id = intAttr(child, "ID", 0);
             int linksBefore = postLinks_->count();
@@ -191,7 +191,7 @@ BaseElement* ElementFactory::generateElementsRecursively(XMLNode* node) {
                 t->release();
             }
         } else if (childKind == "EmptyTimelines") {
-            std::string text = utf8(child->text);
+            std::string text = utf8(child->text.get());
             for (std::string_view item : split(text, ';')) {
                 if (trim(item).empty()) continue;
                 int id = readInt(item);
@@ -218,8 +218,8 @@ void ElementFactory::setBasicParamsforElement(XMLNode* node, BaseElement* e) {
     LDictionary* attrs = node->attributes();
     if (!attrs) return;
     for (LDictionary::Pair* p = attrs->newest(); p; p = p->older) {
-        LString* key = dynamic_cast<LString*>(p->key);
-        LString* value = dynamic_cast<LString*>(p->value);
+        LString* key = dynamic_cast<LString*>(p->key.get());
+        LString* value = dynamic_cast<LString*>(p->value.get());
         if (!key || !value) continue;
         std::string k = key->asUtf8();
         if (k == "name") {
@@ -290,7 +290,7 @@ Timeline* ElementFactory::newTimelineforElement(XMLNode* node, BaseElement* elem
 
     if (nameIs(node, "Sequence")) {
         float delay = floatAttr(node, "delay", 0.0f);
-        std::string text = utf8(node->text);
+        std::string text = utf8(node->text.get());
         float lastTime = 0.0f;
         LArray<Action>* lastList = nullptr;
         for (std::string_view item : split(text, ',')) {
@@ -337,7 +337,7 @@ Timeline* ElementFactory::newTimelineforElement(XMLNode* node, BaseElement* elem
 
 void ElementFactory::createKeyFrameforTimelineofTypeElement(XMLNode* node, Timeline* timeline, TrackType type,
                                                             BaseElement* element) {
-    std::string text = utf8(node->text);
+    std::string text = utf8(node->text.get());
     int transition = 0;
     LArray<Action>* pending = nullptr;
     float groupTime = 0.0f;

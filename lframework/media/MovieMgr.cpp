@@ -13,11 +13,12 @@ std::atomic<MovieMgr*> currentMovieMgr{nullptr};
 
 LObject* MovieMgr::init() {
     iMovieMgr* p = new iMovieMgr;
+    player = p;
+    p->release();  // made with count 1; the member keeps the one reference
     if (!p->init()) {
-        p->release();
+        player = nullptr;
         return nullptr;
     }
-    player = p;
     p->wrapper = this;
     currentMovieMgr.store(this);
     return this;
@@ -28,10 +29,8 @@ void MovieMgr::dealloc() {
     currentMovieMgr.compare_exchange_strong(self, nullptr);
     if (player) {
         player->wrapper = nullptr;
-        player->release();
         player = nullptr;
     }
-    LSafeRelease(url);
     url = nullptr;
     LObject::dealloc();
 }
@@ -44,4 +43,4 @@ void MovieMgr::playURL(LString* movieUrl) {
 
 bool MovieMgr::handleTouch() { return player ? player->overlayTouched() : false; }
 
-void MovieMgr::setURL(LString* movieUrl) { LAssignRetained(url, movieUrl); }
+void MovieMgr::setURL(LString* movieUrl) { url = movieUrl; }

@@ -4,9 +4,8 @@
 // through the platform player iMovieMgr (see media/iMovieMgr.h).
 
 #include "ios/LObject.h"
-
-class LString;
-class iMovieMgr;
+#include "ios/LString.h"
+#include "media/iMovieMgr.h"
 
 // Told when a movie ends, with the movie's URL.
 class MovieMgrDelegate {
@@ -20,10 +19,10 @@ public:
     // Set while effects or all sound are off: a movie then silences the
     // application's music player.
     bool soundOff;
-    // The platform player, retained; it points back to this manager.
-    iMovieMgr* player;
-    // URL of the current movie (retained), or null.
-    LString* url;
+    // The platform player; it points back to this manager.
+    utility::shared<iMovieMgr> player;
+    // URL of the current movie, or null.
+    utility::shared<LString> url;
     // Not retained.
     MovieMgrDelegate* delegate;
 
@@ -41,6 +40,6 @@ public:
     // Offers a touch to a playing movie: true when the movie's touch
     // overlay took it (the movie is dismissed).
     bool handleTouch();
-    // Stores the current URL (retained).
+    // Stores the current URL.
     void setURL(LString* movieUrl);
 };

@@ -75,7 +75,8 @@ public:
     bool isDismissed;
     float appVolume;
     utility::shared<LString> _url;
-    MovieMgr* wrapper;
+    // The manager that owns this player; it clears this before letting go.
+    MovieMgr* wrapper;  // not retained
     bool useFadeView;
     // Whether the music volume was silenced by the current movie.
     bool volumeSilenced;

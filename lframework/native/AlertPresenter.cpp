@@ -7,52 +7,58 @@
 namespace {
 
 struct Answer {
-    AlertPresenter* presenter;  // retained
-    int button;
-    LString* text;              // retained copy for text-input alerts, else null
+    utility::shared<AlertPresenter> presenter;
+    int button = 0;
+    utility::shared<LString> text;  // a copy for text-input alerts, else null
 };
 
 std::mutex& listMutex() {
     static std::mutex* m = new std::mutex;
     return *m;
 }
-// Presenters on the screen, oldest first; each retained by the list.
-std::vector<AlertPresenter*>& shownList() {
-    static auto* v = new std::vector<AlertPresenter*>;
+// Presenters on the screen, oldest first.
+std::vector<utility::shared<AlertPresenter>>& shownList() {
+    static auto* v = new std::vector<utility::shared<AlertPresenter>>;
     return *v;
+}
+
+std::vector<utility::shared<AlertPresenter>>::iterator findShown(AlertPresenter* p) {
+    auto& list = shownList();
+    return std::find_if(list.begin(), list.end(), [p](const auto& shown) { return shown.get() == p; });
 }
 std::deque<Answer>& answerQueue() {
     static auto* q = new std::deque<Answer>;
     return *q;
 }
 
-LString* ownedString(const char* utf8) {
+utility::shared<LString> ownedString(const char* utf8) {
     LString* s = new LString;
+    utility::shared<LString> kept(s);
+    s->release();  // made with count 1; the handle keeps the one reference
     s->initWithUtf8(utf8);
-    return s;
+    return kept;
 }
 
 }  // namespace
 
 void AlertPresenter::dealloc() {
-    LSafeRelease(title_);
-    LSafeRelease(message_);
-    LSafeRelease(hint_);
-    LSafeRelease(text_);
-    LSafeRelease(buttons_);
-    LSafeRelease(allowed_);
-    title_ = message_ = hint_ = text_ = allowed_ = nullptr;
+    title_ = nullptr;
+    message_ = nullptr;
+    hint_ = nullptr;
+    text_ = nullptr;
     buttons_ = nullptr;
+    allowed_ = nullptr;
     LObject::dealloc();
 }
 
 void AlertPresenter::fill(Kind kind, LString* title, LString* description, SystemPopupDelegate* delegate) {
     kind_ = kind;
-    LAssignRetained(title_, title);
-    LAssignRetained(message_, description);
+    title_ = title;
+    message_ = description;
     delegate_ = delegate;
     if (!buttons_) {
-        buttons_ = new LArray<LString>;
+        buttons_ = LAlloc<LArray<LString>>();
+        buttons_->release();  // made with count 1; the member keeps the one reference
         buttons_->init();
     }
     buttons_->removeAll();
@@ -64,9 +70,7 @@ void AlertPresenter::addButton(LString* caption) {
 }
 
 void AlertPresenter::addButton(const char* caption) {
-    LString* s = ownedString(caption);
-    buttons_->addObject(s);
-    s->release();
+    buttons_->addObject(ownedString(caption).get());
 }
 
 void AlertPresenter::showPopupWithTitle(LString* title, LString* description, SystemPopupDelegate* delegate) {
@@ -90,29 +94,25 @@ void AlertPresenter::showTextInputWithTitle(LString* title, LString* description
 void AlertPresenter::showTextInputWithTitle(LString* title, LString* description, LString* hint,
                                             SystemPopupDelegate* delegate) {
     fill(KIND_TEXT_INPUT, title, description, delegate);
-    LAssignRetained(hint_, hint);
-    LString* empty = ownedString("");
-    LAssignRetained(text_, empty);
-    empty->release();
+    hint_ = hint;
+    text_ = ownedString("");
     addButton("OK");
     showAlertView();
 }
 
 void AlertPresenter::showAlertView() {
     std::lock_guard<std::mutex> lock(listMutex());
-    auto& list = shownList();
-    if (std::find(list.begin(), list.end(), this) != list.end()) return;
-    retain();
-    list.push_back(this);
+    if (findShown(this) != shownList().end()) return;
+    shownList().emplace_back(this);
 }
 
 void AlertPresenter::hideAllAlerts() {
-    std::vector<AlertPresenter*> gone;
+    // Let go outside the lock: a presenter's end may show another alert.
+    std::vector<utility::shared<AlertPresenter>> gone;
     {
         std::lock_guard<std::mutex> lock(listMutex());
         gone.swap(shownList());
     }
-    for (AlertPresenter* p : gone) p->release();
 }
 
 int AlertPresenter::shownCount() {
@@ -124,19 +124,28 @@ AlertPresenter* AlertPresenter::shownAlertAt(int index) {
     std::lock_guard<std::mutex> lock(listMutex());
     auto& list = shownList();
     if (index < 0 || size_t(index) >= list.size()) return nullptr;
-    return list[size_t(index)];
+    return list[size_t(index)].get();
 }
 
 bool AlertPresenter::pressButton(int index) {
     if (!buttons_ || index < 0 || index >= buttons_->count()) return false;
     std::lock_guard<std::mutex> lock(listMutex());
-    auto& list = shownList();
-    auto it = std::find(list.begin(), list.end(), this);
-    if (it == list.end()) return false;
-    list.erase(it);  // the list's reference moves to the answer
-    LString* text = nullptr;
-    if (kind_ == KIND_TEXT_INPUT) text = text_ ? text_->copy() : ownedString("");
-    answerQueue().push_back(Answer{this, index, text});
+    auto it = findShown(this);
+    if (it == shownList().end()) return false;
+    Answer answer;
+    answer.presenter = std::move(*it);  // the list's reference moves to the answer
+    shownList().erase(it);
+    answer.button = index;
+    if (kind_ == KIND_TEXT_INPUT) {
+        if (text_) {
+            LString* copy = text_->copy();
+            answer.text = copy;
+            copy->release();  // a copy comes with count 1; the answer keeps the one reference
+        } else {
+            answer.text = ownedString("");
+        }
+    }
+    answerQueue().push_back(std::move(answer));
     return true;
 }
 
@@ -147,7 +156,7 @@ bool AlertPresenter::pressReturn() {
 }
 
 bool AlertPresenter::shouldChangeText(int start, int length, LString* replacement) {
-    if (useCustomCheck_ && delegate_) return delegate_->onPopupTextCheck(text_, replacement, start, length);
+    if (useCustomCheck_ && delegate_) return delegate_->onPopupTextCheck(text_.get(), replacement, start, length);
     if (!allowed_) return true;
     int current = text_ ? text_->length() : 0;
     int added = replacement ? replacement->length() : 0;
@@ -167,13 +176,13 @@ bool AlertPresenter::changeText(int start, int length, LString* replacement) {
     size_t n = size_t(std::clamp<int64_t>(length, 0, int64_t(t.size() - s)));
     t.replace(s, n, replacement ? replacement->asUtf32() : std::u32string());
     LString* next = new LString;
+    text_ = next;
+    next->release();  // made with count 1; the member keeps the one reference
     next->initWithU32String(t);
-    LAssignRetained(text_, next);
-    next->release();
     return true;
 }
 
-void AlertPresenter::setAllowedCharacters(LString* chars) { LAssignRetained(allowed_, chars); }
+void AlertPresenter::setAllowedCharacters(LString* chars) { allowed_ = chars; }
 
 int AlertPresenter::deliverPendingAnswers() {
     // One answer at a time, so that a delegate that goes away during an
@@ -191,20 +200,19 @@ int AlertPresenter::deliverPendingAnswers() {
         {
             std::lock_guard<std::mutex> lock(listMutex());
             if (answerQueue().empty()) break;
-            a = answerQueue().front();
+            a = std::move(answerQueue().front());
             answerQueue().pop_front();
             d = a.presenter->delegate_;
             a.presenter->delegate_ = nullptr;
         }
         if (d) {
             if (a.presenter->kind_ == KIND_TEXT_INPUT)
-                d->onPopupTextEntered(a.text);
+                d->onPopupTextEntered(a.text.get());
             else
                 d->onPopupAnswered(a.button == 1);
         }
         ++delivered;
-        LSafeRelease(a.text);
-        a.presenter->release();
+        // The answer lets go of its text, then of its presenter.
     }
     return delivered;
 }
@@ -212,7 +220,7 @@ int AlertPresenter::deliverPendingAnswers() {
 void AlertPresenter::forgetDelegate(SystemPopupDelegate* delegate) {
     if (!delegate) return;
     std::lock_guard<std::mutex> lock(listMutex());
-    for (AlertPresenter* p : shownList())
+    for (auto& p : shownList())
         if (p->delegate_ == delegate) p->delegate_ = nullptr;
     for (Answer& a : answerQueue())
         if (a.presenter->delegate_ == delegate) a.presenter->delegate_ = nullptr;

@@ -80,17 +80,17 @@ public:
 
     // ---- fields ----
     Kind kind() const { return kind_; }
-    LString* title() const { return title_; }
-    LString* message() const { return message_; }
-    LString* hint() const { return hint_; }
-    LString* text() const { return text_; }
-    LArray<LString>* buttons() const { return buttons_; }
+    LString* title() const { return title_.get(); }
+    LString* message() const { return message_.get(); }
+    LString* hint() const { return hint_.get(); }
+    LString* text() const { return text_.get(); }
+    LArray<LString>* buttons() const { return buttons_.get(); }
     SystemPopupDelegate* delegate() const { return delegate_; }
     void setDelegate(SystemPopupDelegate* d) { delegate_ = d; }
     int maxLength() const { return maxLength_; }
     void setMaxLength(int n) { maxLength_ = n; }
     // The characters a change must contain one of; null for no rule.
-    LString* allowedCharacters() const { return allowed_; }
+    LString* allowedCharacters() const { return allowed_.get(); }
     void setAllowedCharacters(LString* chars);
     bool useCustomCheck() const { return useCustomCheck_; }
     void setUseCustomCheck(bool on) { useCustomCheck_ = on; }
@@ -101,13 +101,13 @@ private:
     void addButton(LString* caption);
 
     Kind kind_;
-    LString* title_;
-    LString* message_;
-    LString* hint_;
-    LString* text_;
-    LArray<LString>* buttons_;
+    utility::shared<LString> title_;
+    utility::shared<LString> message_;
+    utility::shared<LString> hint_;
+    utility::shared<LString> text_;
+    utility::shared<LArray<LString>> buttons_;
     SystemPopupDelegate* delegate_;
     int maxLength_;
-    LString* allowed_;
+    utility::shared<LString> allowed_;
     bool useCustomCheck_;
 };

@@ -14,25 +14,25 @@
 
 namespace {
 
-// A new LData (count 1) holding the bytes; null when out of range.
-LData* newDataWithBytes(const std::vector<uint8_t>& bytes) {
+// A new LData holding the bytes (not autoreleased: workers hand it to the
+// main thread); null when out of range.
+utility::shared<LData> newDataWithBytes(const std::vector<uint8_t>& bytes) {
     if (bytes.size() > size_t(0x7fffffff)) return nullptr;
     LData* d = LData::alloc();
-    if (!d->initWithBytes(bytes.data(), int(bytes.size()))) {
-        d->release();
-        return nullptr;
-    }
-    return d;
+    utility::shared<LData> kept(d);
+    d->release();  // made with count 1; the handle keeps the one reference
+    if (!d->initWithBytes(bytes.data(), int(bytes.size()))) return nullptr;
+    return kept;
 }
 
-// Keeps the loader's request retain; released when the completion has run
-// or, should the queued completion be dropped unrun, when it is destroyed.
+// Keeps the loader alive for its request; let go when the completion has
+// run or, should the queued completion be dropped unrun, when it is
+// destroyed.
 struct PendingRequest {
     explicit PendingRequest(Loader* l) : loader(l) {}
-    ~PendingRequest() { loader->release(); }
     PendingRequest(const PendingRequest&) = delete;
     PendingRequest& operator=(const PendingRequest&) = delete;
-    Loader* loader;
+    utility::shared<Loader> loader;
 };
 
 // The text with control characters replaced, so that one log line stays
@@ -73,9 +73,7 @@ LObject* Loader::init() {
 }
 
 void Loader::dealloc() {
-    LSafeRelease(url);
     url = nullptr;
-    LSafeRelease(data);
     data = nullptr;
     LObject::dealloc();
 }
@@ -100,7 +98,7 @@ std::string Loader::cacheFilePath(LString* address) {
 
 bool Loader::beginRequest(LString* address, LNet::HttpRequest& request) {
     if (!address) return false;
-    LAssignRetained(url, address);
+    url = address;
     request.url = address->asUtf8();
     request.timeoutSeconds = double(timeout);
     request.maxAnswerBytes = maxAnswerBytes;
@@ -139,7 +137,7 @@ void Loader::turnOnCache() { useCache = true; }
 
 void Loader::deleteCache() {}
 
-Loader::AnswerWork::~AnswerWork() { LSafeRelease(data); }
+Loader::AnswerWork::~AnswerWork() = default;
 
 void Loader::AnswerWork::run(LNet::HttpAnswer& answer) {
     delivered = answer.ok;
@@ -170,18 +168,16 @@ void Loader::AnswerWork::run(LNet::HttpAnswer& answer) {
 std::unique_ptr<Loader::AnswerWork> Loader::newAnswerWork() { return std::make_unique<AnswerWork>(); }
 
 void Loader::sendRequest(LNet::HttpRequest& request) {
-    retain();
-    LSafeRelease(data);
+    auto pending = std::make_shared<PendingRequest>(this);
     data = nullptr;
     statusCode = 0;
 
     std::shared_ptr<AnswerWork> work(newAnswerWork());
     work->useCache = useCache && url;
-    if (work->useCache) work->cachePath = cacheFilePath(url);
+    if (work->useCache) work->cachePath = cacheFilePath(url.get());
     work->maxCacheBytes = maxAnswerBytes;
 
     if (!async) {
-        PendingRequest pending(this);
         LNet::HttpAnswer answer = LNet::performHttpRequest(request);
         work->run(answer);
         complete(*work);
@@ -189,7 +185,6 @@ void Loader::sendRequest(LNet::HttpRequest& request) {
     }
 
     LNet::prepareHttp();
-    auto pending = std::make_shared<PendingRequest>(this);
     auto task = [pending, work, request = std::move(request)]() mutable {
         LNative::Threads::LThread scope;
         LNet::HttpAnswer answer = LNet::performHttpRequest(request);
@@ -213,9 +208,7 @@ void Loader::sendRequest(LNet::HttpRequest& request) {
 }
 
 void Loader::complete(AnswerWork& work) {
-    LSafeRelease(data);
     data = work.data;
-    if (data) data->retain();
     statusCode = work.statusCode;
     if (!work.delivered) {
         std::fprintf(stderr, "Connection failed! %s, %s\n", printable(work.error).c_str(),
@@ -225,15 +218,13 @@ void Loader::complete(AnswerWork& work) {
     if (!delegate) return;
     // A delegate may start the next request on this loader, which replaces
     // url and data: both stay alive for the calls.
-    LRetainScope keepUrl(url);
-    LRetainScope keepData(data);
-    LString* address = url;
-    LData* bytes = data;
+    utility::shared<LString> address = url;
+    utility::shared<LData> bytes = data;
     const bool ok = statusCode == 200;
     AnswerWork* outer = completing;
     completing = &work;
     delegate->loaderFinishedWithLoader(this);
-    if (delegate) delegate->loaderFinished(bytes, address, ok);
+    if (delegate) delegate->loaderFinished(bytes.get(), address.get(), ok);
     completing = outer;
 }
 
@@ -250,7 +241,6 @@ XMLDomLoader* XMLDomLoader::create() {
 }
 
 void XMLDomLoader::dealloc() {
-    LSafeRelease(document);
     document = nullptr;
     Loader::dealloc();
 }
@@ -267,17 +257,16 @@ void XMLDomLoader::load(LString* address) {
     loadUrl(address);
 }
 
-XMLDomLoader::XmlWork::~XmlWork() { LSafeRelease(parsed); }
+XMLDomLoader::XmlWork::~XmlWork() = default;
 
 void XMLDomLoader::XmlWork::prepare() {
     if (!parse || statusCode != 200 || !data) return;
     XMLDocument* doc = new XMLDocument;
-    if (!doc->init()) {
-        doc->release();
-        return;
-    }
-    doc->parseData(data);
-    parsed = doc;
+    utility::shared<XMLDocument> kept(doc);
+    doc->release();  // made with count 1; the handle keeps the one reference
+    if (!doc->init()) return;
+    doc->parseData(data.get());
+    parsed = std::move(kept);
 }
 
 void XMLDomLoader::setUpXmlWork(XmlWork& work) {
@@ -294,21 +283,19 @@ std::unique_ptr<Loader::AnswerWork> XMLDomLoader::newAnswerWork() {
 void XMLDomLoader::loaderFinished(LData* bytes, LString* address, bool ok) {
     XMLNode* root = nullptr;
     if (ok) {
-        LSafeRelease(document);
         document = nullptr;
         // The document the worker made from these very bytes, if any.
         auto* work = dynamic_cast<XmlWork*>(completingWork());
-        if (work && work->parsed && work->data == bytes) {
+        if (work && work->parsed && work->data.get() == bytes) {
             document = work->parsed;
-            document->retain();
             root = document->root();
         } else {
             XMLDocument* doc = new XMLDocument;
+            utility::shared<XMLDocument> kept(doc);
+            doc->release();  // made with count 1; the handle keeps the one reference
             if (doc->init()) {
-                document = doc;
+                document = std::move(kept);
                 if (bytes && document->parseData(bytes)) root = document->root();
-            } else {
-                doc->release();
             }
         }
     }
@@ -323,8 +310,10 @@ LData* readLocalFile(const std::string& path) {
     if (path.empty() || !LNative::FileManager::readBytes(path, bytes, XMLDocument::kMaxInputBytes) ||
         bytes.empty())
         return nullptr;
-    LData* d = newDataWithBytes(bytes);
-    return d ? LAutorelease(d) : nullptr;
+    utility::shared<LData> d = newDataWithBytes(bytes);
+    if (!d) return nullptr;
+    d->retain();  // the autorelease list's reference, beyond the handle
+    return LAutorelease(d.get());
 }
 }  // namespace
 

@@ -62,9 +62,9 @@ public:
         // file written, or read on a failure), then calls prepare().
         void run(LNet::HttpAnswer& answer);
 
-        // The answer's bytes, or the cached copy on a failure (a reference
-        // owned by this work), and the HTTP status (0 on a failure).
-        LData* data = nullptr;
+        // The answer's bytes, or the cached copy on a failure, and the HTTP
+        // status (0 on a failure).
+        utility::shared<LData> data;
         int statusCode = 0;
         // The transport's verdict and, on a failure, its description.
         bool delivered = false;
@@ -115,8 +115,8 @@ public:
 
     // Address of the last request, bytes of the last answer (or of the
     // cache copy) and its HTTP status (0 before an answer and on failure).
-    LString* getUrl() const { return url; }
-    LData* getData() const { return data; }
+    LString* getUrl() const { return url.get(); }
+    LData* getData() const { return data.get(); }
     int getStatusCode() const { return statusCode; }
     bool isCacheOn() const { return useCache; }
 
@@ -138,15 +138,15 @@ protected:
     // Shared step behind the request operations: keeps the loader alive
     // until the completion has run, forgets the previous answer and sends.
     void sendRequest(LNet::HttpRequest& request);
-    // Stores the address (retained) and fills the common request fields;
+    // Stores the address and fills the common request fields;
     // false for a null address.
     bool beginRequest(LString* address, LNet::HttpRequest& request);
     // Runs on the main thread (async) or the calling thread (sync), after
     // the work has run.
     void complete(AnswerWork& work);
 
-    LString* url;
-    LData* data;
+    utility::shared<LString> url;
+    utility::shared<LData> data;
     int statusCode;
     bool useCache;
 
@@ -173,8 +173,8 @@ public:
     class XmlWork : public AnswerWork {
     public:
         ~XmlWork() override;
-        // The parsed document (a reference owned by this work), or null.
-        XMLDocument* parsed = nullptr;
+        // The parsed document, or null.
+        utility::shared<XMLDocument> parsed;
         bool parse = false;
 
     protected:
@@ -198,7 +198,7 @@ public:
     virtual void loadFromBundle(LString* name);
 
     // Document of the last parsed answer, or null.
-    XMLDocument* getDocument() const { return document; }
+    XMLDocument* getDocument() const { return document.get(); }
 
     // Not retained; set by the owner.
     XMLDomLoaderDelegate* xmlDelegate;
@@ -208,5 +208,5 @@ protected:
     // Fills the XML part of a subclass's work.
     void setUpXmlWork(XmlWork& work);
 
-    XMLDocument* document;
+    utility::shared<XMLDocument> document;
 };

@@ -63,7 +63,7 @@ public:
                 uint64_t(data->length()) > ConfigManager::kMaxConfigBytes)
                 return;
             XMLDocument* doc = new XMLDocument;
-            if (!doc->init() || !doc->parseData(data) || !doc->root()) {
+            if (!doc->init() || !doc->parseData(data.get()) || !doc->root()) {
                 doc->release();
                 return;
             }
@@ -88,7 +88,7 @@ public:
     // one made from these bytes; null otherwise.
     ConfigWork* workFor(LData* bytes) const {
         auto* work = dynamic_cast<ConfigWork*>(completingWork());
-        return work && work->data == bytes ? work : nullptr;
+        return work && work->data.get() == bytes ? work : nullptr;
     }
 
 protected:

@@ -41,16 +41,21 @@ ResourceMgr* ResourceMgr::create() {
 
 LObject* ResourceMgr::init() {
     if (!LObject::init()) return nullptr;
-    resources_ = new LArray<LObject>;
-    loadQueue_ = new LArray<LNumber>;
+    // Each is made with count 1; its member keeps that one reference.
+    resources_ = LAlloc<LArray<LObject>>();
+    resources_->release();
+    loadQueue_ = LAlloc<LArray<LNumber>>();
+    loadQueue_->release();
     if (!resources_->init() || !loadQueue_->init()) return nullptr;
     queuedCount_ = 0;
     loadedCount_ = 0;
     resolution_ = 1;
     fallbacks_.clear();
     normalScales_.fill(1.0f);
-    elementFactory_ = newElementFactory();
-    if (!elementFactory_) return nullptr;
+    LObject* factory = newElementFactory();
+    if (!factory) return nullptr;
+    elementFactory_ = factory;
+    factory->release();
     loaderState_ = std::make_shared<LoaderState>();
     resource_mgr::valid = true;
     gCurrent = this;
@@ -66,11 +71,8 @@ void ResourceMgr::dealloc() {
         gCurrent.compare_exchange_strong(self, nullptr);
         ResourceSource::clearCurrent(this);
         if (loaderState_) loaderState_->alive = false;
-        LSafeRelease(loadQueue_);
         loadQueue_ = nullptr;
-        LSafeRelease(resources_);
         resources_ = nullptr;
-        LSafeRelease(elementFactory_);
         elementFactory_ = nullptr;
     }
     LObject::dealloc();
@@ -167,13 +169,12 @@ void ResourceMgr::loadTask(void* raw) {
 
     auto live = [&state]() { return resource_mgr::valid.load() && state->alive; };
 
-    LArray<LNumber>* queue = nullptr;
+    utility::shared<LArray<LNumber>> queue;
     int last = -1;
     {
         std::lock_guard<std::recursive_mutex> lock(resource_mgr::mutex);
         if (live()) {
             queue = self->loadQueue_;
-            queue->retain();
             last = queue->lastIndex();
         }
     }
@@ -182,7 +183,7 @@ void ResourceMgr::loadTask(void* raw) {
         if (!live()) {
             // The manager is gone: stop at once, no further callbacks. The
             // queue may be the last reference to the numbers; let it go.
-            queue->release();
+            queue = nullptr;
             return;
         }
         LNumber* n = queue->safeObjectAtIndex(i);
@@ -196,7 +197,7 @@ void ResourceMgr::loadTask(void* raw) {
     }
     if (queue) {
         std::lock_guard<std::recursive_mutex> lock(resource_mgr::mutex);
-        queue->release();
+        queue = nullptr;
     }
     {
         std::lock_guard<std::recursive_mutex> lock(resource_mgr::mutex);

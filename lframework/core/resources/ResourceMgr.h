@@ -176,13 +176,13 @@ private:
     // A new element factory owned by the caller (defined with the loaders).
     static LObject* newElementFactory();
 
-    LArray<LObject>* resources_;
-    LArray<LNumber>* loadQueue_;
+    utility::shared<LArray<LObject>> resources_;
+    utility::shared<LArray<LNumber>> loadQueue_;
     std::atomic<int> queuedCount_;
     std::atomic<int> loadedCount_;
     const ResRecord* table_;
     int tableCount_;
-    LObject* elementFactory_;  // an ElementFactory
+    utility::shared<LObject> elementFactory_;  // an ElementFactory
     Resolution resolution_;
     std::vector<Resolution> fallbacks_;  // tried in order when an entry lacks the wanted one
     std::array<float, RESOLUTION_MAX + 1> normalScales_;

@@ -15,7 +15,7 @@ LObject* ResourceMgr::newElementFactory() {
     return f;
 }
 
-ElementFactory* ResourceMgr::getElementFactory() const { return static_cast<ElementFactory*>(elementFactory_); }
+ElementFactory* ResourceMgr::getElementFactory() const { return static_cast<ElementFactory*>(elementFactory_.get()); }
 
 LObject* ResourceMgr::loadElementInfo(LString* path, const ElementInfo* info) {
     if (!path) return nullptr;

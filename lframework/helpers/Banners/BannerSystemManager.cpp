@@ -66,7 +66,7 @@ protected:
         if (keep == Keep::ChangedFeed)
             wanted = parsed && parsed->root() && Banners::isChangeAnswer(parsed->root());
         else
-            wanted = data->length() > 0 && LNative::ImageChecker::isImage(data);
+            wanted = data->length() > 0 && LNative::ImageChecker::isImage(data.get());
         if (!wanted) return;
         stored = LNative::FileManager::writeBytes(path, data->bytes(), size_t(data->length()));
     }
@@ -137,8 +137,10 @@ LObject* BannerSystemManager::init() {
     systems = LDictionary::create();
     if (!systems) return nullptr;
     appList = LArray<LString>::create();
-    loader = CustomLoader::newLoader();
-    if (!loader) return nullptr;
+    CustomLoader* made = CustomLoader::newLoader();
+    if (!made) return nullptr;
+    loader = made;
+    made->release();  // made with count 1; the member keeps the one reference
     loader->xmlDelegate = this;
 
     loader->loadFile(cacheFilePath());
@@ -151,7 +153,6 @@ void BannerSystemManager::dealloc() {
         // A request still under way answers nobody.
         loader->delegate = nullptr;
         loader->xmlDelegate = nullptr;
-        loader->release();
         loader = nullptr;
     }
     LObject::dealloc();

@@ -155,7 +155,7 @@ private:
 
     utility::shared<LDictionary> systems;
     bool loading;
-    CustomLoader* loader;
+    utility::shared<CustomLoader> loader;
     utility::shared<XMLNode> feed;
     std::string hash;
     utility::shared<LArray<LString>> appList;

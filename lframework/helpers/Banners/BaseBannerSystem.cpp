@@ -2,23 +2,32 @@
 
 #include "helpers/Banners/BannerFeed.h"
 
+namespace {
+
+// An empty banner list: room for 10, growing by 10.
+utility::shared<LArray<BaseBanner>> newBannerList() {
+    LArray<BaseBanner>* list = LAlloc<LArray<BaseBanner>>();
+    utility::shared<LArray<BaseBanner>> kept(list);
+    list->release();  // made with count 1; the handle keeps the one reference
+    if (!list->initWithCapacity(10)) return nullptr;
+    list->setGrowthStep(10);
+    return kept;
+}
+
+}  // namespace
+
 BaseBannerSystem* BaseBannerSystem::initWithTypeLocation(BannerSystemType t, BannerSystemLocation l) {
     if (!LObject::init()) return nullptr;
     if (!Banners::isValidType(t) || !Banners::isValidLocation(l)) return nullptr;
     type = t;
     location = l;
-    LArray<BaseBanner>* list = LAlloc<LArray<BaseBanner>>();
-    if (!list->initWithCapacity(10)) {
-        list->release();
-        return nullptr;
-    }
-    list->setGrowthStep(10);
-    banners = list;
+    utility::shared<LArray<BaseBanner>> list = newBannerList();
+    if (!list) return nullptr;
+    banners = std::move(list);
     return this;
 }
 
 void BaseBannerSystem::dealloc() {
-    LSafeRelease(banners);
     banners = nullptr;
     LObject::dealloc();
 }
@@ -50,9 +59,8 @@ bool listHasPart(LString* list, const std::string& wanted) {
 }  // namespace
 
 void BaseBannerSystem::cacheWithXMLNode(XMLNode* root) {
-    LArray<BaseBanner>* list = LAlloc<LArray<BaseBanner>>();
-    list->initWithCapacity(10);
-    list->setGrowthStep(10);
+    utility::shared<LArray<BaseBanner>> list = newBannerList();
+    if (!list) return;
     LArray<XMLNode>* children = root ? root->children() : nullptr;
     LArray<LString>* names = getPossibleBannerNodeNames();
     LString* typeName = LString::createWithUtf8(typeStrings[type]);
@@ -69,7 +77,5 @@ void BaseBannerSystem::cacheWithXMLNode(XMLNode* root) {
         if (!t || !l || !t->isEqualToString(typeName) || !listHasPart(l, locationName)) continue;
         if (BaseBanner* b = BaseBanner::createWithNode(c)) list->addObject(b);
     }
-    LArray<BaseBanner>* old = banners;
-    banners = list;
-    LSafeRelease(old);
+    banners = std::move(list);
 }

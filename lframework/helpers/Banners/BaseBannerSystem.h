@@ -37,11 +37,11 @@ public:
     BannerSystemType getType() const { return type; }
     BannerSystemLocation getLocation() const { return location; }
     // The banner list (never null after init); replaced by each caching.
-    LArray<BaseBanner>* getBanners() const { return banners; }
+    LArray<BaseBanner>* getBanners() const { return banners.get(); }
     int bannerCount() const { return banners ? banners->count() : 0; }
 
 protected:
     BannerSystemType type;
     BannerSystemLocation location;
-    LArray<BaseBanner>* banners;
+    utility::shared<LArray<BaseBanner>> banners;
 };

@@ -26,10 +26,9 @@ bool isRegularFile(const std::string& path) {
 // Runs task on the main thread with the player kept alive until then.
 template <class F>
 void postRetained(iMovieMgr* self, F task) {
-    self->retain();
-    LNative::MainQueue::post([self, task]() {
+    LNative::MainQueue::post([keep = utility::shared<iMovieMgr>(self), task]() mutable {
         task();
-        self->release();
+        keep = nullptr;
     });
 }
 
@@ -89,15 +88,14 @@ void iMovieMgr::playURL(LString* url) {
     // Preparing: a file that can be opened becomes playable; anything else
     // ends the playback with an error.
     const bool playable = !player->isWeb && player->fileExists;
-    player->retain();
-    postRetained(this, [this, player, playable]() {
-        if (moviePlayer.get() == player) {
+    postRetained(this, [this, keep = utility::shared<Player>(player), playable]() mutable {
+        if (moviePlayer == keep) {
             if (playable)
                 moviePlayerLoadStateChanged(LOAD_PLAYABLE);
             else
                 moviePlayBackDidFinish();
         }
-        player->release();
+        keep = nullptr;
     });
 }
 

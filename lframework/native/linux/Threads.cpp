@@ -20,9 +20,11 @@ namespace LNative {
 namespace {
 
 // A started worker: its thread and the flag it sets when its task is done.
+// The flag is written and read only under the workers' mutex; it is shared
+// because the thread may finish before its entry is on the list.
 struct Worker {
     std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
+    std::shared_ptr<bool> done;
 };
 
 struct WorkerState {
@@ -50,10 +52,10 @@ struct ExitWait {
     static constexpr double kExitWaitSeconds = 3.0;
 };
 
-void finished(std::atomic<bool>& done) {
+void finished(bool& done) {
     WorkerState& w = workers();
     std::lock_guard<std::mutex> lock(w.mutex);
-    done.store(true, std::memory_order_release);
+    done = true;
     if (--w.running == 0) w.idle.notify_all();
 }
 
@@ -65,7 +67,7 @@ void joinFinished() {
     {
         std::lock_guard<std::mutex> lock(w.mutex);
         auto keep = std::partition(w.threads.begin(), w.threads.end(),
-                                   [](const Worker& k) { return !k.done->load(std::memory_order_acquire); });
+                                   [](const Worker& k) { return !*k.done; });
         std::move(keep, w.threads.end(), std::back_inserter(ended));
         w.threads.erase(keep, w.threads.end());
     }
@@ -85,7 +87,7 @@ bool Threads::launchTask(std::function<void()> task) {
     static ExitWait exitWait;
     (void)exitWait;
     joinFinished();
-    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto done = std::make_shared<bool>(false);
     {
         std::lock_guard<std::mutex> lock(workers().mutex);
         ++workers().running;

@@ -30,7 +30,7 @@ protected:
         LNative::MainQueue::clear();
         iMovieMgr::setApplicationMusicVolume(0.8f);
     }
-    iMovieMgr* player() { return movies->player; }
+    iMovieMgr* player() { return movies->player.get(); }
     LString* name(const char* s) { return LString::createWithUtf8(s); }
 
     Recorder recorder;

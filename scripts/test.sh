@@ -10,12 +10,6 @@ BUILD=${1:-build}
 JOBS=${2:-$(nproc)}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
-# Sanitizer builds: the leak check at exit walks every thread's dynamic
-# thread-local blocks as AddressSanitizer tracked them, and with the GL
-# driver loaded that list sometimes holds a stale block whose reading crashes
-# the check after the test has passed. Our code's thread-local data is
-# static and is still scanned; only the driver's dynamic blocks are not.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0
 OPT=${LF_OPT_FLAGS:--O2 -DNDEBUG}
 # shellcheck disable=SC2086
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -10,5 +10,6 @@ if(LF_APP_TEST_SOURCES)
   target_link_libraries(lf_app_tests PRIVATE lf_test_support lf_core)
   add_dependencies(lf_app_tests lf_shell_demo)
   target_compile_definitions(lf_app_tests PRIVATE LF_SHELL_DEMO_PATH="$<TARGET_FILE:lf_shell_demo>")
-  gtest_discover_tests(lf_app_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
+  gtest_discover_tests(lf_app_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen" ${LF_TEST_SANITIZER_PROPERTIES})
 endif()

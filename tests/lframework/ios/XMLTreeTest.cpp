@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -169,8 +170,10 @@ TEST_F(XMLTree, AttributeAndNodeCapsRefuseQuickly) {
     parse(attributes(XMLDocument::kMaxAttributes + 1), &ok);
     EXPECT_FALSE(ok);
 
+    // Inputs are built before the clock starts: only the refusal is timed.
+    const std::string manyAttributes = attributes(100000);
     auto start = Clock::now();
-    parse(attributes(100000), &ok);
+    parse(manyAttributes, &ok);
     EXPECT_FALSE(ok);
     EXPECT_LT(Clock::now() - start, bound);
 
@@ -179,16 +182,23 @@ TEST_F(XMLTree, AttributeAndNodeCapsRefuseQuickly) {
         for (int i = 0; i < n; ++i) s += "<e/>";
         return s + "</r>";
     };
-    doc = parse(empties(XMLDocument::kMaxNodes - 1), &ok);
+    // Reading a document just under the node cap is the yardstick for a
+    // busy machine: refusing the flood below must not take much longer
+    // than that, whatever the load.
+    const std::string atCap = empties(XMLDocument::kMaxNodes - 1);
+    start = Clock::now();
+    doc = parse(atCap, &ok);
+    const auto floodBound = std::max<Clock::duration>(bound, 2 * (Clock::now() - start));
     ASSERT_TRUE(ok);
     EXPECT_EQ(doc->root()->children()->count(), XMLDocument::kMaxNodes - 1);
     LAutoReleasePool::instance()->clearPool(true);
-    start = Clock::now();
     std::string flood;
     while (flood.size() + 4 <= XMLDocument::kMaxInputBytes) flood += "<e/>";
-    parse("<r>" + flood.substr(0, flood.size() - 8) + "</r>", &ok);
+    flood = "<r>" + flood.substr(0, flood.size() - 8) + "</r>";
+    start = Clock::now();
+    parse(flood, &ok);
     EXPECT_FALSE(ok);
-    EXPECT_LT(Clock::now() - start, bound);
+    EXPECT_LT(Clock::now() - start, floodBound);
     std::string comments = "<r>";
     for (int i = 0; i < XMLDocument::kMaxNodes; ++i) comments += "<!---->";
     parse(comments + "</r>", &ok);

@@ -64,8 +64,11 @@ bool ServerProcess::start(const std::vector<std::string>& args, std::string* fir
         close(fds[0]);
         return false;
     }
+    // A server that dies ends the wait at once (end of file); the long limit
+    // is for one that is merely slow to start on a busy machine (seen above
+    // 10 s under a load of 35 on 8 cores).
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         pollfd p{fds[0], POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) continue;

@@ -64,7 +64,7 @@ void LTApplication::onApplicationWillRunInTestMode(const std::shared_ptr<LF::Aut
 
 void LTApplication::onRebindingInitiated() {
     LF::Application::onRebindingInitiated();
-    RootView* root = dynamic_cast<RootView*>(rootView_);
+    RootView* root = dynamic_cast<RootView*>(rootView_.get());
     auto* startup = root ? dynamic_cast<StartupView*>(root->getView(RootView::VIEW_STARTUP)) : nullptr;
     if (!startup || startup->areAllResourcesLoaded()) {
         if (root) root->restoreView();

@@ -50,6 +50,14 @@ T* makeInitialised() {
 
 void drainPool() { LAutoReleasePool::instance()->performAutorelease(); }
 
+// Stores an object a factory made with one reference, which the slot takes
+// over.
+template <class T>
+void keepMade(utility::shared<T>& slot, T* made) {
+    slot = made;
+    if (made) made->release();
+}
+
 }  // namespace
 
 Application* Application::instance() {
@@ -71,18 +79,13 @@ Application::Application() {
 
 Application::~Application() {
     LF_APP_REQUIRE(applicationInstance == this);
-    if (View::applicationRootView() == rootView_) View::setApplicationRootView(nullptr);
-    if (rootView_) rootView_->release();
+    if (View::applicationRootView() == rootView_.get()) View::setApplicationRootView(nullptr);
+    // Let go in this order: the screens before the services they use.
     rootView_ = nullptr;
-    if (resourceMgr_) resourceMgr_->release();
     resourceMgr_ = nullptr;
-    if (soundMgr_) soundMgr_->release();
     soundMgr_ = nullptr;
-    if (movieMgr_) movieMgr_->release();
     movieMgr_ = nullptr;
-    if (preferences_) preferences_->release();
     preferences_ = nullptr;
-    if (bannerController_) bannerController_->release();
     bannerController_ = nullptr;
     rootViewProxy_.reset();
     drainPool();
@@ -128,7 +131,7 @@ int Application::rebind() {
 
 void Application::onApplicationDidFinishLaunching(float width, float height) {
     // 1. Preferences.
-    preferences_ = createPreferences();
+    keepMade(preferences_, createPreferences());
 
     // 2. Logic resolution against the surface, aspect fit.
     ScreenSizeMgr::PHYSICAL_SCREEN = Vector{width, height};
@@ -152,13 +155,13 @@ void Application::onApplicationDidFinishLaunching(float width, float height) {
     }
 
     // 5-10. Managers, in this order; each result is stored at once.
-    resourceMgr_ = createResourceManager();
+    keepMade(resourceMgr_, createResourceManager());
     rootViewProxy_.reset(createRootViewProxy());
-    rootView_ = createRootView();
-    View::setApplicationRootView(rootView_);
-    movieMgr_ = createMovieManager();
-    soundMgr_ = createSoundManager();
-    bannerController_ = createBannerController();
+    keepMade(rootView_, createRootView());
+    View::setApplicationRootView(rootView_.get());
+    keepMade(movieMgr_, createMovieManager());
+    keepMade(soundMgr_, createSoundManager());
+    keepMade(bannerController_, createBannerController());
 
     // 11. The root view has no parent: activating it does nothing, but a
     // game root may react.

@@ -6,15 +6,12 @@
 // into calls on the managers and virtual hooks for the game.
 //
 // The game supplies LF::Application::create() and a subclass overriding the
-// hooks. The managers come from the create* factories. A manager's class is
-// used when its header is in the tree: "core/prefs/Preferences.h",
-// "core/resources/ResourceMgr.h", "media/SoundMgr.h" (suspend, resume),
-// "media/MovieMgr.h", "core/BannerController.h", and for the banner session
-// opened on entering the foreground "helpers/Banners/BannerSystemManager.h"
-// (sharedInstance()->onNewSession()). Until then the base factory returns
-// null, and every use of a manager tolerates its absence.
+// hooks. The managers come from the create* factories; a factory may return
+// null (a failed init), and every use of a manager tolerates its absence.
 
 #include <memory>
+
+#include "ios/LObject.h"
 
 class View;
 class ResourceMgr;
@@ -101,23 +98,25 @@ public:
 
     bool isInForeground() const { return inForeground_; }
 
-    View* getRootView() const { return rootView_; }
+    View* getRootView() const { return rootView_.get(); }
     RootViewProxy* getRootViewProxy() const { return rootViewProxy_.get(); }
-    ResourceMgr* getResourceMgr() const { return resourceMgr_; }
-    SoundMgr* getSoundMgr() const { return soundMgr_; }
-    MovieMgr* getMovieMgr() const { return movieMgr_; }
-    Preferences* getPreferences() const { return preferences_; }
-    BannerController* getBannerController() const { return bannerController_; }
+    ResourceMgr* getResourceMgr() const { return resourceMgr_.get(); }
+    SoundMgr* getSoundMgr() const { return soundMgr_.get(); }
+    MovieMgr* getMovieMgr() const { return movieMgr_.get(); }
+    Preferences* getPreferences() const { return preferences_.get(); }
+    BannerController* getBannerController() const { return bannerController_.get(); }
 
 protected:
     bool inForeground_ = true;
-    View* rootView_ = nullptr;
+    // The services, each made by its factory at launch and let go in the
+    // destructor in a fixed order.
+    utility::shared<View> rootView_;
     std::unique_ptr<RootViewProxy> rootViewProxy_;
-    ResourceMgr* resourceMgr_ = nullptr;
-    SoundMgr* soundMgr_ = nullptr;
-    MovieMgr* movieMgr_ = nullptr;
-    Preferences* preferences_ = nullptr;
-    BannerController* bannerController_ = nullptr;
+    utility::shared<ResourceMgr> resourceMgr_;
+    utility::shared<SoundMgr> soundMgr_;
+    utility::shared<MovieMgr> movieMgr_;
+    utility::shared<Preferences> preferences_;
+    utility::shared<BannerController> bannerController_;
     bool rebindingRequested_ = false;
     bool rebindingInProgress_ = false;
 };

@@ -15,12 +15,7 @@ namespace LF {
 
 RootViewProxy::RootViewProxy() : fpsEnabled_(LBuildConfig::enableFPSIndicator) {}
 
-RootViewProxy::~RootViewProxy() {
-    if (fpsText_) fpsText_->release();
-    if (fpsFont_) fpsFont_->release();
-    fpsText_ = nullptr;
-    fpsFont_ = nullptr;
-}
+RootViewProxy::~RootViewProxy() = default;
 
 void RootViewProxy::update(float dt) {
     Application* app = Application::existingInstance();
@@ -56,18 +51,14 @@ void RootViewProxy::setDefaultProjection() {
 }
 
 void RootViewProxy::initFPSMeterWithFont(FontGeneric* font) {
-    if (fpsText_) fpsText_->release();
-    if (fpsFont_) fpsFont_->release();
     fpsText_ = nullptr;
     fpsFont_ = font;
-    if (fpsFont_) fpsFont_->retain();
     Text* text = new Text;
     if (text->initWithFont(font)) {
         fpsText_ = text;
         fpsText_->setPos(Vector{5.0f, 5.0f});
-    } else {
-        text->release();
     }
+    text->release();  // made with one reference; fpsText_ holds it when it was made
 }
 
 void RootViewProxy::calculateFPS(float dt) {

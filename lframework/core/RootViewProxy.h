@@ -3,6 +3,8 @@
 // screen, sets premultiplied blending and the default projection, and keeps
 // an optional frame-rate meter.
 
+#include "ios/LObject.h"
+
 class FontGeneric;
 class Text;
 
@@ -33,8 +35,8 @@ protected:
     int framesCounted_ = 0;
     int lastFps_ = 0;
     float timeAccumulated_ = 0.0f;
-    FontGeneric* fpsFont_ = nullptr;
-    Text* fpsText_ = nullptr;
+    utility::shared<FontGeneric> fpsFont_;
+    utility::shared<Text> fpsText_;
 };
 
 }  // namespace LF

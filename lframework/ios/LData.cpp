@@ -44,8 +44,7 @@ LData* LData::dataWithNSData(const LPlatformData* data) {
 }
 
 void LData::setBytesTakingOwnership(uint8_t* bytes, int length) {
-    delete[] bytes_;
-    bytes_ = bytes;
+    bytes_.reset(bytes);
     length_ = bytes ? std::max(length, 0) : 0;
 }
 
@@ -54,10 +53,9 @@ bool LData::setLength(int n) {
     uint8_t* block = new (std::nothrow) uint8_t[n > 0 ? size_t(n) : 1];
     if (!block) return false;
     const int keep = std::min(n, length_);
-    if (keep > 0) std::memcpy(block, bytes_, size_t(keep));
+    if (keep > 0) std::memcpy(block, bytes_.get(), size_t(keep));
     if (n > keep) std::memset(block + keep, 0, size_t(n - keep));
-    delete[] bytes_;
-    bytes_ = block;
+    bytes_.reset(block);
     length_ = n;
     return true;
 }
@@ -70,14 +68,14 @@ LData* LData::initWithSize(int n) {
 LData* LData::initWithBytes(const void* bytes, int n) {
     if (n < 0 || (n > 0 && !bytes)) return nullptr;
     if (!initWithSize(n)) return nullptr;
-    if (n > 0) std::memcpy(bytes_, bytes, size_t(n));
+    if (n > 0) std::memcpy(bytes_.get(), bytes, size_t(n));
     return this;
 }
 
 LData* LData::initWithData(LData* other) {
     if (!other) return nullptr;
     if (other == this) return this;
-    return initWithBytes(other->bytes_, other->length_);
+    return initWithBytes(other->bytes_.get(), other->length_);
 }
 
 LData* LData::initWithContentsOfFile(LString* path) {
@@ -110,18 +108,18 @@ bool LData::isEqualToData(LData* other) { return other == this; }
 bool LData::getBytesrange(void* buffer, LRange range) {
     if (!buffer || range.location < 0 || range.length < 0) return false;
     if (int64_t(range.location) + int64_t(range.length) > int64_t(length_)) return false;
-    if (range.length > 0) std::memcpy(buffer, bytes_ + range.location, size_t(range.length));
+    if (range.length > 0) std::memcpy(buffer, bytes_.get() + range.location, size_t(range.length));
     return true;
 }
 
 bool LData::getByteslength(void* buffer, unsigned n) {
     if (!buffer || uint64_t(n) > uint64_t(std::max(length_, 0))) return false;
-    if (n > 0) std::memcpy(buffer, bytes_, n);
+    if (n > 0) std::memcpy(buffer, bytes_.get(), n);
     return true;
 }
 
 void LData::getBytes(void* buffer) {
-    if (buffer && length_ > 0) std::memcpy(buffer, bytes_, size_t(length_));
+    if (buffer && length_ > 0) std::memcpy(buffer, bytes_.get(), size_t(length_));
 }
 
 std::string LData::base64encode(const uint8_t* bytes, size_t length) {
@@ -158,18 +156,18 @@ std::string LData::base64encode(const LPlatformData* data) {
 }
 
 LString* LData::getBase64String() {
-    return LString::createFromStdString(base64encode(bytes_, size_t(std::max(length_, 0))));
+    return LString::createFromStdString(base64encode(bytes_.get(), size_t(std::max(length_, 0))));
 }
 
 LPlatformData LData::getNSSData() {
     if (!bytes_ || length_ <= 0) return LPlatformData();
-    return LPlatformData(bytes_, bytes_ + length_);
+    return LPlatformData(bytes_.get(), bytes_.get() + length_);
 }
 
 bool LData::doWriteToFile(LString* path, bool backup) {
     if (!path) return false;
     const std::string file = path->asUtf8();
-    const bool written = LSys::writeAtomically(file, bytes_, size_t(std::max(length_, 0)));
+    const bool written = LSys::writeAtomically(file, bytes_.get(), size_t(std::max(length_, 0)));
     // This system has no per-file backup attribute: excluding a file from
     // backup succeeds when the file exists.
     if (backup) return written;
@@ -177,8 +175,7 @@ bool LData::doWriteToFile(LString* path, bool backup) {
 }
 
 void LData::dealloc() {
-    delete[] bytes_;
-    bytes_ = nullptr;
+    bytes_.reset();
     length_ = 0;
     LObject::dealloc();
 }

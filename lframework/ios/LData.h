@@ -3,6 +3,7 @@
 // and conversion to and from the platform's data type.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,8 @@ public:
     static std::string base64encode(const uint8_t* bytes, size_t length);
 
     int length() const { return length_; }
-    const uint8_t* bytes() const { return bytes_; }
-    uint8_t* mutableBytes() { return bytes_; }
+    const uint8_t* bytes() const { return bytes_.get(); }
+    uint8_t* mutableBytes() { return bytes_.get(); }
     // Replaces the contents with a block allocated with new uint8_t[]; the
     // buffer owns it from now on. A negative length counts as 0.
     void setBytesTakingOwnership(uint8_t* bytes, int length);
@@ -60,5 +61,5 @@ public:
 
 private:
     int length_;
-    uint8_t* bytes_;
+    std::unique_ptr<uint8_t[]> bytes_;
 };

@@ -120,8 +120,7 @@ ScrollableContainer* ScrollableContainer::initWithWidthHeightContainerWidthHeigh
 }
 
 void ScrollableContainer::dealloc() {
-    delete[] scrollPoints;
-    scrollPoints = nullptr;
+    scrollPoints.reset();
     BaseElement::dealloc();
 }
 
@@ -160,8 +159,7 @@ int ScrollableContainer::childrenCount() { return container ? container->childre
 
 void ScrollableContainer::turnScrollPointsOnWithCapacity(int n) {
     if (n < 0) n = 0;
-    delete[] scrollPoints;
-    scrollPoints = new Vector[size_t(n > 0 ? n : 1)]();
+    scrollPoints = std::make_unique<Vector[]>(size_t(n > 0 ? n : 1));
     scrollPointsCapacity = n;
     scrollPointsCount = 0;
 }

@@ -16,6 +16,7 @@
 // top-left corner.
 
 #include <deque>
+#include <memory>
 
 #include "visual/BaseElement.h"
 
@@ -123,7 +124,7 @@ public:
     int targetPoint;
     int currentPoint;
     float snapSpeedMultiplier;
-    Vector* scrollPoints;
+    std::unique_ptr<Vector[]> scrollPoints;
     int scrollPointsCount;
     int scrollPointsCapacity;
     ScrollableContainerListener* listener;  // not retained

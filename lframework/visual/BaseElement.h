@@ -19,8 +19,10 @@
 #include "ios/LObject.h"
 #include "ios/LString.h"
 #include "visual/ElementTypes.h"
+// Complete, because the element holds its timeline arrays through handles
+// whose destructor needs the element type of the array.
+#include "visual/Timeline.h"
 
-class Timeline;
 class ActionData;
 class XMLNode;
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "core/resources/ResTable.h"
+#include "ios/LNumber.h"  // complete: the queue is held through a handle
 #include "ios/LObject.h"
 #include "visual/ResourceSource.h"
 
 class LString;
-class LNumber;
 class LData;
 class ElementFactory;
 

@@ -24,8 +24,8 @@
 #include "classes/LTApplication.h"
 #include "core/ApplicationFacade.h"
 #include "core/InputManager.h"
-#include "core/linux/PlatformInputManager.h"
-#include "core/linux/Shell.h"
+#include "shell/linux/PlatformInputManager.h"
+#include "shell/linux/Shell.h"
 #include "ios/LObject.h"
 
 LF::Application* LF::Application::create() { return new LTApplication; }

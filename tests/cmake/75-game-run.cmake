@@ -3,7 +3,7 @@
 # the ad-close reports and the audio switches. The harness sets the
 # headless drivers and the bundle's place unless the environment has them.
 if(TARGET lf_game AND TARGET nibblo_bundle)
-  lf_add_test_exe(lf_game_run_tests LIBS lf_game DIRS common_shell)
+  lf_add_test_exe(lf_game_run_tests LIBS lf_game lf_shell DIRS common_shell)
   if(TARGET lf_game_run_tests)
     add_dependencies(lf_game_run_tests nibblo_bundle)
     target_compile_definitions(lf_game_run_tests PRIVATE LF_RUN_BUNDLE_DIR="${LF_BUNDLE_DIR}")

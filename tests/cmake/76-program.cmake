@@ -3,7 +3,7 @@
 # nibblo program itself run as a separate process. The tests set their own
 # environment (tests/program/ProgramSupport.cpp).
 if(TARGET nibblo AND TARGET nibblo_bundle)
-  lf_add_test_exe(lf_program_tests LIBS lf_game lf_autotest DIRS program)
+  lf_add_test_exe(lf_program_tests LIBS lf_game lf_shell lf_autotest DIRS program)
   if(TARGET lf_program_tests)
     add_dependencies(lf_program_tests nibblo nibblo_bundle)
     target_compile_definitions(lf_program_tests PRIVATE LF_NIBBLO_PATH="$<TARGET_FILE:nibblo>"
@@ -15,6 +15,6 @@ endif()
 # (scripts/record-session.sh).
 if(TARGET nibblo)
   add_executable(nibblo_record_session ${CMAKE_CURRENT_SOURCE_DIR}/program_tools/RecordSession.cpp)
-  target_link_libraries(nibblo_record_session PRIVATE lf_game lf_autotest)
+  target_link_libraries(nibblo_record_session PRIVATE lf_game lf_shell lf_autotest)
   target_include_directories(nibblo_record_session PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()

@@ -6,7 +6,7 @@
 
 #include "core/ApplicationFacade.h"
 #include "core/InputManager.h"
-#include "core/linux/PlatformInputManager.h"
+#include "shell/linux/PlatformInputManager.h"
 #include "ios/LObject.h"
 
 LF::Application* LF::Application::create() { return new LTApplication; }

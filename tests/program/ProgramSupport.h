@@ -10,7 +10,7 @@
 #include "classes/LTApplication.h"
 #include "classes/LoadingViews.h"
 #include "classes/RootView.h"
-#include "core/linux/Shell.h"
+#include "shell/linux/Shell.h"
 
 namespace programtest {
 

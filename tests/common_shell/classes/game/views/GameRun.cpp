@@ -13,7 +13,7 @@
 #include "core/Application.h"
 #include "core/ApplicationFacade.h"
 #include "core/InputManager.h"
-#include "core/linux/PlatformInputManager.h"
+#include "shell/linux/PlatformInputManager.h"
 #include "core/linux/PngWriter.h"
 #include "core/prefs/linux/PreferencesFile.h"
 #include "gfx/GLFrame.h"

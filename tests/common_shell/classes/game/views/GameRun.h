@@ -15,7 +15,7 @@
 
 #include "classes/game/views/GameView.h"
 #include "core/View.h"
-#include "core/linux/Shell.h"
+#include "shell/linux/Shell.h"
 
 class BoxManager;
 

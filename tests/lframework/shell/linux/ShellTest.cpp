@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/linux/Shell.h"
+#include "shell/linux/Shell.h"
 #include "native/AlertPresenter.h"
 #include "native/ApplicationFunctionality.h"
 #include "native/Device.h"
-#include "PngCheck.h"
+#include "lframework/core/linux/PngCheck.h"
 #include "lframework/core/AppTestSupport.h"
 #include "support/TestDirs.h"
 

@@ -1,6 +1,6 @@
-#include "core/linux/PlatformInputManager.h"
+#include "shell/linux/PlatformInputManager.h"
 
-#include "core/linux/Shell.h"
+#include "shell/linux/Shell.h"
 
 namespace LF::Linux {
 

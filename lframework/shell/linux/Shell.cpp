@@ -1,4 +1,4 @@
-#include "core/linux/Shell.h"
+#include "shell/linux/Shell.h"
 
 #include <SDL.h>
 
@@ -16,7 +16,7 @@
 #include "core/Application.h"
 #include "core/ApplicationFacade.h"
 #include "core/InputManager.h"
-#include "core/linux/PlatformInputManager.h"
+#include "shell/linux/PlatformInputManager.h"
 #include "core/linux/PngWriter.h"
 #include "gfx/GLFrame.h"
 #include "gfx/linux/GLSurface.h"

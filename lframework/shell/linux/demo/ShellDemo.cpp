@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/Application.h"
-#include "core/linux/Shell.h"
+#include "shell/linux/Shell.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "PngCheck.h"
+#include "lframework/core/linux/PngCheck.h"
 #include "support/TestDirs.h"
 
 extern char** environ;

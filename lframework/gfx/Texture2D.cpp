@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,12 @@ std::atomic<unsigned> defaultWrapS{Texture2D::kClampToEdge};
 std::atomic<unsigned> defaultWrapT{Texture2D::kClampToEdge};
 Texture2D* rebindCursor = nullptr;
 std::atomic<Texture2D::ResourcePathResolver> resourcePathResolver{nullptr};
+
+// Main thread only, like every upload.
+Texture2D::UploadObserver& uploadObserver() {
+    static Texture2D::UploadObserver observer;
+    return observer;
+}
 
 // Whether the current context lists the extension (whole names only).
 bool hasExtension(const char* wanted) {
@@ -355,10 +362,12 @@ void Texture2D::imageLoaded(void* src, int w, int h, bool premultiply, bool copy
 }
 
 void Texture2D::generateGLTexture(bool force) {
+    bool fresh = false;
     if (name == kNoName) {
         GLuint n = 0;
         glGenTextures(1, &n);
         name = n;
+        fresh = true;
     } else if (!force && !needsUpload) {
         return;
     }
@@ -367,6 +376,10 @@ void Texture2D::generateGLTexture(bool force) {
     quad_batch::textureBindingChanged();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, name);
+    if (!fresh && !force && !wholeChanged_ && !changedRects_.empty() && uploadChangedRects()) {
+        needsUpload = 0;
+        return;
+    }
     applyTexParameters();
 
     const GLsizei w = width, h = height;
@@ -421,9 +434,84 @@ void Texture2D::generateGLTexture(bool force) {
         }
         break;
     }
+    storedWidth_ = width;
+    storedHeight_ = height;
+    storedFormat_ = pixelFormat;
+    changedRects_.clear();
+    wholeChanged_ = false;
+    if (const UploadObserver& observer = uploadObserver()) observer(UploadRecord{name, 0, 0, width, height, true});
     if (ownsPixels) freeOwnedPixels();
     needsUpload = 0;
 }
+
+bool Texture2D::uploadChangedRects() {
+    if (!pixels || storedWidth_ != width || storedHeight_ != height || storedFormat_ != pixelFormat) return false;
+    GLenum format = GL_RGBA, type = GL_UNSIGNED_BYTE;
+    size_t bytes = 4;
+    switch (pixelFormat) {
+    case Texture2DPixelFormat::RGBA8888: break;
+    case Texture2DPixelFormat::RGB565: format = GL_RGB, type = GL_UNSIGNED_SHORT_5_6_5, bytes = 2; break;
+    case Texture2DPixelFormat::RGBA4444: type = GL_UNSIGNED_SHORT_4_4_4_4, bytes = 2; break;
+    case Texture2DPixelFormat::RGBA5551: type = GL_UNSIGNED_SHORT_5_5_5_1, bytes = 2; break;
+    case Texture2DPixelFormat::L8: format = GL_LUMINANCE, bytes = 1; break;
+    case Texture2DPixelFormat::LA88: format = GL_LUMINANCE_ALPHA, bytes = 2; break;
+    default: return false;  // compressed or kept in memory only
+    }
+    const unsigned char* base = static_cast<const unsigned char*>(pixels);
+    const size_t stride = size_t(width) * bytes;
+    // GLES2 has no row length for unpacking: a rectangle narrower than the
+    // picture is gathered into rows of its own first.
+    static std::vector<unsigned char> gathered;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (const TexelRect& changed : changedRects_) {
+        const int x0 = std::max(changed.x, 0), y0 = std::max(changed.y, 0);
+        const int x1 = std::min(changed.x + changed.width, width), y1 = std::min(changed.y + changed.height, height);
+        if (x1 <= x0 || y1 <= y0) continue;
+        const int w = x1 - x0, h = y1 - y0;
+        const unsigned char* rows = base + size_t(y0) * stride;
+        if (w != width) {
+            const size_t rowBytes = size_t(w) * bytes;
+            gathered.resize(rowBytes * size_t(h));
+            for (int row = 0; row < h; ++row)
+                std::memcpy(gathered.data() + size_t(row) * rowBytes, rows + size_t(row) * stride + size_t(x0) * bytes,
+                            rowBytes);
+            rows = gathered.data();
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, w, h, format, type, rows);
+        if (const UploadObserver& observer = uploadObserver()) observer(UploadRecord{name, x0, y0, w, h, false});
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    changedRects_.clear();
+    if (ownsPixels) freeOwnedPixels();
+    return true;
+}
+
+void Texture2D::markRectChanged(int x, int y, int w, int h) {
+    needsUpload = 1;
+    if (wholeChanged_ || w <= 0 || h <= 0) return;
+    changedRects_.push_back(TexelRect{x, y, w, h});
+    // Many small changes in one frame go out as the rectangle around them.
+    constexpr size_t kMostRects = 16;
+    if (changedRects_.size() > kMostRects) {
+        TexelRect all = changedRects_.front();
+        for (const TexelRect& r : changedRects_) {
+            const int x1 = std::max(all.x + all.width, r.x + r.width), y1 = std::max(all.y + all.height, r.y + r.height);
+            all.x = std::min(all.x, r.x);
+            all.y = std::min(all.y, r.y);
+            all.width = x1 - all.x;
+            all.height = y1 - all.y;
+        }
+        changedRects_.assign(1, all);
+    }
+}
+
+void Texture2D::markWholeChanged() {
+    needsUpload = 1;
+    wholeChanged_ = true;
+    changedRects_.clear();
+}
+
+void Texture2D::setUploadObserver(UploadObserver observer) { uploadObserver() = std::move(observer); }
 
 Quad2D Texture2D::getTextureCoordinates(int quad, Rectangle r) const {
     const float su = uPerUnit, sv = vPerUnit;

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -94,7 +95,16 @@ public:
     // Creates the texture object when there is none and uploads the
     // pixels; with an object already, uploads only when forced or when the
     // needs-upload flag is set. Owned pixels are dropped after the upload.
+    // A texture object that holds the whole picture already and has only
+    // changed rectangles pending (markRectChanged) gets those rectangles
+    // alone (glTexSubImage2D); anything else uploads the whole picture.
     void generateGLTexture(bool force);
+    // The pixels in memory changed inside w x h texels at (x, y): the next
+    // upload sends that rectangle only, when the texture object holds the
+    // whole picture. Marks the texture for upload.
+    void markRectChanged(int x, int y, int w, int h);
+    // The whole picture in memory changed: the next upload sends all of it.
+    void markWholeChanged();
     Quad2D getTextureCoordinates(int quad, Rectangle r) const;
     Vector getQuadSize(int quad) const;
     void setScale(float x, float y);
@@ -109,6 +119,18 @@ public:
     static void setAliasTexParameters();
     static void setAntiAliasTexParameters();
     static TexParams defaultTexParams();
+
+    // One upload to GL: the texture object, the rectangle of texels sent
+    // and whether it was the whole picture (the texture object's storage
+    // made anew) or a rectangle of it.
+    struct UploadRecord {
+        unsigned name;
+        int x, y, width, height;
+        bool whole;
+    };
+    // Told of every upload (main thread); empty: nobody listens.
+    using UploadObserver = std::function<void(const UploadRecord&)>;
+    static void setUploadObserver(UploadObserver observer);
 
     // Rebinding after a context loss, one texture per call of rebindNext.
     static int rebindStarted();
@@ -162,12 +184,25 @@ public:
     uint8_t tableResource;  // set by setTableResourceId
 
 protected:
+    // A rectangle of texels waiting for upload.
+    struct TexelRect {
+        int x, y, width, height;
+    };
+    // Sends the changed rectangles; false when they cannot go alone.
+    bool uploadChangedRects();
     void freeOwnedPixels();
     void takePicture(LImage::Picture& picture);
     void unlink();
 
     LImage::LoadStatus loadStatus_;
     bool registered_;
+    // Pending changed rectangles; wholeChanged_ sends the whole picture.
+    std::vector<TexelRect> changedRects_;
+    bool wholeChanged_ = false;
+    // Size and format of the storage the texture object was given by its
+    // last whole upload (0 x 0: none).
+    int storedWidth_ = 0, storedHeight_ = 0;
+    Texture2DPixelFormat storedFormat_ = Texture2DPixelFormat::RGBA8888;
 };
 
 class FileTexture2D : public Texture2D {

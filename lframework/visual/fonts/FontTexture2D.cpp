@@ -80,7 +80,13 @@ void FontTexture2D::blitToRegion(int quad, int x, int y, int w, int h, const voi
             out[size_t(col) * 2] = scale ? uint8_t(float(v) * std::max(intensity, 0.0f)) : v;
         }
     }
-    markChanged();
+    markRectChanged(r.x + x, r.y + y, w, h);
+}
+
+void FontTexture2D::markRegionChanged(int quad) {
+    if (quad < 0 || quad >= int(regions_.size())) return;
+    const Atlas::Region& r = regions_[size_t(quad)];
+    markRectChanged(r.x, r.y, r.width, r.height);
 }
 
 uint8_t FontTexture2D::texel(int x, int y, int channel) const {
@@ -92,7 +98,7 @@ void FontTexture2D::rebind() {
     // The CPU copy is the picture: upload it again at the next draw.
     pixels = cpu_.get();
     ownsPixels = 0;
-    needsUpload = 1;
+    markWholeChanged();
 }
 
 void FontTexture2D::dealloc() {

@@ -6,8 +6,10 @@
 // shader sees the glyph in red, green and blue and the shadow in alpha.
 // Glyph regions are packed by an Atlas with a one-texel empty border each;
 // region i is quad i of the texture (logic units, offset set by the
-// factory). Changes to the CPU copy are uploaded at the next bind; after a
-// loss of the graphics context the copy is uploaded again.
+// factory). The page's texture object is made once at the page's full
+// size; later changes to the CPU copy are uploaded at the next bind as the
+// rectangles of the glyphs that changed. After a loss of the graphics
+// context the whole copy is uploaded again.
 //
 // FontTextureFactory: the process-wide list of pages and the texture scale
 // (texels per logic unit). addGlyph finds room on an existing page (newest
@@ -45,8 +47,11 @@ public:
     // the copy is clipped to the region. Marks the page changed.
     void blitToRegion(int quad, int x, int y, int w, int h, const void* pixels, unsigned long pitch, int channel,
                       float intensity);
-    // Marks the CPU copy changed (uploaded before the next draw).
-    void markChanged() { needsUpload = 1; }
+    // Marks the whole CPU copy changed (uploaded before the next draw).
+    void markChanged() { markWholeChanged(); }
+    // Marks the texels of a region changed: the next upload sends that
+    // rectangle only.
+    void markRegionChanged(int quad);
     // Uploads the CPU copy again after a context loss.
     void rebind() override;
     void dealloc() override;

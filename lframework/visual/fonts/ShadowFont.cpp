@@ -92,7 +92,7 @@ void ShadowFont::spread(const Glyph& glyph, const ShadowMask& mask) {
             }
         }
     }
-    if (changed) page->markChanged();
+    if (changed) page->markRegionChanged(glyph.quad);
 }
 
 Font::Glyph ShadowFont::getGlyphForChar(char32_t c) {

@@ -15,6 +15,7 @@
 #include "media/SoundMgr.h"
 #include "native/Device.h"
 #include "res_gen/Resources.h"
+#include "visual/fonts/FontAdapter.h"
 
 namespace {
 SoundMgr* sound() { return SoundMgr::current(); }
@@ -29,8 +30,27 @@ GameView* GameView::create(View* parentView, GameViewRoot* r, const LDictionary*
     return LAutorelease(v);
 }
 
+void GameView::prepareGlyphs() {
+    ResourceMgr* res = ResourceMgr::current();
+    if (!res) return;
+    auto prepare = [res](int font, LString* characters) {
+        if (auto* adapter = dynamic_cast<FontAdapter*>(res->getResource(font))) adapter->prepareString(characters);
+    };
+    LString* digits = LString::createWithAscii("0123456789+");
+    // The score in the head-up display and on the revive and result
+    // screens.
+    prepare(RES_FNT_BIG_FONT, digits);
+    // The score's second font, the score tips and the text tips.
+    prepare(RES_FNT_SMALL_FONT, digits);
+    prepare(RES_FNT_SMALL_FONT, Factory::string(STR_STRINGS_TIP_SWEET));
+    prepare(RES_FNT_SMALL_FONT, Factory::string(STR_STRINGS_TIP_AIR_TIME));
+    // The revive countdown ("00:05").
+    prepare(RES_FNT_SMALL_DARK_FONT, LString::createWithAscii("0123456789:"));
+}
+
 GameView* GameView::init(View* parentView, GameViewRoot* r, const LDictionary* parameters) {
     View::initWithParent(parentView);
+    prepareGlyphs();
     root = r;
     adManager = AdSystemManager::instance();
     adManager->delegate = this;

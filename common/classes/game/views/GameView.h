@@ -72,6 +72,10 @@ public:
 
     // The packs a game needs: the game pack and the current box's pack.
     static void enqueueRequiredResources();
+    // Puts on the font pages the glyphs of every text that changes while a
+    // run plays (the score, the score tips, the revive countdown), so that
+    // no frame of a run rasterises or uploads a glyph. Main thread.
+    static void prepareGlyphs();
     static void freeRequiredResources();
 
     void loadGame();

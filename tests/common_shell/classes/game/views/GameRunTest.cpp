@@ -25,6 +25,7 @@
 #include "classes/helpers/ad/AdSystemManager.h"
 #include "classes/helpers/ad/linux/HouseAdClient.h"
 #include "core/prefs/Preferences.h"
+#include "gfx/Texture2D.h"
 #include "media/SoundMgr.h"
 #include "media/linux/AudioDevice.h"
 #include "support/TestDirs.h"
@@ -330,6 +331,46 @@ TEST_F(GameRunTest, FocusLossPausesAndRegainingItDoesNotResume) {
 // After a loss with the revive offer: pressing revive shows the rewarded
 // video, and its close (reported through the main-thread queue) revives
 // the run; a video that cannot be shown still ends the offer.
+// Texts that change while a run plays draw from glyphs already on the font
+// pages: the score going up through new digits, and the revive countdown
+// ticking, upload nothing to GL.
+TEST_F(GameRunTest, ScoreAndCountdownChangesUploadNothing) {
+    videoReady();
+    GameRun run;
+    std::string why;
+    ASSERT_TRUE(run.start(&why)) << why;
+    GameView* g = run.game();
+    run.frames(30);
+    std::vector<Texture2D::UploadRecord> uploads;
+    Texture2D::setUploadObserver([&](const Texture2D::UploadRecord& r) { uploads.push_back(r); });
+    struct Reset {
+        ~Reset() { Texture2D::setUploadObserver(nullptr); }
+    } reset;
+
+    // Kept across the frames' autorelease drains.
+    utility::shared<Candy> candy = Candy::createWithType(CANDY_KIND_0);
+    ASSERT_TRUE(candy);
+    int changes = 0;
+    for (int last = g->getScene()->getLevelScore(); g->getScene()->getLevelScore() < 120; ++changes) {
+        g->getScene()->onCandyCollected(candy.get());
+        ASSERT_GT(g->getScene()->getLevelScore(), last);
+        last = g->getScene()->getLevelScore();
+        run.frames(2);
+    }
+    EXPECT_GT(changes, 10);
+    EXPECT_TRUE(uploads.empty()) << uploads.size() << " uploads, the first " << uploads[0].width << " x "
+                                 << uploads[0].height << (uploads[0].whole ? " whole" : " rectangle");
+
+    // The revive offer opens (its own texts may upload), then counts down.
+    ASSERT_TRUE(loseTheRun(run, 60 * 60));
+    ASSERT_EQ(g->getActiveView(), g->getReviveScreen());
+    run.frames(10);
+    uploads.clear();
+    run.frames(3 * 60);
+    EXPECT_EQ(g->getActiveView(), g->getReviveScreen());
+    EXPECT_TRUE(uploads.empty()) << uploads.size() << " uploads during the countdown";
+}
+
 TEST_F(GameRunTest, TheReviveOfferAlwaysEnds) {
     struct Row {
         const char* name;

@@ -1,6 +1,6 @@
 // Glyph atlas pages drawn with the font shader under the headless GL
 // fixture: the shader's channel arithmetic, a DejaVu Sans glyph at a probed
-// place, its shadow, pages changed after an upload and pages after a
+// place, its shadow, what pages upload as glyphs are added and after a
 // context loss.
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "gfx/GLDrawer.h"
 #include "gfx/Texture2D.h"
 #include "support_gl/GLTestSupport.h"
+#include "visual/fonts/CachedFont.h"
 #include "visual/fonts/FontTTF.h"
 #include "visual/fonts/FontTexture2D.h"
 #include "visual/fonts/ShadowFont.h"
@@ -128,30 +129,85 @@ TEST_F(FontDrawTest, ShadowFallsTowardsItsOffset) {
     EXPECT_TRUE(noGLError());
 }
 
-TEST_F(FontDrawTest, PagesUploadAgainAfterChangesAndContextLoss) {
-    FontTTF* font = FontTTF::allocAndAutorelease()->init(kSans, 80, nullptr, 0);
+// What goes to GL when glyphs are added: the page's whole picture once, then
+// only the rectangle of each glyph that lands on it later, nothing for a
+// glyph the page has already, and the whole picture again after a context
+// loss.
+TEST_F(FontDrawTest, PagesUploadTheirWholePictureOnceThenOnlyNewGlyphs) {
+    std::vector<Texture2D::UploadRecord> uploads;
+    Texture2D::setUploadObserver([&](const Texture2D::UploadRecord& r) { uploads.push_back(r); });
+    struct Reset {
+        ~Reset() { Texture2D::setUploadObserver(nullptr); }
+    } reset;
+
+    FontTTF* face = FontTTF::allocAndAutorelease()->init(kSans, 80, nullptr, 0);
+    CachedFont* font = CachedFont::allocAndAutorelease()->init(face);
     Font::Glyph first = font->getGlyphForChar(U'I');
     drawGlyph(first.texture, first.quad, Vector{50, 100}, RGBAColor{1, 1, 1, 1});
     EXPECT_FALSE(first.texture->needsUpload);
-    // A second glyph on the same, already uploaded page.
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_TRUE(uploads[0].whole);
+    EXPECT_EQ(uploads[0].width, 512);
+    EXPECT_EQ(uploads[0].height, 512);
+
+    // A second glyph on the same, already uploaded page: its rectangle only.
+    uploads.clear();
     Font::Glyph second = font->getGlyphForChar(U'l');
     ASSERT_EQ(second.texture, first.texture);
     EXPECT_TRUE(second.texture->needsUpload);
     drawGlyph(second.texture, second.quad, Vector{200, 100}, RGBAColor{0, 1, 0, 1});
+    const Atlas::Region region = second.texture->regionAt(second.quad);
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_FALSE(uploads[0].whole);
+    EXPECT_EQ(uploads[0].name, second.texture->name);
+    EXPECT_EQ(uploads[0].x, region.x);
+    EXPECT_EQ(uploads[0].y, region.y);
+    EXPECT_EQ(uploads[0].width, region.width);
+    EXPECT_EQ(uploads[0].height, region.height);
     const Rectangle q = second.texture->quadRects[second.quad];
     const Vector off = second.texture->quadOffsets[second.quad];
     const float x = 200 + off.x + q.width / 2, y = 100 + off.y + q.height / 2;
     EXPECT_TRUE(expectPixelAtLogic(x, y, Rgba{0, 255, 0, 255}, 3));
+    // The first glyph is still there (the rectangle replaced nothing else).
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawGlyph(first.texture, first.quad, Vector{50, 100}, RGBAColor{0, 0, 1, 1});
+    const Rectangle q1 = first.texture->quadRects[first.quad];
+    const Vector off1 = first.texture->quadOffsets[first.quad];
+    EXPECT_TRUE(
+        expectPixelAtLogic(50 + off1.x + q1.width / 2, 100 + off1.y + q1.height / 2, Rgba{0, 0, 255, 255}, 3));
+
+    // Glyphs the page holds already: nothing to upload.
+    uploads.clear();
+    ShadowFont* shadowed = ShadowFont::allocAndAutorelease()->init(face, 2, 2, 1.0f);
+    EXPECT_EQ(font->getGlyphForChar(U'I').quad, first.quad);
+    drawGlyph(first.texture, first.quad, Vector{50, 100}, RGBAColor{1, 1, 1, 1});
+    EXPECT_TRUE(uploads.empty());
+    // A shadow spread into a new glyph: that glyph's rectangle again.
+    Font::Glyph third = shadowed->getGlyphForChar(U'H');
+    ASSERT_EQ(third.texture, first.texture);
+    drawGlyph(third.texture, third.quad, Vector{300, 100}, RGBAColor{1, 1, 1, 1});
+    const Atlas::Region r3 = third.texture->regionAt(third.quad);
+    ASSERT_FALSE(uploads.empty());
+    for (const Texture2D::UploadRecord& u : uploads) {
+        EXPECT_FALSE(u.whole);
+        EXPECT_GE(u.x, r3.x);
+        EXPECT_GE(u.y, r3.y);
+        EXPECT_LE(u.x + u.width, r3.x + r3.width);
+        EXPECT_LE(u.y + u.height, r3.y + r3.height);
+    }
 
     // After a context loss every texture forgets its name; the page comes
-    // back from its CPU copy.
+    // back whole from its CPU copy.
     Texture2D::rebindStarted();
     while (Texture2D::rebindNext()) {
     }
     EXPECT_EQ(first.texture->name, Texture2D::kNoName);
+    uploads.clear();
     glClear(GL_COLOR_BUFFER_BIT);
     drawGlyph(second.texture, second.quad, Vector{200, 100}, RGBAColor{0, 0, 1, 1});
     EXPECT_TRUE(expectPixelAtLogic(x, y, Rgba{0, 0, 255, 255}, 3));
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_TRUE(uploads[0].whole);
     EXPECT_TRUE(noGLError());
 }
 

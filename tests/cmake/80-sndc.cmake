@@ -9,4 +9,11 @@ if(TARGET lf_sndc AND TARGET lf_media)
     LF_SOUND_SOURCE_DIR="${PROJECT_SOURCE_DIR}/assets/sound"
     LF_SOUNDFONT_PATH="${LF_SOUNDFONT}"
     SNDC_COMMAND="$<TARGET_FILE:sndc>")
+  # The mixer's output of the game program itself, through the wave-file
+  # driver.
+  if(TARGET nibblo AND TARGET nibblo_bundle)
+    add_dependencies(lf_sndc_tests nibblo nibblo_bundle)
+    target_link_libraries(lf_sndc_tests PRIVATE lf_prefs)
+    target_compile_definitions(lf_sndc_tests PRIVATE LF_NIBBLO_PATH="$<TARGET_FILE:nibblo>")
+  endif()
 endif()

@@ -11,9 +11,11 @@
 // the mean removed, brought to MUSIC_LOUDNESS_DB of typical loudness (the
 // median 100 ms window), peaks held at or below PEAK_CEILING_DB by the same
 // limiter run around the loop point. The music sits well under the effects
-// on purpose: the mixer plays effects as mono sources panned to the centre
-// (about 3 dB quieter than a stereo source), and a pop must stand out over
-// the music, not drown in it.
+// on purpose: the mixer plays an effect as a mono source at the sound
+// position (about 7 dB quieter than the file) and the music as a stereo
+// source (about 0 to 1 dB quieter), and in what the player hears a pop must
+// stand clearly above the music (about 10 dB over its typical loudness),
+// not drown in it.
 
 #include <string>
 
@@ -23,7 +25,7 @@
 namespace sndc {
 
 constexpr double EFFECT_LOUDNESS_DB = -10.0;
-constexpr double MUSIC_LOUDNESS_DB = -23.0;
+constexpr double MUSIC_LOUDNESS_DB = -27.0;
 constexpr double PEAK_CEILING_DB = -1.0;
 // Leading samples quieter than this are dropped from effects (up to half a
 // millisecond before the first louder one).

@@ -173,8 +173,8 @@ TEST_P(MusicLoopback, EffectsStandOutOverTheMusic) {
     for (int id : {int(POP), int(TAP), int(EAT)}) {
         sounds->play(id, 0, 1.0f);
         const double effectDb = sndc::shortTermLoudnessDb(renderSignal(RATE / 2));
-        // Clearly above: at least 3 dB louder than the music typically is.
-        EXPECT_GT(effectDb, musicDb + 3.0) << "effect " << id << " against music at " << musicDb << " dB";
+        // Clearly above: at least 6 dB louder than the music typically is.
+        EXPECT_GT(effectDb, musicDb + 6.0) << "effect " << id << " against music at " << musicDb << " dB";
     }
 }
 

@@ -6,13 +6,36 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
-cmake --build "$BUILD" --target nibblo nibblo_record_session
+cmake --build "$BUILD" --target nibblo nibblo_record_session nibblo_bundle
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
-# The environment the replay runs with (tests/program/EndToEndTest.cpp).
-for session in box1 relaunch; do
-  env -i PATH="$PATH" HOME="$TMP" XDG_DATA_HOME="$TMP/data" XDG_CACHE_HOME="$TMP/cache" \
+SESSIONS=tests/program/sessions
+
+# The environment the replay runs with (tests/program/EndToEndTest.cpp),
+# in the data folders under $1, plus the variables given after it.
+in_test_env() {
+  local home=$1
+  shift
+  env -i PATH="$PATH" HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
     SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LF_NETWORK=down LF_GAME_SERVICE=off LF_CLOUD_STORE=off \
-    LF_RANDOM_SEED=20261214 LF_BUNDLE_DIR="$PWD/$BUILD/bundle" LANG=C \
-    "$BUILD/tests/nibblo_record_session" "$session" "tests/program/sessions/$session.session"
+    LF_RANDOM_SEED=20261214 LF_BUNDLE_DIR="$PWD/$BUILD/bundle" LANG=C "$@"
+}
+
+# box1, then relaunch in the same data folder.
+for session in box1 relaunch; do
+  in_test_env "$TMP/first" "$BUILD/tests/nibblo_record_session" "$session" "$SESSIONS/$session.session"
 done
+
+# Signed in to the local game service, from a fresh data folder.
+in_test_env "$TMP/signed-in" LF_GAME_SERVICE=on LF_GAME_SERVICE_PLAYER=alice \
+  "$BUILD/tests/nibblo_record_session" achievements "$SESSIONS/achievements.session"
+
+# A second launch whose banner cache holds the feed of
+# interstitial.feed.xml with its one picture (the bundle's first background,
+# any picture the game reads serves): a first launch up to the menu makes
+# the data folders, then the cache files are put in place.
+HOME2="$TMP/promo"
+in_test_env "$HOME2" LF_QUIT_AT_MENU=1 "$BUILD/nibblo"
+cp "$SESSIONS/interstitial.feed.xml" "$HOME2/cache/nibblo/banner_config.xml"
+cp "$BUILD/bundle/back_01_640_960.raw" "$HOME2/cache/nibblo/bannerimage_71"
+in_test_env "$HOME2" "$BUILD/tests/nibblo_record_session" interstitial "$SESSIONS/interstitial.session"

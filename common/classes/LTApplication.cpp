@@ -5,7 +5,9 @@
 #include "classes/LoadingViews.h"
 #include "classes/RootView.h"
 #include "classes/helpers/Analytics2TestEventsBridge.h"
+#include "classes/helpers/LeaderboardManager.h"
 #include "classes/helpers/LocalReminders.h"
+#include "classes/helpers/WyvAchievements.h"
 #include "gfx/Texture2D.h"
 #include "helpers/Banners/BannerSystemManager.h"
 #include "native/ApplicationFunctionality.h"
@@ -33,6 +35,11 @@ protected:
 }  // namespace
 
 void LTApplication::onApplicationDidFinishLaunching(float width, float height) {
+    // The game service's eighteen achievements and three leaderboards exist
+    // before anything can count progress, sign in or report a score; their
+    // ids are made from the build configuration alone. Once per process.
+    WyvAchievements::createAll();
+    LeaderboardManager::instance().createLeaderboardIds();
     LF::Application::onApplicationDidFinishLaunching(width, height);
     LNative::ApplicationFunctionality::registerForRemoteNotifications();
     LocalReminders::cancelLocalNotifications();

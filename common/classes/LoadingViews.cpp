@@ -222,6 +222,9 @@ void StartupView::loadConfig() {
         r->openUrl(link);
         return true;
     });
+    // A link of a refused scheme gets the same alert as one no browser
+    // could open.
+    PromoLinks::setRefusalNotice(&RootView::showBrowserOffNotification);
 
     // 8. Achievement notices drawn by the game.
     static WyvAchievementsNotificationFabric fabric;

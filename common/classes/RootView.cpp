@@ -115,7 +115,7 @@ void RootView::setBoxManager(BoxManager* manager) { boxManager_ = manager; }
 void RootView::setConfigManager(ConfigManager* manager) { configManager_ = manager; }
 
 void RootView::updatePurchasesData() {
-    if (purchaseManager_ && purchaseManager_->productsCount() == 0) purchaseManager_->requestProducts();
+    if (purchaseManager_ && purchaseManager_->needsProducts()) purchaseManager_->requestProducts();
 }
 
 // ---- screens ----

@@ -98,7 +98,8 @@ public:
     // player asked for.
     void setupSocialOnce();
     void setupManualSocial() override;
-    // Asks the store for its products again when none are known.
+    // Asks the store for its products again when the last request failed
+    // or no real products are known (called each time the root is enabled).
     void updatePurchasesData();
 
     // ---- ScorerDelegate ----

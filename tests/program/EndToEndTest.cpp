@@ -2,7 +2,11 @@
 // fresh data folder: a session recorded by the game itself (menu, box 1, a
 // played run lost to the result screen, back to the menu, quit through the
 // exit popup) replays and passes; a relaunch in the same folder finds the
-// coins and the record; a changed play rule makes the replay fail.
+// coins and the record; a changed play rule makes the replay fail. Signed
+// in to the local game service, a game reaches the achievements and the
+// box's leaderboard; with a banner feed that offers a promotion between
+// games, the game screen closes it by its button and by back, and its
+// action opens the link.
 // After an intended change to the rules, screens or layout, record the
 // sessions again with scripts/record-session.sh.
 #include <gtest/gtest.h>
@@ -51,6 +55,11 @@ ProgramRun runNibblo(const std::string& home, const std::vector<std::string>& ex
     // Sanitizer builds pass their options on.
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
+    // An extra variable replaces the one of the same name above.
+    for (const std::string& e : extra) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(env, [&](const std::string& v) { return v.rfind(name, 0) == 0; });
+    }
     env.insert(env.end(), extra.begin(), extra.end());
     std::vector<char*> envp;
     for (auto& v : env) envp.push_back(v.data());
@@ -88,6 +97,18 @@ ProgramRun runNibblo(const std::string& home, const std::vector<std::string>& ex
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.output = lftest::readFile(outPath);
     return run;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
 }
 
 std::string session(const char* name) { return std::string(LF_PROGRAM_TEST_DIR) + "/sessions/" + name + ".session"; }
@@ -183,4 +204,94 @@ TEST(EndToEnd, SigtermEndsTheProgramAsClosingTheWindowDoes) {
     ASSERT_FALSE(reminders.is_discarded());
     std::string text = reminders.dump();
     for (const char* id : {"\"id\":0", "\"id\":1", "\"id\":2"}) EXPECT_NE(text.find(id), std::string::npos) << text;
+}
+
+TEST(EndToEnd, SignedInAGameReachesTheAchievementsAndTheLeaderboardAndARelaunchReportsTheRecordAgain) {
+    const std::string home = lftest::makeTempDir("e2e-service");
+    const std::vector<std::string> signedIn = {"LF_GAME_SERVICE=on", "LF_GAME_SERVICE_PLAYER=alice"};
+    std::vector<std::string> env = signedIn;
+    env.push_back("LF_TEST_PLAY=" + session("achievements"));
+    ProgramRun first = runNibblo(home, env);
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find(kPassed), std::string::npos) << first.output;
+    std::vector<nlohmann::json> games = tracked(home, "GAME_LEVEL_COMPLETED");
+    ASSERT_EQ(games.size(), 1u);
+    const int record = games[0].value("first_box_max_score", -1);
+    ASSERT_GT(record, 0);
+
+    // The game's progress reached the service: one game of twenty for the
+    // first floater, some bubbles popped.
+    const std::string player = home + "/data/nibblo/game_service/alice/";
+    nlohmann::json percents = nlohmann::json::parse(lftest::readFile(player + "achievements.json"), nullptr, false);
+    ASSERT_FALSE(percents.is_discarded()) << lftest::readFile(player + "achievements.json");
+    auto percentOf = [&](const std::string& name) {
+        for (auto& [id, value] : percents.items())
+            if (id.size() > name.size() && id.compare(id.size() - name.size() - 1, std::string::npos, "." + name) == 0)
+                return value.is_number() ? value.get<double>() : -1.0;
+        return -1.0;
+    };
+    EXPECT_DOUBLE_EQ(percentOf("acFloater1"), 5.0) << percents.dump();
+    EXPECT_GT(percentOf("acBubble1"), 0.0) << percents.dump();
+    // The game's score is on box 1's leaderboard.
+    bool scored = false;
+    for (const std::string& line : lines(lftest::readFile(player + "scores.jsonl"))) {
+        nlohmann::json score = nlohmann::json::parse(line, nullptr, false);
+        if (score.is_discarded()) continue;
+        const std::string board = score.value("leaderboard", "");
+        scored |= board.size() > 8 && board.ends_with(".lb_box1") && score.value("value", -1) == record;
+    }
+    EXPECT_TRUE(scored) << lftest::readFile(player + "scores.jsonl");
+    // The menu's achievements view was asked for, signed in.
+    const std::string calls = lftest::readFile(player + "calls.jsonl");
+    EXPECT_NE(calls.find("present 1"), std::string::npos) << calls;
+
+    // A relaunch signed in reports today's record of box 1 again.
+    const size_t before = lines(calls).size();
+    env = signedIn;
+    env.push_back("LF_TEST_PLAY=" + session("relaunch"));
+    ProgramRun second = runNibblo(home, env);
+    ASSERT_EQ(second.status, 0) << second.output;
+    std::vector<std::string> later = lines(lftest::readFile(player + "calls.jsonl"));
+    ASSERT_GT(later.size(), before);
+    std::string reported;
+    for (size_t i = before; i < later.size(); ++i)
+        if (later[i].find("report-score") != std::string::npos && later[i].find(".lb_box1 ") != std::string::npos)
+            reported += later[i] + "\n";
+    EXPECT_NE(reported.find(".lb_box1 " + std::to_string(record) + " ok"), std::string::npos)
+        << lftest::readFile(player + "calls.jsonl");
+}
+
+TEST(EndToEnd, ThePromotionBetweenGamesClosesByItsButtonAndByBackAndItsActionOpensItsLink) {
+    // A first launch up to the menu, then the banner cache holds a feed
+    // offering a promotion picture between games at every game load.
+    const std::string home = lftest::makeTempDir("e2e-promo");
+    ProgramRun warmUp = runNibblo(home, {"LF_QUIT_AT_MENU=1"});
+    ASSERT_EQ(warmUp.status, 0) << warmUp.output;
+    lftest::writeFile(home + "/cache/nibblo/banner_config.xml",
+                      lftest::readFile(std::string(LF_PROGRAM_TEST_DIR) + "/sessions/interstitial.feed.xml"));
+    lftest::writeFile(home + "/cache/nibblo/bannerimage_71",
+                      lftest::readFile(std::string(LF_PROGRAM_BUNDLE_DIR) + "/back_01_640_960.raw"));
+    // The desktop's opener, as the program finds it on PATH, notes what it
+    // was asked to open.
+    ASSERT_EQ(mkdir((home + "/bin").c_str(), 0700), 0);
+    const std::string opener = home + "/bin/xdg-open";
+    lftest::writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + home + "/opened.txt'\n");
+    ASSERT_EQ(chmod(opener.c_str(), 0700), 0);
+
+    // Three restarts, each with the picture: closed by its close button,
+    // by the back button, and after its action by its close button; the
+    // run then goes on to its loss, at the frame the recording saw it.
+    ProgramRun run =
+        runNibblo(home, {"PATH=" + home + "/bin:/usr/bin:/bin", "LF_TEST_PLAY=" + session("interstitial")});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(kPassed), std::string::npos) << run.output;
+    int shown = 0, pressed = 0;
+    for (const nlohmann::json& e : tracked(home, "ADS_AD_SHOWN"))
+        shown += e.value("type", "") == "FULLSCREEN" && e.value("place", "") == "BETWEEN_LEVELS" && e.value("ad_id", 0) == 7;
+    for (const nlohmann::json& e : tracked(home, "ADS_AD_PRESSED"))
+        pressed += e.value("type", "") == "FULLSCREEN" && e.value("place", "") == "BETWEEN_LEVELS" && e.value("ad_id", 0) == 7;
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(lftest::readFile(home + "/opened.txt"), "https://example.org/sunny-pop\n");
+    EXPECT_EQ(tracked(home, "GAME_LEVEL_COMPLETED").size(), 1u);
 }

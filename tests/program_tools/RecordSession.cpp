@@ -1,17 +1,26 @@
-// Records the session the end-to-end test replays: the game itself records
-// (test mode, record) while a scripted player goes through it headless:
-// the menu, box 1, popping bubbles for a while, then the character's
-// bubble until the run is lost, the result screen, back to the menu, the
-// exit popup's quit. A second session relaunches in the same data folder
-// and quits from the menu.
+// Records the sessions the end-to-end test replays: the game itself records
+// (test mode, record) while a scripted player goes through it headless.
+//   box1          the menu, box 1, popping bubbles for a while, then the
+//                 character's bubble until the run is lost, the result
+//                 screen, back to the menu, the exit popup's quit;
+//   relaunch      a second launch in the same data folder that quits from
+//                 the menu;
+//   achievements  as box1, signed in to the game service, and back on the
+//                 menu its achievements view opened and closed before the
+//                 quit;
+//   interstitial  box 1 restarted three times from the pause screen, each
+//                 restart offering the promotion picture of the cached
+//                 banner feed: closed by its close button, by the back
+//                 button, and after its action by its close button; then
+//                 the run is played to its loss as in box1.
 //
-//   nibblo_record_session box1|relaunch FILE
+//   nibblo_record_session box1|relaunch|achievements|interstitial FILE
 //
 // writes the session to FILE. Run it with the environment the test replays
-// with, box1 first and then relaunch in the same data folder
-// (scripts/record-session.sh does: fresh data folders, LF_RANDOM_SEED,
-// offline, no outside services). One session per process: the game hands
-// its events to the first test manager of the process.
+// with (scripts/record-session.sh does: fresh data folders, LF_RANDOM_SEED,
+// offline, the outside services the session needs, the data a session
+// starts from). One session per process: the game hands its events to the
+// first test manager of the process.
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -24,6 +33,7 @@
 #include "classes/RootView.h"
 #include "classes/game/GameScene.h"
 #include "classes/game/GameObjects/Bubble.h"
+#include "classes/helpers/banners/InterstitialBanner.h"
 #include "classes/menu/MenuView.h"
 #include "common/support/ButtonSearch.h"
 #include "core/ApplicationFacade.h"
@@ -32,7 +42,10 @@
 #include "shell/linux/Shell.h"
 #include "ios/LObject.h"
 #include "native/ApplicationFunctionality.h"
+#include "native/linux/UrlLauncher.h"
+#include "visual/widgets/Button.h"
 #include "visual/widgets/LButton.h"
+#include "visual/widgets/Popup.h"
 
 LF::Application* LF::Application::create() { return new LTApplication; }
 
@@ -105,13 +118,16 @@ bool quitFromMenu(Player& p) {
     return LNative::ApplicationFunctionality::isExitRequested();
 }
 
-bool playBoxOne(Player& p) {
-    if (!p.until([&] { return p.settledOn(RootView::VIEW_MENU); }, 3000)) return false;
-    p.frame(60);
-    p.click(p.root()->getMenuView()->getBoxElement(BOX_ID_FIRST));
-    if (!p.until([&] { return p.settledOn(RootView::VIEW_GAME); }, 3000)) return false;
-    GameView* game = p.root()->getGameView();
-    // Pop other bubbles for twenty seconds, then the character's.
+// A button of either kind with that id under the element.
+BaseElement* findButton(BaseElement* e, int id) {
+    if (Button* b = gametest::findButtonWithId<Button>(e, id)) return b;
+    return gametest::findButtonWithId<LButton>(e, id);
+}
+
+// Pops other bubbles for twenty seconds, then the character's, until the
+// run is lost; the revive offer runs out by itself; the result screen
+// goes home by the back button.
+bool loseTheRun(Player& p, GameView* game) {
     const int popUntil = p.frames + 20 * 60;
     for (int i = 0; i < 60 * 120 && !game->getActiveView(); ++i) {
         if (game->getPauseScreen()->isShown()) {
@@ -127,12 +143,74 @@ bool playBoxOne(Player& p) {
             p.frame();
     }
     if (!game->getActiveView()) return false;
-    // The revive offer runs out by itself; the result screen goes home by
-    // the back button.
     if (!p.until([&] { return game->getActiveView() == game->getResultScreen(); }, 60 * 30)) return false;
     p.frame(90);
     p.back();
+    return true;
+}
+
+GameView* openBoxOne(Player& p) {
+    if (!p.until([&] { return p.settledOn(RootView::VIEW_MENU); }, 3000)) return nullptr;
+    p.frame(60);
+    p.click(p.root()->getMenuView()->getBoxElement(BOX_ID_FIRST));
+    if (!p.until([&] { return p.settledOn(RootView::VIEW_GAME); }, 3000)) return nullptr;
+    return p.root()->getGameView();
+}
+
+bool playBoxOne(Player& p) {
+    GameView* game = openBoxOne(p);
+    return game && loseTheRun(p, game) && quitFromMenu(p);
+}
+
+bool playAndOpenAchievements(Player& p) {
+    GameView* game = openBoxOne(p);
+    if (!game || !loseTheRun(p, game)) return false;
+    if (!p.until([&] { return p.settledOn(RootView::VIEW_MENU); }, 3000)) return false;
+    p.frame(60);
+    MenuView* menu = p.root()->getMenuView();
+    BaseElement* button = findButton(menu, MenuView::BUTTON_ACHIEVEMENTS);
+    if (!button) return false;
+    p.click(button);
+    BaseElement* view = nullptr;
+    if (!p.until([&] { return (view = menu->getChildWithName(LString::createWithAscii("achievementsView"))); }, 120))
+        return false;
+    p.frame(60);
+    BaseElement* close = findButton(view, Popup::kCloseButtonID);
+    if (!close) return false;
+    p.click(close);
+    p.frame(60);
     return quitFromMenu(p);
+}
+
+bool playWithInterstitials(Player& p) {
+    GameView* game = openBoxOne(p);
+    if (!game) return false;
+    enum { BY_CLOSE_BUTTON, BY_BACK_BUTTON, AFTER_THE_ACTION };
+    for (int round : {BY_CLOSE_BUTTON, BY_BACK_BUTTON, AFTER_THE_ACTION}) {
+        p.frame(60);
+        p.back();
+        if (!game->getPauseScreen()->isShown()) return false;
+        p.frame(30);
+        BaseElement* restart = findButton(game->getPauseScreen(), PauseScreen::RESTART);
+        if (!restart) return false;
+        p.click(restart);
+        InterstitialBanner* shown = game->getInterstitial();
+        // Grown in: its buttons take touches.
+        if (!shown || !p.until([&] { return shown->getTouchModeValue(TOUCHABLE); }, 120)) return false;
+        if (!shown->getActionButton() || !shown->getCloseButton()) return false;
+        p.frame(20);
+        if (game->isPlaying()) return false;
+        if (round == AFTER_THE_ACTION) {
+            p.click(shown->getActionButton());
+            p.frame(20);
+        }
+        if (round == BY_BACK_BUTTON)
+            p.back();
+        else
+            p.click(shown->getCloseButton());
+        if (!p.until([&] { return !game->getInterstitial() && game->isPlaying(); }, 120)) return false;
+    }
+    return loseTheRun(p, game) && quitFromMenu(p);
 }
 
 bool record(const std::string& path, const std::function<bool(Player&)>& script) {
@@ -158,14 +236,26 @@ bool record(const std::string& path, const std::function<bool(Player&)>& script)
 
 int main(int argc, char** argv) {
     const std::string which = argc == 3 ? argv[1] : "";
-    if (which != "box1" && which != "relaunch") {
-        std::fprintf(stderr, "usage: %s box1|relaunch FILE\n", argv[0]);
+    std::function<bool(Player&)> script;
+    if (which == "box1")
+        script = playBoxOne;
+    else if (which == "relaunch")
+        script = quitFromMenu;
+    else if (which == "achievements")
+        script = playAndOpenAchievements;
+    else if (which == "interstitial")
+        script = playWithInterstitials;
+    if (!script) {
+        std::fprintf(stderr, "usage: %s box1|relaunch|achievements|interstitial FILE\n", argv[0]);
         return 2;
     }
     prepareApplicationFacade();
     LAutoReleasePool::instance()->clearPool(false);
     LF::InputManager::setPlatformFactory(&LF::Linux::PlatformInputManager::make);
-    if (!record(argv[2], which == "box1" ? playBoxOne : quitFromMenu)) return 1;
+    // A link the player opens starts no browser while recording; the
+    // replay has its own stand-in opener.
+    LNative::linux_impl::setSpawnFunction([](const char*, char* const*) { return pid_t(1); });
+    if (!record(argv[2], script)) return 1;
     std::printf("recorded %s\n", argv[2]);
     return 0;
 }

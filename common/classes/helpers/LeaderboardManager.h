@@ -10,7 +10,7 @@ public:
     static LeaderboardManager& instance();
 
     // Builds the three leaderboard ids ("lb_box1".."lb_box3"); later calls
-    // do nothing. Called at start-up, after the preferences exist.
+    // do nothing. The application calls it as it finishes launching.
     void createLeaderboardIds();
     // The leaderboard id of a box 0-2; null for any other box or before
     // createLeaderboardIds.

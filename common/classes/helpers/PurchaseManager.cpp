@@ -112,6 +112,13 @@ int PurchaseManager::productsCount() {
     return products ? products->count() : 0;
 }
 
+bool PurchaseManager::needsProducts() {
+    // A failed request brings the placeholders back.
+    if (fallbackActive_) return true;
+    LArray<ProductData>* products = store_ ? store_->getProducts() : nullptr;
+    return !products || products->count() == 0;
+}
+
 bool PurchaseManager::isPurchasingAvailable() { return store_ && store_->isAvailable(); }
 
 LString* PurchaseManager::getIapId(BoxId box) {

@@ -83,6 +83,10 @@ public:
     void requestProducts();
     // Placeholders while they are in use, else the store's products.
     int productsCount();
+    // The store has to be asked (again): the last product request failed,
+    // or no real products with prices are known yet (the placeholders do
+    // not count).
+    bool needsProducts();
     bool isPurchasingAvailable();
     // The product of the box for the current tier and locked boxes, or null
     // (a box other than 1 and 2, or a tier outside the three products).

@@ -41,7 +41,7 @@ constexpr int wyvStringId(int entry) { return (kWyvStringsResource << 16) | entr
 class WyvAchievements {
 public:
     // Creates the eighteen achievements in table order; later calls do
-    // nothing. Needs the preferences (the ids come from Preferences::_makeid).
+    // nothing. The application calls it as it finishes launching.
     static void createAll();
     static bool created();
     // The three achievements of a family (null before createAll).

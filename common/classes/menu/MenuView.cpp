@@ -383,22 +383,9 @@ void MenuView::update(float dt) {
 
 // ---------------------------------------------------------------- the after-load promotion
 
-Button* MenuView::provideActionButton(BaseBanner* banner) {
-    LString* text = banner ? banner->getString() : nullptr;
-    Button* b = Factory::createBasePromoButton(text ? text : Factory::string(STR_STRINGS_PLAY_NOW), 11,
-                                               IMG_COMMON_BUTTONS_promo_up);
-    if (b) b->setPos(Vector{0, -40 + ScreenSizeMgr::SCREEN_OFFSET.y});
-    return b;
-}
+Button* MenuView::provideActionButton(BaseBanner* banner) { return InterstitialBanner::createActionButton(banner, 11); }
 
-Button* MenuView::provideCloseButton(BaseBanner*) {
-    Button* b = Factory::createBaseSmallIconButton(IMG_COMMON_BUTTONS_icon_close, 7);
-    if (b) {
-        b->setAnchors(ANCHOR_CENTER, ANCHOR_TOP | ANCHOR_RIGHT);
-        b->setPos(Vector{-8.5f, 10 - ScreenSizeMgr::SCREEN_OFFSET.y});
-    }
-    return b;
-}
+Button* MenuView::provideCloseButton(BaseBanner*) { return InterstitialBanner::createCloseButton(7); }
 
 void MenuView::interstitialOpened(BaseBanner* banner) {
     if (BaseElement* shown = getChildWithName(named("interstitial"))) shown->setTouchMode(TOUCHABLE, true);

@@ -6,6 +6,8 @@
 #include "classes/helpers/Box.h"
 #include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/GameInfo.h"
+#include "classes/helpers/ad/AdAnalyticsHelper.h"
+#include "classes/helpers/banners/PromoLinks.h"
 #include "helpers/Banners/BannerFeed.h"
 #include "core/prefs/Preferences.h"
 #include "core/resources/ResourceMgr.h"
@@ -132,7 +134,7 @@ bool GameView::showInterstitialIfNeaded() {
         return false;
     }
     bool shown = false;
-    if (adManager->placeCrossPromoInterstitial(AD_LOCATION_BETWEEN_LEVELS, this, nullptr, n)) {
+    if (adManager->placeCrossPromoInterstitial(AD_LOCATION_BETWEEN_LEVELS, this, this, n)) {
         shown = true;
     } else {
         BannerSystemManager* banners = BannerSystemManager::sharedInstance();
@@ -235,6 +237,10 @@ void GameView::goToMainMenu() {
 }
 
 bool GameView::processButtonDown(L_BASE_BUTTON_EVENT event) {
+    // The promotion picture is modal: the back button closes it, and
+    // nothing beneath hears it.
+    if (InterstitialBanner* shown = getInterstitial())
+        if (shown->processButtonDown(event)) return true;
     if (event != BASE_BUTTON_BACK) return true;
     if (pauseScreen->isShown()) {
         if (pauseScreen->isCurtainOpen())
@@ -334,6 +340,43 @@ int GameView::getCurrentPack() {
     Box* box = GameInfo::getCurrentBox();
     return box ? int(box->getBoxId()) : 0;
 }
+
+// ---- the promotion between games ----
+
+namespace {
+LString* ascii(const char* text) { return LString::createWithAscii(text); }
+}  // namespace
+
+InterstitialBanner* GameView::getInterstitial() {
+    auto* shown = dynamic_cast<InterstitialBanner*>(getChildWithName(ascii("interstitial")));
+    // One that has faded out is gone, though it is removed only at the
+    // next update.
+    return shown && !shown->markedForRemoval ? shown : nullptr;
+}
+
+Button* GameView::provideActionButton(BaseBanner* banner) {
+    return InterstitialBanner::createActionButton(banner, InterstitialBanner::BUTTON_ACTION);
+}
+
+Button* GameView::provideCloseButton(BaseBanner*) {
+    return InterstitialBanner::createCloseButton(InterstitialBanner::BUTTON_CLOSE);
+}
+
+void GameView::interstitialOpened(BaseBanner* banner) {
+    if (BaseElement* shown = getInterstitial()) shown->setTouchMode(TOUCHABLE, true);
+    if (banner) AdAnalyticsHelper::logShowEvent(ascii("FULLSCREEN"), ascii("BETWEEN_LEVELS"), banner->id);
+}
+
+void GameView::interstitialActionPressed(BaseBanner* banner) {
+    Factory::playTapSound();
+    if (!banner) return;
+    AdAnalyticsHelper::logPressedEvent(ascii("FULLSCREEN"), ascii("BETWEEN_LEVELS"), banner->id);
+    PromoLinks::openLink(banner->url.get());
+}
+
+void GameView::interstitialCancelPressed(BaseBanner*) { Factory::playTapSound(); }
+
+void GameView::interstitialClosed(BaseBanner*) { adClosed.store(true, std::memory_order_release); }
 
 void GameView::popupClosed(Popup*) { scene->setPause(false); }
 void GameView::popupClosePressed(Popup*) { Factory::playTapSound(); }

@@ -16,7 +16,8 @@
 //   (true), which shows the pause screen; setEnabled(true) never resumes (a
 //   reactivation that follows a full-screen ad is read with
 //   takeAdJustClosed());
-// - the back button reaches processButtonDown through the view stack;
+// - the back button reaches processButtonDown through the view stack (a
+//   promotion picture on the screen takes it first and closes);
 // - each frame after its own update: AlertPopups::instance().update(the
 //   current screen), and once WyvAchievementNotificationView::setHostSource
 //   with the current screen, so alerts and achievement notices show here.
@@ -29,6 +30,7 @@
 #include "classes/game/views/ResultScreen.h"
 #include "classes/game/views/ReviveScreen.h"
 #include "classes/helpers/ad/AdSystemManager.h"
+#include "classes/helpers/banners/InterstitialBanner.h"
 #include "core/View.h"
 #include "res_gen/Resources.h"
 #include "visual/widgets/Popup.h"
@@ -50,7 +52,8 @@ class GameView : public View,
                  public PauseScreenDelegate,
                  public ReviveScreenDelegate,
                  public GameHudDelegate,
-                 public AdSystemViewDelegate {
+                 public AdSystemViewDelegate,
+                 public InterstitialBannerDelegate {
 public:
     enum ChildView : int { RESULT_VIEW = 0, REVIVE_VIEW = 1 };
     static constexpr int kGameMusic = RES_SND_GAME_MUSIC;
@@ -125,6 +128,18 @@ public:
 
     // ---- AdSystemViewDelegate (any thread) ----
     void onViewInterstitialClosed(bool isVideo) override;
+
+    // ---- InterstitialBannerDelegate: the promotion between games ----
+    // Its close ends like a full-screen ad's: the next update resumes the
+    // run (the scene stays paused while the picture is up).
+    void interstitialActionPressed(BaseBanner* banner) override;
+    void interstitialCancelPressed(BaseBanner* banner) override;
+    void interstitialOpened(BaseBanner* banner) override;
+    void interstitialClosed(BaseBanner* banner) override;
+    Button* provideActionButton(BaseBanner* banner) override;
+    Button* provideCloseButton(BaseBanner* banner) override;
+    // The promotion picture on the screen, or null.
+    InterstitialBanner* getInterstitial();
 
     GameScene* getScene() const { return scene; }
     GameHud* getHud() const { return hud; }

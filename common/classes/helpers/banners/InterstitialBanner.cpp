@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "classes/common/Factory.h"
 #include "classes/helpers/banners/PromoLinks.h"
 #include "gfx/ScreenSizeMgr.h"
+#include "res_gen/Resources.h"
 #include "visual_res/images/Image.h"
 
 namespace {
@@ -33,6 +35,23 @@ float InterstitialBanner::fitScale(Vector pictureSize, Vector physical, Vector f
     if (r < 14.0f / 9.0f) return byHeight;
     if (r < 16.0f / 9.0f) return byWidth;
     return byHeight;
+}
+
+Button* InterstitialBanner::createActionButton(BaseBanner* b, int id) {
+    LString* text = b ? b->getString() : nullptr;
+    Button* button = Factory::createBasePromoButton(text ? text : Factory::string(STR_STRINGS_PLAY_NOW), id,
+                                                    IMG_COMMON_BUTTONS_promo_up);
+    if (button) button->setPos(Vector{0, -40 + ScreenSizeMgr::SCREEN_OFFSET.y});
+    return button;
+}
+
+Button* InterstitialBanner::createCloseButton(int id) {
+    Button* button = Factory::createBaseSmallIconButton(IMG_COMMON_BUTTONS_icon_close, id);
+    if (button) {
+        button->setAnchors(ANCHOR_CENTER, ANCHOR_TOP | ANCHOR_RIGHT);
+        button->setPos(Vector{-8.5f, 10 - ScreenSizeMgr::SCREEN_OFFSET.y});
+    }
+    return button;
 }
 
 InterstitialBanner* InterstitialBanner::initWithBannerAndDelegate(BaseBanner* b, InterstitialBannerDelegate* d) {

@@ -40,6 +40,13 @@ public:
     // otherwise.
     static float fitScale(Vector picture, Vector physical, Vector full);
 
+    // The buttons both owners (the menu, the game screen) give the picture:
+    // the promotion button with the banner's text (string 50 without one),
+    // 40 above the bottom, and the small close icon at the top right.
+    // Autoreleased; the ids are the owner's.
+    static Button* createActionButton(BaseBanner* banner, int id);
+    static Button* createCloseButton(int id);
+
     void update(float dt) override;
     bool processTouchDown(float px, float py, int index) override;
     bool processTouchUp(float px, float py, int index) override;

@@ -15,6 +15,10 @@ Opener& installedOpener() {
     static Opener opener;
     return opener;
 }
+RefusalNotice& installedNotice() {
+    static RefusalNotice notice;
+    return notice;
+}
 }  // namespace
 
 bool isInternalLink(LString* link) {
@@ -33,8 +37,12 @@ bool openLink(LString* link) {
             if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
         return true;
     };
-    // Feed links of any other scheme are dropped without a word.
-    if (!startsWith("http://") && !startsWith("https://") && !startsWith("lk:app:")) return false;
+    // Feed links of any other scheme are never handed on; the player
+    // hears that the link cannot be opened.
+    if (!startsWith("http://") && !startsWith("https://") && !startsWith("lk:app:")) {
+        if (RefusalNotice& notice = installedNotice()) notice();
+        return false;
+    }
     // The opener starts the desktop's opener with an argument vector,
     // never through a shell.
     if (Opener& opener = installedOpener()) return opener(link);
@@ -42,6 +50,8 @@ bool openLink(LString* link) {
 }
 
 void setOpener(Opener opener) { installedOpener() = std::move(opener); }
+
+void setRefusalNotice(RefusalNotice notice) { installedNotice() = std::move(notice); }
 
 bool openOwnStorePage() {
     return LNative::ApplicationFunctionality::openStore(LString::createWithUtf8(LBuildConfig::OWN_STORE_ID));

@@ -31,11 +31,11 @@ in_test_env "$TMP/signed-in" LF_GAME_SERVICE=on LF_GAME_SERVICE_PLAYER=alice \
   "$BUILD/tests/nibblo_record_session" achievements "$SESSIONS/achievements.session"
 
 # A second launch whose banner cache holds the feed of
-# interstitial.feed.xml with its one picture (the bundle's first background,
-# any picture the game reads serves): a first launch up to the menu makes
-# the data folders, then the cache files are put in place.
+# interstitial.feed.xml with its one picture: a first launch up to the menu
+# makes the data folders and draws the picture (its last frame; any picture
+# serves), then the cache files are put in place.
 HOME2="$TMP/promo"
-in_test_env "$HOME2" LF_QUIT_AT_MENU=1 "$BUILD/nibblo"
+in_test_env "$HOME2" LF_QUIT_AT_MENU=1 LF_WINDOW_SIZE=320x480 LF_SCREENSHOT="$HOME2/picture.png" "$BUILD/nibblo"
 cp "$SESSIONS/interstitial.feed.xml" "$HOME2/cache/nibblo/banner_config.xml"
-cp "$BUILD/bundle/back_01_640_960.raw" "$HOME2/cache/nibblo/bannerimage_71"
+cp "$HOME2/picture.png" "$HOME2/cache/nibblo/bannerimage_71"
 in_test_env "$HOME2" "$BUILD/tests/nibblo_record_session" interstitial "$SESSIONS/interstitial.session"

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "core/ApplicationFacade.h"
+#include "native/AlertPresenter.h"
+#include "native/MainQueue.h"
 
 namespace LF::Autotest {
 
@@ -146,6 +148,13 @@ void Player::deliver(const Proto::Control& c, ApplicationFacade& facade) {
             break;
         }
         case Proto::Control::UPDATE_DELTA:
+            // As the shell does before a frame's update: the work other
+            // threads and the platform's services (store, game service)
+            // handed to the main thread, and the answers to alerts, reach
+            // the game first. Recorded sessions step one update a frame, so
+            // the replay sees them at the same step as the recording did.
+            LNative::MainQueue::drain();
+            AlertPresenter::deliverPendingAnswers();
             facade.update(c.update_delta().delta());
             facade.draw();
             break;

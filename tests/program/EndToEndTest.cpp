@@ -225,7 +225,7 @@ TEST(EndToEnd, SignedInAGameReachesTheAchievementsAndTheLeaderboardAndARelaunchR
     nlohmann::json percents = nlohmann::json::parse(lftest::readFile(player + "achievements.json"), nullptr, false);
     ASSERT_FALSE(percents.is_discarded()) << lftest::readFile(player + "achievements.json");
     auto percentOf = [&](const std::string& name) {
-        for (auto& [id, value] : percents.items())
+        for (auto& [id, value] : percents["percents"].items())
             if (id.size() > name.size() && id.compare(id.size() - name.size() - 1, std::string::npos, "." + name) == 0)
                 return value.is_number() ? value.get<double>() : -1.0;
         return -1.0;
@@ -262,15 +262,17 @@ TEST(EndToEnd, SignedInAGameReachesTheAchievementsAndTheLeaderboardAndARelaunchR
 }
 
 TEST(EndToEnd, ThePromotionBetweenGamesClosesByItsButtonAndByBackAndItsActionOpensItsLink) {
-    // A first launch up to the menu, then the banner cache holds a feed
-    // offering a promotion picture between games at every game load.
+    // A first launch up to the menu (its last frame serves as the
+    // picture), then the banner cache holds a feed offering a promotion
+    // picture between games at every game load (scripts/record-session.sh
+    // prepares the recording alike).
     const std::string home = lftest::makeTempDir("e2e-promo");
-    ProgramRun warmUp = runNibblo(home, {"LF_QUIT_AT_MENU=1"});
+    ProgramRun warmUp =
+        runNibblo(home, {"LF_QUIT_AT_MENU=1", "LF_WINDOW_SIZE=320x480", "LF_SCREENSHOT=" + home + "/picture.png"});
     ASSERT_EQ(warmUp.status, 0) << warmUp.output;
     lftest::writeFile(home + "/cache/nibblo/banner_config.xml",
                       lftest::readFile(std::string(LF_PROGRAM_TEST_DIR) + "/sessions/interstitial.feed.xml"));
-    lftest::writeFile(home + "/cache/nibblo/bannerimage_71",
-                      lftest::readFile(std::string(LF_PROGRAM_BUNDLE_DIR) + "/back_01_640_960.raw"));
+    lftest::writeFile(home + "/cache/nibblo/bannerimage_71", lftest::readFile(home + "/picture.png"));
     // The desktop's opener, as the program finds it on PATH, notes what it
     // was asked to open.
     ASSERT_EQ(mkdir((home + "/bin").c_str(), 0700), 0);

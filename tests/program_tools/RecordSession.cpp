@@ -118,10 +118,17 @@ bool quitFromMenu(Player& p) {
     return LNative::ApplicationFunctionality::isExitRequested();
 }
 
-// A button of either kind with that id under the element.
+// Tells why the scripted player stopped; false.
+bool stuck(const char* why) {
+    std::fprintf(stderr, "the scripted player is stuck: %s\n", why);
+    return false;
+}
+
+// A button of the screen's own kit (LButton) with that id under the
+// element, else a framework button (the promotion elements' kind).
 BaseElement* findButton(BaseElement* e, int id) {
-    if (Button* b = gametest::findButtonWithId<Button>(e, id)) return b;
-    return gametest::findButtonWithId<LButton>(e, id);
+    if (LButton* b = gametest::findButtonWithId<LButton>(e, id)) return b;
+    return gametest::findButtonWithId<Button>(e, id);
 }
 
 // Pops other bubbles for twenty seconds, then the character's, until the
@@ -164,19 +171,24 @@ bool playBoxOne(Player& p) {
 
 bool playAndOpenAchievements(Player& p) {
     GameView* game = openBoxOne(p);
-    if (!game || !loseTheRun(p, game)) return false;
-    if (!p.until([&] { return p.settledOn(RootView::VIEW_MENU); }, 3000)) return false;
+    if (!game || !loseTheRun(p, game)) return stuck("box 1 was not played to its end");
+    if (!p.until([&] { return p.settledOn(RootView::VIEW_MENU); }, 3000)) return stuck("no menu after the game");
     p.frame(60);
     MenuView* menu = p.root()->getMenuView();
-    BaseElement* button = findButton(menu, MenuView::BUTTON_ACHIEVEMENTS);
-    if (!button) return false;
+    // The top bar's button (the hidden settings screen has buttons of the
+    // same id).
+    BaseElement* button = nullptr;
+    for (int i = 0; i < menu->getChildren()->count() && !button; ++i)
+        if (auto* b = dynamic_cast<LButton*>(menu->getChildren()->safeObjectAtIndex(i)))
+            if (b->buttonID == MenuView::BUTTON_ACHIEVEMENTS) button = b;
+    if (!button) return stuck("no achievements button");
     p.click(button);
     BaseElement* view = nullptr;
     if (!p.until([&] { return (view = menu->getChildWithName(LString::createWithAscii("achievementsView"))); }, 120))
-        return false;
+        return stuck("no achievements view");
     p.frame(60);
     BaseElement* close = findButton(view, Popup::kCloseButtonID);
-    if (!close) return false;
+    if (!close) return stuck("no close button on the achievements view");
     p.click(close);
     p.frame(60);
     return quitFromMenu(p);
@@ -184,22 +196,23 @@ bool playAndOpenAchievements(Player& p) {
 
 bool playWithInterstitials(Player& p) {
     GameView* game = openBoxOne(p);
-    if (!game) return false;
+    if (!game) return stuck("box 1 did not open");
     enum { BY_CLOSE_BUTTON, BY_BACK_BUTTON, AFTER_THE_ACTION };
     for (int round : {BY_CLOSE_BUTTON, BY_BACK_BUTTON, AFTER_THE_ACTION}) {
         p.frame(60);
         p.back();
-        if (!game->getPauseScreen()->isShown()) return false;
+        if (!game->getPauseScreen()->isShown()) return stuck("back did not pause");
         p.frame(30);
         BaseElement* restart = findButton(game->getPauseScreen(), PauseScreen::RESTART);
-        if (!restart) return false;
+        if (!restart) return stuck("no restart button");
         p.click(restart);
         InterstitialBanner* shown = game->getInterstitial();
         // Grown in: its buttons take touches.
-        if (!shown || !p.until([&] { return shown->getTouchModeValue(TOUCHABLE); }, 120)) return false;
-        if (!shown->getActionButton() || !shown->getCloseButton()) return false;
+        if (!shown || !p.until([&] { return shown->getTouchModeValue(TOUCHABLE); }, 120))
+            return stuck("no promotion picture grew in");
+        if (!shown->getActionButton() || !shown->getCloseButton()) return stuck("the picture has no buttons");
         p.frame(20);
-        if (game->isPlaying()) return false;
+        if (game->isPlaying()) return stuck("the run goes on under the picture");
         if (round == AFTER_THE_ACTION) {
             p.click(shown->getActionButton());
             p.frame(20);
@@ -208,7 +221,8 @@ bool playWithInterstitials(Player& p) {
             p.back();
         else
             p.click(shown->getCloseButton());
-        if (!p.until([&] { return !game->getInterstitial() && game->isPlaying(); }, 120)) return false;
+        if (!p.until([&] { return !game->getInterstitial() && game->isPlaying(); }, 120))
+            return stuck("the run did not go on after the picture");
     }
     return loseTheRun(p, game) && quitFromMenu(p);
 }

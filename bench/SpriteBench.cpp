@@ -25,7 +25,7 @@
 #include "gfx/Texture2D.h"
 #include "ios/LObject.h"
 #include "visual/BaseElement.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace {
 

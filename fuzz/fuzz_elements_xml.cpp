@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 #include "ios/XMLDocument.h"
 #include "visual/BaseElement.h"
-#include "visual_res/factory/ElementFactory.h"
+#include "visual/factory/ElementFactory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     XMLDocument* doc = XMLDocument::create();

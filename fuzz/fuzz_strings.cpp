@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/prefs/LocalizedStrings.h"
+#include "prefs/LocalizedStrings.h"
 #include "ios/XMLDocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,7 +3,7 @@
 fuzz/corpus/prefs/. Standard library only, so the seeds are the same on
 every machine. Run it again after changing it and commit the result.
 
-The layout is the one lframework/core/prefs/linux/PreferencesFile.h
+The layout is the one lframework/prefs/linux/PreferencesFile.h
 describes.
 """
 import os

@@ -2,7 +2,7 @@
 // The game's preferences: the framework's store plus the first-run
 // defaults and a saved counter increment.
 
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 
 class LTPreferences : public Preferences {
 public:

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gfx/ScreenSizeMgr.h"
-#include "helpers/math/LRandom.h"
+#include "math/LRandom.h"
 #include "ios/LData.h"
 #include "ios/LString.h"
 #include "res_gen/Resources.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 
 namespace LF {
 namespace ParticleSystem {

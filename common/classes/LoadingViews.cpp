@@ -26,7 +26,7 @@
 #include "res_gen/Resources.h"
 #include "visual/fonts/FontGeneric.h"
 #include "visual/primitives/RectangleElement.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 #include "classes/menu/MenuView.h"
 

@@ -21,7 +21,7 @@
 #include <functional>
 
 #include "core/View.h"
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "visual/Timeline.h"
 
 class AdsParameters;

@@ -3,7 +3,7 @@
 // checked without a graphics context: the scissor box of a logic rectangle
 // and the cells of a tiled fill.
 
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 
 struct ScissorBox {
     int x, y, width, height;

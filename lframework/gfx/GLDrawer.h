@@ -11,7 +11,7 @@
 // (DrawMode below matches them).
 
 #include "gfx/DrawLayout.h"
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 
 class TexturedShader;
 class Texture2D;

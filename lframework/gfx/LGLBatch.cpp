@@ -2,7 +2,7 @@
 
 #include "gfx/GLDrawer.h"
 #include "gfx/ScreenSizeMgr.h"
-#include "helpers/math/LMath.h"
+#include "math/LMath.h"
 
 LGLBatch::LGLBatch() { resetToDefaults(); }
 

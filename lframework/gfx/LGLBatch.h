@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <deque>
 
-#include "helpers/math/Geometry.h"
-#include "helpers/math/Matrix3x3.h"
+#include "math/Geometry.h"
+#include "math/Matrix3x3.h"
 
 class LGLBatch {
 public:

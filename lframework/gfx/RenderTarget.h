@@ -11,7 +11,7 @@
 // into again. Main thread only, with the GL context current. The header is
 // free of GL.
 
-#include "helpers/math/Matrix3x3.h"
+#include "math/Matrix3x3.h"
 
 class RenderTarget {
 public:

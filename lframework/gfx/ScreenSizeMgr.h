@@ -16,7 +16,7 @@
 
 #include <mutex>
 
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 
 class BaseElement;
 

@@ -15,7 +15,7 @@
 #include "gfx/GLDrawer.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/QuadBatch.h"
-#include "helpers/math/Matrix3x3.h"
+#include "math/Matrix3x3.h"
 #include "ios/LData.h"
 #include "ios/LString.h"
 #include "native/ImageChecker.h"

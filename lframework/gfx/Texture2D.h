@@ -21,7 +21,7 @@
 
 #include "gfx/image/PictureDecoder.h"
 #include "gfx/image/PixelFormat.h"
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 #include "ios/LObject.h"
 #include "ios/LString.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "native/sys/Files.h"
+#include "sys/Files.h"
 
 namespace {
 

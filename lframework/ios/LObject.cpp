@@ -1,6 +1,6 @@
 #include "ios/LObject.h"
 
-#include "native/sys/Thread.h"
+#include "sys/Thread.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "media/Ima4.h"
-#include "native/sys/Files.h"
+#include "sys/Files.h"
 
 namespace caf {
 

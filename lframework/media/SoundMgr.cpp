@@ -5,8 +5,8 @@
 
 #include <atomic>
 
-#include "core/prefs/Preferences.h"
-#include "core/resources/ResourceMgr.h"
+#include "prefs/Preferences.h"
+#include "resources/ResourceMgr.h"
 #include "ios/LString.h"
 #include "media/MovieMgr.h"
 

@@ -1,6 +1,6 @@
 #include "net/InAppPurchase.h"
 
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 
 ProductData* ProductData::create() {
     ProductData* p = new ProductData;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "native/ApplicationFunctionality.h"
 #include "native/FileManager.h"
 #include "native/MainQueue.h"

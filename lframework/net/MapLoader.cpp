@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "native/FileManager.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "gfx/ElementBlend.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/ScreenSizeMgr.h"
-#include "helpers/math/LMath.h"
+#include "math/LMath.h"
 #include "visual/Action.h"
 #include "visual/Timeline.h"
 

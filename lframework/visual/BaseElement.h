@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "helpers/math/Geometry.h"
-#include "helpers/math/Matrix3x3.h"
+#include "math/Geometry.h"
+#include "math/Matrix3x3.h"
 #include "ios/LObject.h"
 #include "ios/LString.h"
 #include "visual/ElementTypes.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 #include "ios/LObject.h"
 #include "visual/Action.h"
 #include "visual/ElementTypes.h"

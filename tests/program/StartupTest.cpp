@@ -14,7 +14,7 @@
 #include "classes/helpers/PurchaseManager.h"
 #include "classes/helpers/ad/AdsParameters.h"
 #include "core/ApplicationFacade.h"
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "gfx/GLFrame.h"
 #include "helpers/Banners/BannerSystemManager.h"
 #include "ios/LData.h"

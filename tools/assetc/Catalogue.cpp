@@ -101,7 +101,7 @@ std::string catalogueHeader(const CatalogueInput& in) {
     h << "// The game's resource catalogue: the resource table RES_DATA (row =\n"
          "// resource id), the packs, and the names of resources, atlas quads,\n"
          "// strings, element-tree timelines and named elements.\n\n";
-    h << "#include \"core/resources/ResTable.h\"\n\nclass LString;\n\n";
+    h << "#include \"resources/ResTable.h\"\n\nclass LString;\n\n";
     h << "inline constexpr int RES_COUNT = " << m.resources.size() << ";\n";
     h << "extern const ResRecord RES_DATA[" << m.resources.size() << "];\n\n";
     h << "// Entries of each resource (paths and info records are made by\n// initResourceCatalogue).\n";

@@ -9,7 +9,7 @@
 #include "native/AlertPresenter.h"
 #include "res_gen/Resources.h"
 #include "visual/widgets/LButton.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "classes/LTResourceMgr.h"
 #include "classes/common/LTPopup.h"
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "media/SoundMgr.h"
 #include "res_gen/Resources.h"
@@ -15,7 +15,7 @@
 #include "visual/widgets/Button.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/ToggleButton.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace Factory {
 

@@ -10,7 +10,7 @@
 // art, added to the parent. The pressed look of a button shows its caption
 // or icon at 0.9 of its size unless said otherwise.
 
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 
 class BaseElement;
 class Button;

@@ -5,7 +5,7 @@
 #include "gfx/ScreenSizeMgr.h"
 #include "res_gen/Resources.h"
 #include "visual/Timeline.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 void LTPopup::addShowTimelines() {
     Timeline* t = Timeline::createWithMaxKeyFramesOnTrack(4);

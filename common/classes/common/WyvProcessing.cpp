@@ -5,7 +5,7 @@
 #include "res_gen/Resources.h"
 #include "visual/Timeline.h"
 #include "visual/text/Text.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 WyvProcessing* WyvProcessing::create(ProcessingDelegate* delegate) {
     WyvProcessing* p = LAlloc<WyvProcessing>();

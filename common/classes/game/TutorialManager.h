@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 #include "ios/LObject.h"
 
 class Bubble;

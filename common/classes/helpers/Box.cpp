@@ -1,7 +1,7 @@
 #include "classes/helpers/Box.h"
 
 #include "classes/helpers/GameInfo.h"
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 
 Box* Box::createWithParams(BoxId id) {
     Box* box = new Box;

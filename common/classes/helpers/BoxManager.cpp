@@ -4,7 +4,7 @@
 
 #include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/GameInfo.h"
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "helpers/cloud/CloudStorage.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "classes/game/BoxParameters/MapParser.h"
 #include "classes/helpers/Box.h"
 #include "classes/helpers/GameInfo.h"
-#include "core/prefs/Preferences.h"
-#include "core/resources/ResourceMgr.h"
-#include "helpers/math/LRandom.h"
+#include "prefs/Preferences.h"
+#include "resources/ResourceMgr.h"
+#include "math/LRandom.h"
 #include "native/ApplicationFunctionality.h"
 #include "native/FileManager.h"
 

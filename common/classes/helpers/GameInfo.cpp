@@ -6,7 +6,7 @@
 
 #include "classes/LTPreferences.h"
 #include "classes/helpers/Box.h"
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "native/DateTime.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "classes/helpers/LeaderboardManager.h"
 
 #include "classes/helpers/GameInfo.h"
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "helpers/gamecenter/SocialGamingNetwork.h"
 
 namespace {

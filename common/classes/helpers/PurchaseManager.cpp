@@ -3,7 +3,7 @@
 #include "classes/helpers/BoxManager.h"
 #include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/GameInfo.h"
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "native/Device.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "classes/helpers/Box.h"
 #include "classes/helpers/BoxManager.h"
 #include "classes/helpers/GameInfo.h"
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "ios/LNumber.h"
 
 namespace {

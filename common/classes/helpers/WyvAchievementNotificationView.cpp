@@ -7,7 +7,7 @@
 #include "visual/Timeline.h"
 #include "visual/primitives/RectangleElement.h"
 #include "visual/text/Text.h"
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "helpers/achievements/Achievement.h"
 #include "helpers/servicefiles/ServiceFiles.h"
 #include "native/Paths.h"

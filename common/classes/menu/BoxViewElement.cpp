@@ -8,8 +8,8 @@
 #include "gfx/ScreenSizeMgr.h"
 #include "res_gen/Resources.h"
 #include "visual/text/Text.h"
-#include "visual_res/images/FlashAnimation.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/FlashAnimation.h"
+#include "visual/images/Image.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "classes/helpers/banners/MoreGamesBanner.h"
 #include "classes/helpers/banners/PromoLinks.h"
 #include "classes/menu/ServiceViews.h"
-#include "core/prefs/Preferences.h"
-#include "core/resources/ResourceMgr.h"
+#include "prefs/Preferences.h"
+#include "resources/ResourceMgr.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "helpers/Banners/BannerSystemManager.h"
 #include "helpers/cloud/CloudStorage.h"
@@ -29,7 +29,7 @@
 #include "visual/text/Text.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/ScrollableContainer.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "core/View.h"
 #include "visual/widgets/Popup.h"
 #include "visual/widgets/Processing.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 class CloudPopups;
 class LDictionary;

@@ -18,7 +18,7 @@
 #include "visual/text/Text.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/ScrollableContainer.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace ServiceViews {
 

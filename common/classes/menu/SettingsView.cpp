@@ -5,7 +5,7 @@
 #include "classes/common/WyvProcessing.h"
 #include "classes/helpers/GameInfo.h"
 #include "classes/menu/MenuView.h"
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "helpers/cloud/CloudStorage.h"
 #include "media/SoundMgr.h"
@@ -15,7 +15,7 @@
 #include "visual/text/Text.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/ToggleButton.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace {
 // A disabled button is drawn faded.

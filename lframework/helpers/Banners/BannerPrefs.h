@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 
 namespace Banners::prefs {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "helpers/Banners/BannerPrefs.h"
 #include "helpers/Banners/BaseBanner.h"

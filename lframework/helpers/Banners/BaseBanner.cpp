@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "helpers/Banners/BannerFeed.h"
 #include "native/ApplicationFunctionality.h"
 #include "native/FileManager.h"

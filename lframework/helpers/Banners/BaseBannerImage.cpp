@@ -7,7 +7,7 @@
 #include "helpers/Banners/BaseBanner.h"
 #include "native/FileManager.h"
 #include "native/ImageChecker.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 Image* BaseBanner::getImage(bool rgb565) {
     LString* path = getImagePath();

@@ -5,7 +5,7 @@
 
 #include "helpers/Banners/BannerFeed.h"
 #include "helpers/Banners/BannerPrefs.h"
-#include "helpers/math/LRandom.h"
+#include "math/LRandom.h"
 #include "native/DateTime.h"
 
 int InterstitialBannerSystem::showsThisSession = 0;

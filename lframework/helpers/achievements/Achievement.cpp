@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "helpers/achievements/AchievementNotification.h"
 #include "ios/LNumber.h"
 

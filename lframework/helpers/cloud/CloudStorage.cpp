@@ -1,6 +1,6 @@
 #include "helpers/cloud/CloudStorage.h"
 
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 
 namespace {
 LString* makeKey(const char* text) {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/prefs/Preferences.h"
-#include "core/resources/ResourceMgr.h"
+#include "prefs/Preferences.h"
+#include "resources/ResourceMgr.h"
 #include "ios/LNumber.h"
 #include "native/Device.h"
 #include "native/MainQueue.h"

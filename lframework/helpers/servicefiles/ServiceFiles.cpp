@@ -7,7 +7,7 @@
 #include "native/BoundedJson.h"
 #include "native/FileManager.h"
 #include "native/Paths.h"
-#include "native/sys/Files.h"
+#include "sys/Files.h"
 
 namespace LServices {
 

@@ -4,7 +4,7 @@
 
 #include <AL/al.h>
 
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "ios/LString.h"
 #include "media/CafFile.h"
 #include "media/SoundMgrImpl.h"

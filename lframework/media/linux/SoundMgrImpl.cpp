@@ -9,7 +9,7 @@
 #include <atomic>
 #include <new>
 
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "media/OALSound.h"
 #include "media/linux/ALState.h"
 #include "media/linux/AudioDevice.h"

@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "ios/LString.h"
 #include "media/MovieMgr.h"
 #include "media/SoundMgr.h"

@@ -1,6 +1,6 @@
 #include "native/FileManager.h"
 
-#include "native/sys/Files.h"
+#include "sys/Files.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -8,7 +8,7 @@
 #include "gfx/Texture2D.h"
 #include "ios/LString.h"
 #include "visual/fonts/FontTexture2D.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 FontAdapter* FontAdapter::allocAndAutorelease() { return LAutorelease(new FontAdapter); }
 

@@ -10,7 +10,7 @@
 #include "gfx/Texture2D.h"
 #include "visual/fonts/Font.h"
 #include "visual/fonts/FontGeneric.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 class FontAdapter : public FontGeneric {
 public:

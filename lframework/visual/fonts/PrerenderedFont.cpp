@@ -7,7 +7,7 @@
 #include "gfx/Texture2D.h"
 #include "ios/LDictionary.h"
 #include "ios/LString.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace {
 bool isSpace(char32_t c) { return c == U' ' || c == U'\u00A0' || c == U'\u2006'; }

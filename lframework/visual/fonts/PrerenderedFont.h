@@ -8,7 +8,7 @@
 
 #include "ios/LDictionary.h"
 #include "visual/fonts/FontGeneric.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 class Texture2D;
 

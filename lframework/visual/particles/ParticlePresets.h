@@ -23,7 +23,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 
 namespace LF {
 namespace ParticleSystem {

@@ -5,7 +5,7 @@
 
 #include "gfx/ElementBlend.h"
 #include "gfx/LGLBatch.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace LF {
 namespace ParticleSystem {

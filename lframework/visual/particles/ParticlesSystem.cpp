@@ -6,9 +6,9 @@
 
 #include "gfx/ScreenSizeMgr.h"
 #include "gfx/Texture2D.h"
-#include "helpers/math/LRandom.h"
+#include "math/LRandom.h"
 #include "visual/primitives/ImageMultiDrawer.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "gfx/Texture2D.h"
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 #include "ios/LObject.h"
 #include "visual/BaseElement.h"
 #include "visual/primitives/ImageMultiDrawer.h"

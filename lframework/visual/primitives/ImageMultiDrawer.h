@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gfx/Texture2D.h"
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 #include "visual/BaseElement.h"
 
 class TexturedShader;

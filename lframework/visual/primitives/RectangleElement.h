@@ -7,7 +7,7 @@
 // and a nested scissor element switches the test off for the rest of its
 // parent's children.
 
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 #include "visual/BaseElement.h"
 
 class RectangleElement : public BaseElement {

@@ -12,7 +12,7 @@
 // With batch set, all quads of one element (and its children's textured
 // quads) go out in one draw call.
 
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 class TiledImage : public Image {
 public:

@@ -24,7 +24,7 @@
 
 #include <vector>
 
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 #include "visual/BaseElement.h"
 
 class FontGeneric;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/PictureAtlas.h"
 #include "gfx/QuadBatch.h"
@@ -16,7 +16,7 @@
 #include "ios/XMLNode.h"
 #include "visual/fonts/FontGeneric.h"
 #include "visual/primitives/ImageMultiDrawer.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 #include "visual/BaseElement.h"
 #include "visual/fonts/FontGeneric.h"
 #include "visual/primitives/ImageMultiDrawer.h"

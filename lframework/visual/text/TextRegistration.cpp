@@ -4,7 +4,7 @@
 // referenced, so the build forces this one in through its symbol
 // lfTextElementFactoryHook (see the text fragment of the build).
 #include "visual/text/Text.h"
-#include "visual_res/factory/ElementFactory.h"
+#include "visual/factory/ElementFactory.h"
 
 namespace {
 

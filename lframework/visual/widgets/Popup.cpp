@@ -2,7 +2,7 @@
 
 #include "core/View.h"
 #include "visual/primitives/TiledImage.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 LObject* Popup::init() {
     BaseElement::init();

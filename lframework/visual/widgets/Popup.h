@@ -11,7 +11,7 @@
 // closing (hidePopup) -> closed (hide timeline finished: popupClosed, then
 // the popup is removed from its parent at the parent's next update).
 
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 #include "visual/BaseElement.h"
 #include "visual/Timeline.h"
 #include "visual/widgets/Button.h"

@@ -9,7 +9,7 @@
 #include "gfx/GLDrawer.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/ScissorTest.h"
-#include "helpers/math/LMath.h"
+#include "math/LMath.h"
 #include "native/Device.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "classes/LTResourceMgr.h"
 #include "gfx/ScreenSizeMgr.h"
-#include "helpers/math/LRandom.h"
+#include "math/LRandom.h"
 #include "ios/LString.h"
 #include "res_gen/Resources.h"
 #include "support/TestDirs.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "classes/helpers/GameInfo.h"
-#include "core/prefs/linux/PreferencesFile.h"
+#include "prefs/linux/PreferencesFile.h"
 #include "helpers/cloud/CloudStorage.h"
 #include "ios/XMLDocument.h"
 #include "native/DateTime.h"

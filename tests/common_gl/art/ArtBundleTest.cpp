@@ -20,8 +20,8 @@
 #include "res_gen/Resources.h"
 #include "support_gl/GLTestSupport.h"
 #include "visual/Timeline.h"
-#include "visual_res/flashproto/ElementSerialization.pb.h"
-#include "visual_res/images/FlashAnimation.h"
+#include "visual/flashproto/ElementSerialization.pb.h"
+#include "visual/images/FlashAnimation.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "res_gen/Resources.h"
 #include "support_gl/GLTestSupport.h"
 #include "visual/Timeline.h"
-#include "visual_res/images/FlashAnimation.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/FlashAnimation.h"
+#include "visual/images/Image.h"
 
 namespace {
 

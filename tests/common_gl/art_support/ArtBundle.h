@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/resources/ResTable.h"
+#include "resources/ResTable.h"
 #include "gfx/image/PictureDecoder.h"
 
 namespace lfart {

@@ -6,7 +6,7 @@
 
 #include "MenuWorld.h"
 #include "classes/helpers/GameInfo.h"
-#include "core/prefs/linux/PreferencesFile.h"
+#include "prefs/linux/PreferencesFile.h"
 #include "res_gen/Resources.h"
 #include "visual/primitives/LayoutBox.h"
 #include "visual/widgets/ScrollableContainer.h"

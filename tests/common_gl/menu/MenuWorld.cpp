@@ -8,7 +8,7 @@
 #include "common/support/GameTestSupport.h"
 #include "core/Application.h"
 #include "core/linux/PngWriter.h"
-#include "core/prefs/linux/PreferencesFile.h"
+#include "prefs/linux/PreferencesFile.h"
 #include "helpers/cloud/CloudStorage.h"
 #include "ios/LDictionary.h"
 #include "ios/LNumber.h"

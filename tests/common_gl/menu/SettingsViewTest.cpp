@@ -9,7 +9,7 @@
 
 #include "MenuWorld.h"
 #include "classes/helpers/GameInfo.h"
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "helpers/cloud/CloudStorage.h"
 #include "native/ApplicationFunctionality.h"
 #include "native/MainQueue.h"

@@ -8,7 +8,7 @@
 #include "AppTestSupport.h"
 #include "core/RootViewProxy.h"
 #include "core/View.h"
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "gfx/ElementBlend.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "gfx/linux/GLSurface.h"

@@ -5,7 +5,7 @@
 
 #include "analytics/AnalyticsEvents.h"
 #include "analytics/AnalyticsLogger.h"
-#include "core/prefs/linux/PreferencesFile.h"
+#include "prefs/linux/PreferencesFile.h"
 #include "helpers/cloud/CloudStorage.h"
 #include "helpers/gamecenter/GameCenter.h"
 #include "native/MainQueue.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "helpers/achievements/Achievement.h"
 #include "helpers/achievements/AchievementNotification.h"
 #include "ios/LString.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "ios/LObject.h"
 #include "native/FileManager.h"
 #include "native/MainQueue.h"

@@ -5,10 +5,10 @@
 #include "classes/game/GameObjects/BubbleContent.h"
 #include "classes/helpers/GameInfo.h"
 #include "gfx/ScreenSizeMgr.h"
-#include "helpers/math/LRandom.h"
+#include "math/LRandom.h"
 #include "media/SoundMgr.h"
 #include "res_gen/Resources.h"
-#include "visual_res/images/FlashAnimation.h"
+#include "visual/images/FlashAnimation.h"
 
 namespace {
 constexpr int kResBubble = 4;

@@ -5,7 +5,7 @@
 // touches it and plays its collision and pop animations.
 
 #include "classes/game/GameObjects/WYVBaseElement.h"
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 
 class SoundMgr;
 class FlashAnimation;

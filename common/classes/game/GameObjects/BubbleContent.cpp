@@ -3,12 +3,12 @@
 #include "classes/game/GameObjects/SuperMatchParticles.h"
 #include "classes/helpers/Box.h"
 #include "classes/helpers/GameInfo.h"
-#include "helpers/math/LRandom.h"
+#include "math/LRandom.h"
 #include "media/SoundMgr.h"
 #include "res_gen/Resources.h"
 #include "visual/Timeline.h"
-#include "visual_res/images/FlashAnimation.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/FlashAnimation.h"
+#include "visual/images/Image.h"
 
 namespace {
 

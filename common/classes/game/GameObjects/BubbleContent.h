@@ -10,7 +10,7 @@
 #include <initializer_list>
 
 #include "classes/game/GameObjects/WYVBaseElement.h"
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 
 class SoundMgr;
 class FlashAnimation;

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 class CompositeBgr : public Image {
 public:

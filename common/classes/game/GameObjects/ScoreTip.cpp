@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "helpers/math/LMath.h"
-#include "helpers/math/LRandom.h"
+#include "math/LMath.h"
+#include "math/LRandom.h"
 #include "visual/text/Text.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "classes/game/GameObjects/TutorialHand.h"
 
 #include "res_gen/Resources.h"
-#include "visual_res/images/FlashAnimation.h"
+#include "visual/images/FlashAnimation.h"
 
 namespace {
 constexpr int kResTutorial = 55;

@@ -6,7 +6,7 @@
 #include "res_gen/Resources.h"
 #include "visual/primitives/LayoutBox.h"
 #include "visual/text/Text.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace EndScreenParts {
 

@@ -6,7 +6,7 @@
 #include "gfx/ScreenSizeMgr.h"
 #include "res_gen/Resources.h"
 #include "visual/widgets/LButton.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace {
 }  // namespace

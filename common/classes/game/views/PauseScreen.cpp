@@ -8,7 +8,7 @@
 #include "res_gen/Resources.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/ToggleButton.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace {
 }  // namespace

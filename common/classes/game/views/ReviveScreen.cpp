@@ -15,8 +15,8 @@
 #include "visual/particles/ParticleSystem.h"
 #include "visual/primitives/LayoutBox.h"
 #include "visual/widgets/LButton.h"
-#include "visual_res/images/FlashAnimation.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/FlashAnimation.h"
+#include "visual/images/Image.h"
 
 namespace {
 

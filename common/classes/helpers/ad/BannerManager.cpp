@@ -11,14 +11,14 @@
 #include "classes/helpers/ad/AdClients.h"
 #include "classes/helpers/ad/AdsParameters.h"
 #include "gfx/ScreenSizeMgr.h"
-#include "helpers/math/LRandom.h"
+#include "math/LRandom.h"
 #include "ios/LTimer.h"
 #include "res_gen/Resources.h"
 #include "visual/BaseElement.h"
 #include "visual/primitives/RectangleElement.h"
 #include "visual/primitives/TiledImage.h"
 #include "visual/widgets/LButton.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace {
 

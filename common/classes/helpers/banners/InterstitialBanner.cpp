@@ -6,7 +6,7 @@
 #include "classes/helpers/banners/PromoLinks.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "res_gen/Resources.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace {
 

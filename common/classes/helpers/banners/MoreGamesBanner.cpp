@@ -8,12 +8,12 @@
 #include "classes/helpers/ad/AdAnalyticsHelper.h"
 #include "classes/helpers/banners/PromoBanner.h"
 #include "classes/helpers/banners/PromoLinks.h"
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "helpers/Banners/BannerFeed.h"
 #include "native/DateTime.h"
 #include "res_gen/Resources.h"
 #include "visual/primitives/TiledImage.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace {
 

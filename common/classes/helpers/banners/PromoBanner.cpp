@@ -20,8 +20,8 @@
 #include "visual/primitives/RectangleElement.h"
 #include "visual/primitives/TiledImage.h"
 #include "visual/widgets/LButton.h"
-#include "visual_res/images/FlashAnimation.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/FlashAnimation.h"
+#include "visual/images/Image.h"
 
 int PromoBanner::topOffset = -1;
 

@@ -20,7 +20,7 @@
 #include "helpers/Banners/BannerTypes.h"
 #include "helpers/Banners/BaseBanner.h"
 #include "helpers/Banners/CurtainBannerSystem.h"
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 #include "ios/LObject.h"
 #include "visual/BaseElement.h"
 #include "visual/Timeline.h"

@@ -12,7 +12,7 @@
 #include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/GameInfo.h"
 #include "common/support/GameTestSupport.h"
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "helpers/cloud/CloudStorage.h"
 #include "ios/LDictionary.h"
 #include "ios/LNumber.h"

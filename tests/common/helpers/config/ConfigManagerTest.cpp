@@ -16,7 +16,7 @@
 #include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/GameInfo.h"
 #include "common/support/GameTestSupport.h"
-#include "helpers/math/LRandom.h"
+#include "math/LRandom.h"
 #include "native/DateTime.h"
 #include "native/FileManager.h"
 #include "native/MainQueue.h"

@@ -3,14 +3,14 @@
 #include "classes/game/views/EndScreenParts.h"
 #include "classes/helpers/GameInfo.h"
 #include "core/Application.h"
-#include "core/prefs/linux/PreferencesFile.h"
+#include "prefs/linux/PreferencesFile.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/Texture2D.h"
 #include "helpers/cloud/CloudStorage.h"
 #include "res_gen/Resources.h"
 #include "support/TestDirs.h"
 #include "visual/Timeline.h"
-#include "visual_res/images/FlashAnimation.h"
+#include "visual/images/FlashAnimation.h"
 
 // These tests run without an application object.
 LF::Application* LF::Application::create() { return nullptr; }

@@ -20,7 +20,7 @@
 #include "visual/widgets/Button.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/ToggleButton.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 using screentest::colourOf;
 using screentest::Rgba;

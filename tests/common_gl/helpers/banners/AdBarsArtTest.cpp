@@ -5,7 +5,7 @@
 #include "PromoWorld.h"
 
 #include "classes/helpers/ad/BannerManager.h"
-#include "helpers/math/LRandom.h"
+#include "math/LRandom.h"
 
 namespace promotest {
 namespace {

@@ -12,7 +12,7 @@
 #include "classes/helpers/banners/CrossPromoSource.h"
 #include "classes/helpers/banners/InterstitialBanner.h"
 #include "classes/helpers/banners/MoreGamesBanner.h"
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "helpers/Banners/MoreGamesBannerSystem.h"
 #include "native/DateTime.h"
 #include "native/FileManager.h"

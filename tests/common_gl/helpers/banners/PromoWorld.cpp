@@ -15,7 +15,7 @@
 #include "native/linux/UrlLauncher.h"
 #include "res_gen/Resources.h"
 #include "support/TestDirs.h"
-#include "visual_res/images/FlashAnimation.h"
+#include "visual/images/FlashAnimation.h"
 
 namespace promotest {
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "BannerTestSupport.h"
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "helpers/Banners/CurtainBannerSystem.h"
 #include "helpers/Banners/InterstitialBannerSystem.h"

@@ -7,16 +7,16 @@
 #include <string>
 
 #include "BannerTestSupport.h"
-#include "core/prefs/linux/PreferencesFile.h"
+#include "prefs/linux/PreferencesFile.h"
 #include "gfx/Texture2D.h"
 #include "helpers/Banners/BaseBanner.h"
 #include "helpers/Banners/CurtainBannerSystem.h"
 #include "helpers/Banners/InterstitialBannerSystem.h"
 #include "helpers/Banners/MoreGamesBannerSystem.h"
-#include "helpers/math/LRandom.h"
+#include "math/LRandom.h"
 #include "native/DateTime.h"
 #include "support/TestDirs.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 using namespace bannertest;
 

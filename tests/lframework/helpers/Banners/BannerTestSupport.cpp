@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "core/prefs/linux/PreferencesFile.h"
+#include "prefs/linux/PreferencesFile.h"
 #include "helpers/Banners/InterstitialBannerSystem.h"
 #include "native/ApplicationFunctionality.h"
 #include "native/DateTime.h"

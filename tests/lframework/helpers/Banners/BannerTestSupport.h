@@ -12,7 +12,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "helpers/Banners/BannerSystemManager.h"
 #include "ios/LString.h"
 #include "ios/XMLNode.h"

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/prefs/Preferences.h"
-#include "core/resources/ResourceMgr.h"
+#include "prefs/Preferences.h"
+#include "resources/ResourceMgr.h"
 #include "media/MovieMgr.h"
 #include "media/OALSound.h"
 #include "media/SoundMgr.h"

@@ -13,7 +13,7 @@
 #include "gfx/Texture2D.h"
 #include "ios/LString.h"
 #include "visual/fonts/FontGeneric.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace lftest {
 

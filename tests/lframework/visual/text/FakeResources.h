@@ -4,7 +4,7 @@
 // manager while it lives.
 #include <map>
 
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "ios/LString.h"
 
 namespace lftest {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "Signal.h"
-#include "core/prefs/linux/PreferencesFile.h"
+#include "prefs/linux/PreferencesFile.h"
 #include "media/SoundMgr.h"
 #include "support/TestDirs.h"
 

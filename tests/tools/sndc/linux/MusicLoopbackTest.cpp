@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/prefs/Preferences.h"
-#include "core/resources/ResourceMgr.h"
+#include "prefs/Preferences.h"
+#include "resources/ResourceMgr.h"
 #include "ios/LObject.h"
 #include "ios/LString.h"
 #include "media/MovieMgr.h"

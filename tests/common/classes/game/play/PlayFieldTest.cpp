@@ -10,7 +10,7 @@
 #include "common/classes/game/play/PlayFieldTestSupport.h"
 #include "classes/game/GameObjects/WYVBaseElement.h"
 #include "classes/helpers/GameInfo.h"
-#include "helpers/math/LRandom.h"
+#include "math/LRandom.h"
 #include "support/TestDirs.h"
 
 using namespace playtest;

@@ -6,7 +6,7 @@
 #include "classes/game/GameObjects/WYVBaseElement.h"
 #include "classes/helpers/GameInfo.h"
 #include "gfx/ScreenSizeMgr.h"
-#include "helpers/math/LRandom.h"
+#include "math/LRandom.h"
 
 namespace playtest {
 

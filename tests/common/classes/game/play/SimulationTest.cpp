@@ -10,7 +10,7 @@
 #include "classes/game/GameObjects/WYVBaseElement.h"
 #include "classes/helpers/GameInfo.h"
 #include "core/FixedStepper.h"
-#include "helpers/math/LRandom.h"
+#include "math/LRandom.h"
 
 using namespace playtest;
 

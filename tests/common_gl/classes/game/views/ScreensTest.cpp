@@ -20,7 +20,7 @@
 #include "classes/helpers/ad/AdSystemManager.h"
 #include "classes/helpers/ad/AdsParameters.h"
 #include "classes/helpers/ad/linux/HouseAdClient.h"
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "ios/XMLDocument.h"
 #include "native/MainQueue.h"
 #include "res_gen/Resources.h"

@@ -24,7 +24,7 @@
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/ad/AdSystemManager.h"
 #include "classes/helpers/ad/linux/HouseAdClient.h"
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "gfx/Texture2D.h"
 #include "media/SoundMgr.h"
 #include "media/linux/AudioDevice.h"

@@ -10,7 +10,7 @@
 #include "visual/fonts/FontAdapter.h"
 #include "visual/fonts/FontTexture2D.h"
 #include "visual/text/Text.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "FontTestSupport.h"
 #include "TestPictures.h"
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "gfx/Texture2D.h"
 #include "ios/LString.h"
 #include "support/TestDirs.h"
@@ -17,7 +17,7 @@
 #include "visual/fonts/FontAdapter.h"
 #include "visual/fonts/FontTTF.h"
 #include "visual/fonts/FontTexture2D.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 #include "visual/fonts/PrerenderedFont.h"
 #include "visual/fonts/ShadowFont.h"
 #include "visual/fonts/SystemFont2.h"

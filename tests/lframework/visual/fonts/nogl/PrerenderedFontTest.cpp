@@ -8,7 +8,7 @@
 #include "ios/LDictionary.h"
 #include "ios/LString.h"
 #include "visual/fonts/PrerenderedFont.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace {
 

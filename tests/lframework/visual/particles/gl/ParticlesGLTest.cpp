@@ -9,9 +9,9 @@
 
 #include "gfx/GLDrawer.h"
 #include "gfx/Texture2D.h"
-#include "helpers/math/LRandom.h"
-#include "core/resources/ResourceMgr.h"
-#include "visual_res/images/Image.h"
+#include "math/LRandom.h"
+#include "resources/ResourceMgr.h"
+#include "visual/images/Image.h"
 #include "support_gl/GLTestSupport.h"
 #include "visual/particles/ParticleSystem.h"
 #include "visual/particles/ParticlesSystem.h"

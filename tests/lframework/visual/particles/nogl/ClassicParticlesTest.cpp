@@ -10,9 +10,9 @@
 #include <limits>
 #include <vector>
 
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "gfx/Texture2D.h"
-#include "helpers/math/LRandom.h"
+#include "math/LRandom.h"
 #include "visual/particles/ParticlesSystem.h"
 #include "visual/primitives/ImageMultiDrawer.h"
 

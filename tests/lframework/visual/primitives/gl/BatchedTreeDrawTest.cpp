@@ -19,7 +19,7 @@
 #include "support_gl/GLTestSupport.h"
 #include "visual/primitives/ImageMultiDrawer.h"
 #include "visual/primitives/RectangleElement.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "lframework/visual/text/FakeResources.h"
 #include "visual/text/RichText.h"
 #include "visual/text/Text.h"
-#include "visual_res/factory/ElementFactory.h"
+#include "visual/factory/ElementFactory.h"
 
 namespace {
 

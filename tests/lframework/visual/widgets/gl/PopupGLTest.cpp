@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/resources/ResourceMgr.h"
+#include "resources/ResourceMgr.h"
 #include "gfx/LGLBatch.h"
 #include "lframework/gfx/image/TestPictures.h"
 #include "support/TestDirs.h"

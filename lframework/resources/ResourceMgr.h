@@ -1,0 +1,190 @@
+#pragma once
+// The resource manager: owns every loaded resource, addressed by an integer
+// resource id of the registered resource table. Resources are queued, then
+// loaded on the calling thread (loadImmediately) or on a loader thread
+// (loadAsync) that reports each resource and the end of the run to a
+// ResourceMgrDelegate while it holds resource_mgr::mutex.
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "resources/ResTable.h"
+#include "ios/LNumber.h"  // complete: the queue is held through a handle
+#include "ios/LObject.h"
+#include "visual/ResourceSource.h"
+
+class LString;
+class LData;
+class ElementFactory;
+
+// Told of the progress of a load run. With loadAsync both calls arrive on
+// the loader thread with resource_mgr::mutex held: an implementation must
+// not wait for the main thread.
+class ResourceMgrDelegate {
+public:
+    virtual void resourceLoaded(int id) { (void)id; }
+    virtual void allResourcesLoaded() = 0;
+    virtual ~ResourceMgrDelegate() = default;
+};
+
+namespace resource_mgr {
+// Taken by the loader thread around each resource, its report and its
+// autorelease drain, and by abortLoading and the manager's deallocation.
+extern std::recursive_mutex mutex;
+// Cleared when a resource manager is deallocated; a running loader thread
+// stops at its next check without calling its delegate. A new manager sets
+// it again (its own loader threads also check that their manager lives).
+extern std::atomic<bool> valid;
+}  // namespace resource_mgr
+
+class ResourceMgr : public LObject, public ResourceSource {
+public:
+    // Not retained; set by callers after initLoading.
+    ResourceMgrDelegate* delegate;
+
+    const char* className() const override { return "ResourceMgr"; }
+    LObject* init() override;
+    void dealloc() override;
+
+    static ResourceMgr* create();
+    // The application's resource manager: the manager initialised last that
+    // is still alive (the application makes one for the process). Pictures
+    // and element trees look their textures up here. It is also the
+    // current ResourceSource of the element layer.
+    static ResourceMgr* current();
+
+    // ---- set-up ----
+    // Stores a copy of the n codes followed by 0.
+    virtual void setFallbackResolutions(const Resolution* codes, unsigned long n);
+    // Stores the table (not copied); ids are its row indices 0..count-1.
+    virtual void setResList(const ResRecord* table, int count);
+    // A table given as an array: its length is the array's.
+    template <int N>
+    void setResList(const ResRecord (&table)[N]) {
+        setResList(table, N);
+    }
+
+    // ---- loading ----
+    // Empties the queue, zeroes both counts and clears the delegate.
+    virtual void initLoading();
+    // Under the mutex: frees every queued resource and empties the queue.
+    virtual void abortLoading();
+    // Queues id and returns the new queued count.
+    virtual int addResourceToLoadQueue(int id);
+    virtual void loadImmediately(bool uploadNow);
+    // Starts the loader thread and returns at once. When no thread can be
+    // started the queue is loaded on the calling thread instead, so the
+    // delegate still hears allResourcesLoaded.
+    virtual void loadAsync();
+    virtual bool isBusy();
+    virtual bool isAllLoaded();
+    virtual float getPercentLoaded();
+
+    // ---- loaded resources ----
+    virtual bool hasResource(int id);
+    // The loaded object or null (also for ids outside the table).
+    LObject* getResource(int id) override;
+    // The resource's id, or -1.
+    virtual int getResourceID(LObject* resource);
+    // String stringId & 0xFFFF of the strings resource stringId >> 16.
+    LString* getString(int stringId) override;
+    virtual void freeResource(int id);
+    // Queues each id of the list ended by -1 that is not loaded.
+    virtual void loadPack(const int* ids);
+    // Frees each id of the list ended by -1, from the last to the first.
+    virtual void freePack(const int* ids);
+
+    // ---- lookups ----
+    // Path of getResourceEntry(id, r); null for an unknown id.
+    virtual LString* getResPath(int id, Resolution r);
+    // Loads id by its entry's type, stores the result (even null) at the
+    // id's slot and returns it.
+    virtual LObject* loadResource(int id, bool uploadNow);
+
+    // ---- loaders by type (overridable) ----
+    virtual LObject* loadTextureImageInfo(LString* path, const ImageInfo* info, float sx, float sy, int id,
+                                          bool uploadNow);
+    // Sounds are loaded by the loader the sound layer installs with
+    // setSoundLoader; without one the result is null.
+    virtual LObject* loadSoundInfo(LString* path, const void* info, int id);
+    // Loader of sound entries: bundle file name, info record and id give an
+    // autoreleased object or null. Called on the loading thread. Null
+    // uninstalls it.
+    using SoundLoader = LObject* (*)(LString* path, const void* info, int id);
+    static void setSoundLoader(SoundLoader loader);
+    // A PrerenderedFont over the font's atlas; null when the picture cannot
+    // be read.
+    virtual LObject* loadVariableFontInfo(LString* path, const BitmapFontInfo* info, float sx, float sy, int id,
+                                          bool uploadNow);
+    // A FontAdapter over the cached (and, when asked, shadowed) chain of the
+    // collection's TrueType faces and system font. Only parameters are
+    // stored here; faces open on the main thread when text is laid out.
+    virtual LObject* loadTrueTypeFont(const TTFontInfo* info, bool uploadNow);
+    virtual LObject* loadBinaryInfo(LString* path, const void* info);
+    virtual LObject* loadStringsInfo(LString* path, const void* info);
+    virtual LObject* loadElementInfo(LString* path, const ElementInfo* info);
+
+    // The entry to load for id at resolution r (0: the current one): the
+    // only entry of a one-entry resource; else the first entry at r, then
+    // at each fallback code in order, else the first entry. An unknown id
+    // gives an entry with a null path and type -1.
+    virtual ResEntry getResourceEntry(int id, Resolution r);
+    // Lowest id whose first entry has this path, or -1.
+    virtual int getResourceIDFromPath(LString* path);
+    // The scale of the entry's resolution (the current one for 0).
+    virtual float getNormalScaleX(ResEntry entry);
+    virtual float getNormalScaleY(ResEntry entry);
+
+    // Path of the id's first entry, or null.
+    LString* getPathFromResourceID(int id) override;
+
+    // The bundle folder joined with name (autoreleased).
+    static LString* getBundlePath(LString* name);
+    // The bytes of that file, or null.
+    static LData* getBundleFile(LString* name);
+
+    // ---- state for subclasses and tests ----
+    Resolution getResolution() const { return resolution_; }
+    void setResolution(Resolution r) { resolution_ = r; }
+    // Sets the normal scale of a resolution code 0..6.
+    void setNormalScale(Resolution r, float scale);
+    int getQueuedCount() const { return queuedCount_.load(); }
+    int getLoadedCount() const { return loadedCount_.load(); }
+    int getResourceCount() const { return tableCount_; }
+    // The factory that builds element trees for this manager.
+    ElementFactory* getElementFactory() const;
+
+protected:
+    // Hook of the loader thread: the body run by the thread (and by the
+    // synchronous fallback when no thread can be started).
+    static void loadTask(void* args);
+    // Starts a detached thread running loadTask(args); false when the
+    // platform refuses. Tests override it to simulate a refusal.
+    virtual bool startLoaderThread(void (*task)(void*), void* args);
+
+    // Alive flag shared with this manager's loader threads, so that a
+    // thread never touches a deallocated manager.
+    struct LoaderState {
+        bool alive = true;
+    };
+
+private:
+    bool idInTable(int id) const { return table_ && id >= 0 && id < tableCount_; }
+    // A new element factory owned by the caller (defined with the loaders).
+    static LObject* newElementFactory();
+
+    utility::shared<LArray<LObject>> resources_;
+    utility::shared<LArray<LNumber>> loadQueue_;
+    std::atomic<int> queuedCount_;
+    std::atomic<int> loadedCount_;
+    const ResRecord* table_;
+    int tableCount_;
+    utility::shared<LObject> elementFactory_;  // an ElementFactory
+    Resolution resolution_;
+    std::vector<Resolution> fallbacks_;  // tried in order when an entry lacks the wanted one
+    std::array<float, RESOLUTION_MAX + 1> normalScales_;
+    std::shared_ptr<LoaderState> loaderState_;
+};

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "classes/game/BoxParameters/MapParser.h"
+#include "classes/BoxParameters/MapParser.h"
 #include "ios/XMLDocument.h"
 
 namespace {

@@ -3,7 +3,7 @@
 fuzz/corpus/boxconfig/. Standard library only, so the seeds are the same on
 every machine. Run it again after changing it and commit the result.
 
-The vocabulary is the one common/classes/game/BoxParameters/MapParser.h
+The vocabulary is the one common/classes/BoxParameters/MapParser.h
 reads.
 """
 import os

@@ -1,7 +1,7 @@
 #include "classes/LTApplication.h"
 
-#include "classes/LTPreferences.h"
-#include "classes/LTResourceMgr.h"
+#include "classes/base/LTPreferences.h"
+#include "classes/base/LTResourceMgr.h"
 #include "classes/LoadingViews.h"
 #include "classes/RootView.h"
 #include "classes/helpers/Analytics2TestEventsBridge.h"

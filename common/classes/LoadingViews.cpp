@@ -1,7 +1,7 @@
 #include "classes/LoadingViews.h"
 
 #include "analytics/AnalyticsEvents.h"
-#include "classes/LTResourceMgr.h"
+#include "classes/base/LTResourceMgr.h"
 #include "classes/RootView.h"
 #include "native/ApplicationFunctionality.h"
 #include "classes/game/views/GameView.h"

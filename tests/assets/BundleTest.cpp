@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "classes/LTResourceMgr.h"
+#include "classes/base/LTResourceMgr.h"
 #include "gfx/Texture2D.h"
 #include "gfx/image/PictureDecoder.h"
 #include "media/OALSound.h"

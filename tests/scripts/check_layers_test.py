@@ -125,13 +125,13 @@ class RepositoryTree(unittest.TestCase):
 
     def test_framework_including_the_game_fails(self):
         root = self.copy_sources()
-        game = os.path.join(root, 'common/classes/LTPreferences.h')
+        game = os.path.join(root, 'common/classes/base/LTPreferences.h')
         self.assertTrue(os.path.isfile(game))
         with open(os.path.join(root, 'lframework/visual/BaseElement.h'), 'a') as f:
-            f.write('#include "classes/LTPreferences.h"\n')
+            f.write('#include "classes/base/LTPreferences.h"\n')
         r = self.check(root)
         self.assertEqual(r.returncode, 1)
-        self.assertIn('lframework/visual includes "classes/LTPreferences.h" of common', r.stderr)
+        self.assertIn('lframework/visual includes "classes/base/LTPreferences.h" of common', r.stderr)
 
 
 if __name__ == '__main__':

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "classes/LTResourceMgr.h"
+#include "classes/base/LTResourceMgr.h"
 #include "classes/common/LTPopup.h"
 #include "resources/ResourceMgr.h"
 #include "gfx/ScreenSizeMgr.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "classes/LTResourceMgr.h"
-#include "classes/game/BoxParameters/BoxParameters.h"
-#include "classes/game/BoxParameters/MapParser.h"
+#include "classes/base/LTResourceMgr.h"
+#include "classes/BoxParameters/BoxParameters.h"
+#include "classes/BoxParameters/MapParser.h"
 #include "classes/game/GameObjects/Bubble.h"
 #include "classes/game/GameObjects/BubbleContent.h"
 #include "classes/game/GameObjects/ScoreTip.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "classes/game/BoxParameters/BoxParameters.h"
+#include "classes/BoxParameters/BoxParameters.h"
 #include "classes/game/GameObjects/BubbleContent.h"
 #include "classes/game/TutorialManager.h"
 #include "visual/BaseElement.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "classes/game/BoxParameters/MapParser.h"
+#include "classes/BoxParameters/MapParser.h"
 #include "classes/helpers/Box.h"
 #include "classes/helpers/GameInfo.h"
 #include "prefs/Preferences.h"

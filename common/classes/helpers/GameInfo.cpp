@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "classes/LTPreferences.h"
+#include "classes/base/LTPreferences.h"
 #include "classes/helpers/Box.h"
 #include "prefs/Preferences.h"
 #include "native/DateTime.h"

@@ -6,7 +6,7 @@
 // reads give 0 / false and writes do nothing. Every setter of a persistent
 // value saves the preferences before it returns. Main thread only.
 
-#include "classes/game/BoxParameters/BoxParameters.h"
+#include "classes/BoxParameters/BoxParameters.h"
 #include "ios/LString.h"
 
 class Box;

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "classes/LTResourceMgr.h"
+#include "classes/base/LTResourceMgr.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "math/LRandom.h"
 #include "ios/LString.h"

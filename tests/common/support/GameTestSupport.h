@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "classes/LTPreferences.h"
+#include "classes/base/LTPreferences.h"
 #include "ios/LString.h"
 #include "ios/XMLNode.h"
 

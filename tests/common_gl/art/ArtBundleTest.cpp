@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "../art_support/ArtBundle.h"
-#include "classes/LTResourceMgr.h"
+#include "classes/base/LTResourceMgr.h"
 #include "res_gen/Resources.h"
 #include "support_gl/GLTestSupport.h"
 #include "visual/Timeline.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "classes/LTPreferences.h"
-#include "classes/LTResourceMgr.h"
+#include "classes/base/LTPreferences.h"
+#include "classes/base/LTResourceMgr.h"
 #include "classes/helpers/BoxManager.h"
 #include "classes/helpers/PurchaseManager.h"
 #include "classes/menu/MenuView.h"

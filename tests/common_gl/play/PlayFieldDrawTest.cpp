@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "classes/LTPreferences.h"
-#include "classes/LTResourceMgr.h"
-#include "classes/game/BoxParameters/MapParser.h"
+#include "classes/base/LTPreferences.h"
+#include "classes/base/LTResourceMgr.h"
+#include "classes/BoxParameters/MapParser.h"
 #include "classes/game/GameObjects/Bubble.h"
 #include "classes/game/GameObjects/ScoreTip.h"
 #include "classes/game/GameObjects/TiledDynamicBgr.h"

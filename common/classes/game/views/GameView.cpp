@@ -2,7 +2,7 @@
 
 #include "analytics/AnalyticsLogger.h"
 #include "classes/common/Factory.h"
-#include "classes/game/BoxParameters/MapParser.h"
+#include "classes/BoxParameters/MapParser.h"
 #include "classes/helpers/Box.h"
 #include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/GameInfo.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "classes/LTResourceMgr.h"
+#include "classes/base/LTResourceMgr.h"
 #include "classes/common/Factory.h"
 #include "classes/common/LTPopup.h"
 #include "classes/game/views/EndScreenParts.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "classes/LTPreferences.h"
+#include "classes/base/LTPreferences.h"
 #include "classes/helpers/Box.h"
 #include "classes/helpers/GameInfo.h"
 #include "common/support/GameTestSupport.h"

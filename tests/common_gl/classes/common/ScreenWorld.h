@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "classes/LTPreferences.h"
+#include "classes/base/LTPreferences.h"
 #include "lframework/visual/text/FakeFont.h"
 #include "lframework/visual/text/FakeResources.h"
 #include "media/SoundMgr.h"

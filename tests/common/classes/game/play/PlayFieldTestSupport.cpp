@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "classes/game/BoxParameters/MapParser.h"
+#include "classes/BoxParameters/MapParser.h"
 #include "classes/game/GameObjects/WYVBaseElement.h"
 #include "classes/helpers/GameInfo.h"
 #include "gfx/ScreenSizeMgr.h"

@@ -12,7 +12,7 @@
 
 #include "common/support/PlayBot.h"
 #include "common/classes/game/play/PlayFieldTestSupport.h"
-#include "classes/game/BoxParameters/MapParser.h"
+#include "classes/BoxParameters/MapParser.h"
 #include "classes/helpers/GameInfo.h"
 #include "math/LRandom.h"
 #include "support/TestDirs.h"

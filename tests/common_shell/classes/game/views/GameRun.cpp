@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "classes/LTPreferences.h"
-#include "classes/LTResourceMgr.h"
+#include "classes/base/LTPreferences.h"
+#include "classes/base/LTResourceMgr.h"
 #include "classes/common/AlertPopups.h"
 #include "classes/helpers/Box.h"
 #include "classes/helpers/BoxManager.h"

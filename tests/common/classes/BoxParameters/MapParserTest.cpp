@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "classes/game/BoxParameters/MapParser.h"
+#include "classes/BoxParameters/MapParser.h"
 #include "common/support/GameTestSupport.h"
 #include "support/TestDirs.h"
 

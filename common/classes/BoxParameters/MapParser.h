@@ -9,7 +9,7 @@
 // finite number reads as 0, chances are bounded to 0..100 % and lane
 // numbers outside the box's lanes are dropped.
 
-#include "classes/game/BoxParameters/BoxParameters.h"
+#include "classes/BoxParameters/BoxParameters.h"
 #include "ios/LString.h"
 #include "ios/XMLNode.h"
 

@@ -1,4 +1,4 @@
-#include "classes/LTResourceMgr.h"
+#include "classes/base/LTResourceMgr.h"
 
 #include <map>
 #include <string>

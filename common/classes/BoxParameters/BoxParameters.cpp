@@ -1,4 +1,4 @@
-#include "classes/game/BoxParameters/BoxParameters.h"
+#include "classes/BoxParameters/BoxParameters.h"
 
 namespace {
 template <class T>

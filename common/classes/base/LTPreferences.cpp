@@ -1,4 +1,4 @@
-#include "classes/LTPreferences.h"
+#include "classes/base/LTPreferences.h"
 
 #include <climits>
 

@@ -1,4 +1,4 @@
-#include "classes/game/BoxParameters/MapParser.h"
+#include "classes/BoxParameters/MapParser.h"
 
 #include <algorithm>
 #include <cmath>

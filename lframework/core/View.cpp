@@ -2,17 +2,31 @@
 
 #include "gfx/LGLBatch.h"
 #include "gfx/ScreenSizeMgr.h"
+#include "visual/widgets/ViewHost.h"
 
 namespace {
 View* g_applicationRoot = nullptr;
+
+// Popups and overlays go to the front view of the view they are shown
+// over; an element that is no view hosts them itself.
+BaseElement* frontViewOf(BaseElement* element) {
+    View* view = dynamic_cast<View*>(element);
+    return view ? view->getScreenView() : element;
+}
 }  // namespace
 
 View* View::applicationRootView() { return g_applicationRoot; }
 
-void View::setApplicationRootView(View* root) { g_applicationRoot = root; }
+void View::setApplicationRootView(View* root) {
+    g_applicationRoot = root;
+    ViewHost::setApplicationRoot(root);
+}
 
 LObject* View::init() {
     if (!BaseElement::init()) return nullptr;
+    // Once per process, thread-safe: the widgets' way to the front view.
+    static const bool registered = (ViewHost::setFrontViewOf(&frontViewOf), true);
+    (void)registered;
     childViews_ = LAlloc<LArray<View>>();
     childViews_->release();  // made with count 1; the member keeps the one reference
     if (!childViews_->init()) {

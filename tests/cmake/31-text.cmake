@@ -4,10 +4,10 @@
 # against fake fonts, without a graphics context.
 # lf_text_gl_tests: pixel probes of the tiled images, drawers, rectangles,
 # clipping areas and drawn text under the headless GL fixture.
-lf_add_test_exe(lf_text_tests LIBS lf_text
+lf_add_test_exe(lf_text_tests LIBS lf_text lf_resources
                 DIRS lframework/visual/primitives/nogl lframework/visual/text/nogl)
 if(TARGET lf_gl_test_support)
-  lf_add_test_exe(lf_text_gl_tests LIBS lf_text lf_gl_test_support
+  lf_add_test_exe(lf_text_gl_tests LIBS lf_text lf_resources lf_gl_test_support
                   DIRS lframework/visual/primitives/gl lframework/visual/text/gl
                   PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
 endif()

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "resources/ResourceMgr.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/PictureAtlas.h"
 #include "gfx/QuadBatch.h"
@@ -14,6 +13,7 @@
 #include "gfx/Shader.h"
 #include "gfx/Texture2D.h"
 #include "ios/XMLNode.h"
+#include "visual/ResourceSource.h"
 #include "visual/fonts/FontGeneric.h"
 #include "visual/primitives/ImageMultiDrawer.h"
 #include "visual/images/Image.h"
@@ -63,8 +63,8 @@ FormattedString* FormattedString::initWithStringAndWidth(LString* s, float w) {
 Text* Text::allocAndAutorelease() { return LAutorelease(LAlloc<Text>()); }
 
 FontGeneric* Text::fontOfResource(int fontId) {
-    ResourceMgr* mgr = ResourceMgr::current();
-    return mgr ? dynamic_cast<FontGeneric*>(mgr->getResource(fontId)) : nullptr;
+    ResourceSource* source = ResourceSource::current();
+    return source ? dynamic_cast<FontGeneric*>(source->getResource(fontId)) : nullptr;
 }
 
 Text* Text::createWithFontandString(int fontId, LString* s) {
@@ -100,8 +100,8 @@ Text* Text::createFromXML(XMLNode* node) {
     if (node->hasAttr(alignKey)) t->setAlignment(parseAlignmentString(node->stringAttr(alignKey, nullptr)));
     LString* stringKey = LString::createWithUtf8("string");
     if (node->hasAttr(stringKey)) {
-        ResourceMgr* mgr = ResourceMgr::current();
-        LString* s = mgr ? mgr->getString(node->intAttr(stringKey, 0)) : nullptr;
+        ResourceSource* source = ResourceSource::current();
+        LString* s = source ? source->getString(node->intAttr(stringKey, 0)) : nullptr;
         LString* widthKey = LString::createWithUtf8("width");
         if (node->hasAttr(widthKey))
             t->setStringandWidth(s, node->floatAttr(widthKey, 0.0f));

@@ -1,8 +1,8 @@
 #include "visual/widgets/Popup.h"
 
-#include "core/View.h"
 #include "visual/primitives/TiledImage.h"
 #include "visual/images/Image.h"
+#include "visual/widgets/ViewHost.h"
 
 LObject* Popup::init() {
     BaseElement::init();
@@ -120,11 +120,10 @@ void Popup::onButtonPressed(int id) {
     }
 }
 
-void Popup::showInCurrentView() { showInCurrentView(View::applicationRootView()); }
+void Popup::showInCurrentView() { showInCurrentView(ViewHost::applicationRoot()); }
 
-void Popup::showInCurrentView(View* root) {
-    if (!root) return;
-    View* screen = root->getScreenView();
+void Popup::showInCurrentView(BaseElement* root) {
+    BaseElement* screen = ViewHost::frontViewOf(root);
     if (!screen) return;
     screen->addChild(this);
     playShowTimelines();

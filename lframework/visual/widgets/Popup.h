@@ -17,7 +17,6 @@
 #include "visual/widgets/Button.h"
 
 class Popup;
-class View;
 
 class PopupDelegate {
 public:
@@ -69,7 +68,7 @@ public:
     // view and plays the show timelines. Nothing without an application.
     void showInCurrentView();
     // The same below the given root view.
-    void showInCurrentView(View* root);
+    void showInCurrentView(BaseElement* root);
 
     bool processTouchDown(float px, float py, int index) override;
     bool processTouchMove(float px, float py, int index) override;

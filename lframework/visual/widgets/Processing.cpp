@@ -1,8 +1,8 @@
 #include "visual/widgets/Processing.h"
 
-#include "core/View.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "ios/LString.h"
+#include "visual/widgets/ViewHost.h"
 
 namespace {
 
@@ -68,23 +68,12 @@ bool Processing::processTouchUp(float px, float py, int index) {
     return true;
 }
 
-View* ProcessingSupervisor::innermostCurrentView(View* root) {
-    View* v = root;
-    // The view chain is finite; the bound only guards against a cycle.
-    for (int depth = 0; v && depth < 64; ++depth) {
-        View* next = v->getCurrentView();
-        if (!next || next == v) break;
-        v = next;
-    }
-    return v;
-}
+void ProcessingSupervisor::show(Processing* p) { show(p, ViewHost::applicationRoot()); }
 
-void ProcessingSupervisor::show(Processing* p) { show(p, View::applicationRootView()); }
-
-void ProcessingSupervisor::show(Processing* p, View* root) {
+void ProcessingSupervisor::show(Processing* p, BaseElement* root) {
     if (!p || !root) return;
     p->parentAnchor = ANCHOR_LEFT_TOP;
-    View* v = innermostCurrentView(root);
+    BaseElement* v = ViewHost::frontViewOf(root);
     if (!v) return;
     v->addChild(p);
     p->playTimeline(Processing::kShowTimeline);

@@ -11,8 +11,6 @@
 #include "visual/Timeline.h"
 #include "visual/primitives/RectangleElement.h"
 
-class View;
-
 class ProcessingDelegate {
 public:
     virtual void handleUserProcessingInterrupt() = 0;
@@ -52,11 +50,7 @@ public:
     // for a null p or without an application.
     static void show(Processing* p);
     // The same below the given root view.
-    static void show(Processing* p, View* root);
+    static void show(Processing* p, BaseElement* root);
     // Plays p's hide timeline; the overlay removes itself when it ends.
     static void hide(Processing* p);
-
-    // The innermost current view: getCurrentView followed until a view
-    // gives itself.
-    static View* innermostCurrentView(View* root);
 };

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "classes/helpers/ConfigManager.h"
-
 namespace {
 
 LString* makeTag(const char* text) {
@@ -175,11 +173,11 @@ BoxParameters* MapParser::builtInBoxParameters() {
     return create()->parseMap(doc->root(), 0);
 }
 
-BoxParameters* MapParser::playableBoxParameters(BoxParameters* current, int boxIndex) {
+BoxParameters* MapParser::playableBoxParameters(BoxParameters* current, int boxIndex, XMLNode* bundledConfig) {
     if (playableOrNull(current)) return current;
     std::fprintf(stderr, "Box configuration: box %d of the configuration in use is not playable (no boxes, lanes, "
                          "contents or fever time); the bundle's file is used\n", boxIndex);
-    if (BoxParameters* bundled = playableOrNull(create()->parseMap(ConfigManager::getBundledConfig(), boxIndex)))
+    if (BoxParameters* bundled = playableOrNull(create()->parseMap(bundledConfig, boxIndex)))
         return bundled;
     std::fprintf(stderr, "Box configuration: the bundle's file has no playable box %d either; built-in settings "
                          "are used\n", boxIndex);

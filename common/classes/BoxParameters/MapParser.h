@@ -59,10 +59,11 @@ public:
     BoxParameters* parseMap(XMLNode* root, int boxIndex);
 
     // Settings the play field can run with: current when it is playable
-    // (BoxParameters::isPlayable), else box boxIndex of the bundle's
-    // configuration file when that one is, else the built-in box. Each
-    // fallback is logged. Autoreleased (or current itself).
-    static BoxParameters* playableBoxParameters(BoxParameters* current, int boxIndex);
+    // (BoxParameters::isPlayable), else box boxIndex of bundledConfig (the
+    // root of the bundle's configuration file, may be null) when that one
+    // is, else the built-in box. Each fallback is logged. Autoreleased (or
+    // current itself).
+    static BoxParameters* playableBoxParameters(BoxParameters* current, int boxIndex, XMLNode* bundledConfig);
     // The built-in box: the settings of the gentlest box (autoreleased).
     static BoxParameters* builtInBoxParameters();
 

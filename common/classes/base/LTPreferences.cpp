@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "classes/helpers/GameInfo.h"
+#include "classes/base/PropKeys.h"
 #include "media/SoundMgr.h"
 
 LTPreferences* LTPreferences::alloc() { return new LTPreferences; }

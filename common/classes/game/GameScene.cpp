@@ -15,6 +15,7 @@
 #include "classes/game/GameObjects/WYVBaseElement.h"
 #include "classes/helpers/AchievementManager.h"
 #include "classes/helpers/AnalyticsSupervisor.h"
+#include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/Box.h"
 #include "classes/helpers/GameInfo.h"
 #include "resources/ResourceMgr.h"
@@ -231,7 +232,8 @@ void GameScene::show() {
     // this run and for whoever reads the game state's parameters.
     Box* box = GameInfo::getCurrentBox();
     BoxParameters* current = GameInfo::getCurrentBoxParameters();
-    BoxParameters* playable = MapParser::playableBoxParameters(current, box ? int(box->getBoxId()) : 0);
+    BoxParameters* playable =
+        MapParser::playableBoxParameters(current, box ? int(box->getBoxId()) : 0, ConfigManager::getBundledConfig());
     if (playable != current) GameInfo::setCurrentBoxParameters(playable);
     boxParameters_ = playable;
     // A run lost during fever time left the flag and its delay behind; the

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "classes/RootView.h"
 #include "classes/common/Factory.h"
 #include "classes/common/LTPopup.h"
 #include "classes/common/WyvProcessing.h"

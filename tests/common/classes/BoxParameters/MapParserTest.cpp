@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "classes/BoxParameters/MapParser.h"
+#include "classes/helpers/ConfigManager.h"
 #include "common/support/GameTestSupport.h"
 #include "support/TestDirs.h"
 
@@ -347,7 +348,7 @@ TEST_F(PlayableParametersTest, FallsBackToTheBundleThenToTheBuiltInBox) {
         std::filesystem::remove(bundle_ + "/maps/config.xml");
         if (!c.bundle.empty()) writeBundle(c.bundle);
         BoxParameters* current = c.current.empty() ? nullptr : parse(c.current, 1);
-        BoxParameters* p = MapParser::playableBoxParameters(current, 1);
+        BoxParameters* p = MapParser::playableBoxParameters(current, 1, ConfigManager::getBundledConfig());
         ASSERT_TRUE(p);
         EXPECT_TRUE(p->isPlayable());
         EXPECT_EQ(p == current, c.expected == kCurrent);

@@ -7,9 +7,16 @@ platform folder such as linux/ belongs to the area around it). The script
 reads the quoted #include lines of every source file, resolves them to
 files of the repository and derives the folder-to-folder include graph.
 
+Folders named on a "floors:" line are read as floors: each folder right
+below one of them (with the files lying directly in it as one more) must be
+one unbroken band of lines, and those folders must not include each other
+in a circle. The script prints the graph of these folders.
+
 It fails when
   - a file includes a header of an area on a higher line,
   - areas on one line include each other in a circle,
+  - two top-level folders under a "floors:" folder include each other (or
+    go round in a longer circle), or one's lines are split by another's,
   - a source file lies in no listed area,
   - an "allow" line of the layers file no longer matches any include.
 
@@ -32,6 +39,7 @@ class LayerFile:
     def __init__(self, path):
         self.areas = {}       # area folder -> layer index
         self.roots = []       # include roots, searched in order
+        self.floors = []      # folders whose top-level folders are floors
         self.allowed = set()  # (source file, include text)
         with open(path, encoding='utf-8') as f:
             for number, raw in enumerate(f, 1):
@@ -41,6 +49,8 @@ class LayerFile:
                 words = line.split()
                 if words[0] == 'roots:':
                     self.roots.extend(w.rstrip('/') for w in words[1:])
+                elif words[0] == 'floors:':
+                    self.floors.extend(w.rstrip('/') for w in words[1:])
                 elif words[0] == 'allow:':
                     if len(words) != 4 or words[2] != '->':
                         sys.exit(f'{path}:{number}: expected "allow: FILE -> INCLUDE"')
@@ -61,6 +71,16 @@ class LayerFile:
                 if best is None or len(area) > len(best):
                     best = area
         return best
+
+    def floor_of(self, area):
+        """The top-level folder under a floors folder that holds area (the
+        floors folder itself for its own files), or None."""
+        for base in self.floors:
+            if area == base:
+                return base
+            if area.startswith(base + '/'):
+                return base + '/' + area[len(base) + 1:].split('/', 1)[0]
+        return None
 
 
 def source_files(root, tops):
@@ -161,7 +181,47 @@ def check(root, layers):
             errors.append('include cycle ' + ' -> '.join(cycle) + '\n    ' + '\n    '.join(steps))
     for source, include in sorted(layers.allowed - used_allowances):
         errors.append(f'allow: {source} -> {include} matches no include any more; remove the line')
-    return errors, edges
+    floor_edges = check_floors(layers, edges, witness, errors)
+    return errors, edges, floor_edges
+
+
+def check_floors(layers, edges, witness, errors):
+    """Checks the top-level folders under each floors folder: one unbroken
+    band of layers each, and no circle of includes between them. Returns
+    the folder graph (folder -> folders it includes)."""
+    floor_edges = {}
+    floor_witness = {}
+    for area, targets in edges.items():
+        a = layers.floor_of(area)
+        for target in targets:
+            b = layers.floor_of(target)
+            if a is None or b is None or a == b:
+                continue
+            floor_edges.setdefault(a, set()).add(b)
+            floor_witness.setdefault((a, b), witness[(area, target)])
+    for base in layers.floors:
+        floors = {}
+        for area, layer in layers.areas.items():
+            f = layers.floor_of(area)
+            if f == base or (f and f.startswith(base + '/')):
+                floors.setdefault(f, set()).add(layer)
+        for f, held in sorted(floors.items()):
+            others = sorted(g for g, theirs in floors.items()
+                            if g != f and any(min(held) < l < max(held) for l in theirs))
+            if others:
+                errors.append(f'floor {f} is split: its layers {min(held)}-{max(held)} hold '
+                              + ', '.join(others))
+        cycle = find_cycle(set(floors), floor_edges)
+        if cycle:
+            steps = [floor_witness[(a, b)] for a, b in zip(cycle, cycle[1:])]
+            errors.append('folders include each other: ' + ' -> '.join(cycle) + '\n    '
+                          + '\n    '.join(steps))
+    return floor_edges
+
+
+def floor_order(layers, floor):
+    """Sort key of a floor: its lowest layer."""
+    return min(l for a, l in layers.areas.items() if layers.floor_of(a) == floor)
 
 
 def main():
@@ -172,7 +232,18 @@ def main():
     parser.add_argument('--graph', action='store_true', help='print the area graph')
     args = parser.parse_args()
     layers = LayerFile(args.layers or os.path.join(args.root, 'scripts', 'layers.txt'))
-    errors, edges = check(args.root, layers)
+    errors, edges, floor_edges = check(args.root, layers)
+    for base in layers.floors:
+        floors = sorted({layers.floor_of(a) for a in layers.areas if layers.floor_of(a)
+                         and (layers.floor_of(a) == base or layers.floor_of(a).startswith(base + '/'))},
+                        key=lambda f: (floor_order(layers, f), f))
+        def short(f):
+            return '.' if f == base else f[len(base) + 1:]
+        print(f'folders of {base}/, bottom first (folder -> the folders it includes):')
+        for f in floors:
+            below = sorted((g for g in floor_edges.get(f, ()) if g in floors),
+                           key=lambda g: (floor_order(layers, g), g))
+            print(f'  {short(f)} -> ' + ' '.join(short(g) for g in below) if below else f'  {short(f)}')
     if args.graph:
         for area in sorted(edges, key=lambda a: (layers.areas[a], a)):
             print(f'{area}: ' + ' '.join(sorted(edges[area], key=lambda a: (layers.areas[a], a))))

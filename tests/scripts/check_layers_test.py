@@ -94,6 +94,54 @@ class PlantedTrees(unittest.TestCase):
         self.assertIn('includes "side/Side.h" of lib/side', r.stderr)
 
 
+# Top-level folders of lib/ read as floors: a (with its sub-area a/high) and b.
+FLOORS = """\
+roots: lib
+floors: lib
+lib/a
+lib/a/high
+lib/b
+"""
+
+FLOORED = {
+    'lib/a/A.h': '',
+    'lib/a/high/High.h': '#include "a/A.h"\n',
+    'lib/b/B.cpp': '#include "a/high/High.h"\n#include "a/A.h"\n',
+}
+
+
+class Floors(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.root)
+
+    def test_folders_in_bands_pass_and_print_their_graph(self):
+        r = run(self.root, FLOORS, FLOORED)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn('folders of lib/, bottom first', r.stdout)
+        self.assertIn('  a\n  b -> a\n', r.stdout)
+
+    def test_folders_that_include_each_other_fail(self):
+        # b sits between a and a's upper part, which includes b: no include
+        # points upwards, yet the folders a and b are one knot.
+        layers = 'roots: lib\nfloors: lib\nlib/a\nlib/b\nlib/a/high\n'
+        knot = {'lib/a/A.h': '', 'lib/b/B.h': '#include "a/A.h"\n',
+                'lib/a/high/High.cpp': '#include "b/B.h"\n'}
+        r = run(self.root, layers, knot)
+        self.assertEqual(r.returncode, 1, r.stdout)
+        self.assertNotIn('a higher layer', r.stderr)
+        self.assertIn('folders include each other: lib/a -> lib/b -> lib/a', r.stderr)
+        self.assertIn('lib/a/high/High.cpp:1: #include "b/B.h"', r.stderr)
+        self.assertIn('floor lib/a is split: its layers 0-2 hold lib/b', r.stderr)
+
+    def test_a_split_band_fails_without_a_knot(self):
+        layers = 'roots: lib\nfloors: lib\nlib/a\nlib/b\nlib/a/high\n'
+        r = run(self.root, layers, {'lib/a/A.h': '', 'lib/b/B.h': '', 'lib/a/high/High.cpp': '#include "a/A.h"\n'})
+        self.assertEqual(r.returncode, 1, r.stdout)
+        self.assertIn('floor lib/a is split', r.stderr)
+        self.assertNotIn('include each other', r.stderr)
+
+
 class RepositoryTree(unittest.TestCase):
     def copy_sources(self):
         root = tempfile.mkdtemp()
@@ -122,6 +170,30 @@ class RepositoryTree(unittest.TestCase):
         self.assertEqual(r.returncode, 1)
         self.assertIn('lframework/ios/LObject.h', r.stderr)
         self.assertIn('of lframework/core, a higher layer', r.stderr)
+
+    def test_repository_prints_its_folder_graphs(self):
+        r = self.check(REPO)
+        self.assertIn('folders of lframework/, bottom first', r.stdout)
+
+    def test_planted_knot_between_framework_folders_fails(self):
+        # The resource manager's folder on the line of the visual folder's
+        # top area: no include points upwards, but widgets including the
+        # resource manager tie the two folders into a knot.
+        root = self.copy_sources()
+        layers = os.path.join(root, 'scripts', 'layers.txt')
+        with open(layers) as f:
+            text = f.read()
+        text = text.replace('\nlframework/resources\n', '\n')
+        text = text.replace('\nlframework/visual/widgets\n', '\nlframework/visual/widgets lframework/resources\n')
+        with open(layers, 'w') as f:
+            f.write(text)
+        self.assertEqual(self.check(root).returncode, 0)
+        with open(os.path.join(root, 'lframework/visual/widgets/Popup.cpp'), 'a') as f:
+            f.write('#include "resources/ResourceMgr.h"\n')
+        r = self.check(root)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn('folders include each other: lframework/resources -> lframework/visual -> '
+                      'lframework/resources', r.stderr)
 
     def test_framework_including_the_game_fails(self):
         root = self.copy_sources()

@@ -112,7 +112,7 @@ TEST_F(ServiceViewsTest, AchievementRowsShowTitlesTargetsAndStoredProgress) {
         const char* value;
     };
     const Case cases[] = {
-        {0, "Novice Floater", nullptr, "0%"},
+        {0, "Novice Floater", "Play 20 games.", "0%"},
         {4, "Bubble Crasher", "Pop 5000 bubbles.", "50%"},
         {12, "Low Scorer", "Score 100 points in one game.", "100%"},
         {17, "Mountain of Candies", "Collect 10000 candies.", "0%"},

@@ -15,5 +15,4 @@ add_library(lf_gl_test_support STATIC ${LF_GL_TEST_SUPPORT})
 target_include_directories(lf_gl_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(lf_gl_test_support PUBLIC lf_test_support lf_gfx PkgConfig::LF_TEST_SDL2)
 
-set(LF_GL_TEST_ENV ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
-lf_add_test_exe(lf_gfx_gl_tests LIBS lf_gl_test_support DIRS lframework/gfx/gl PROPERTIES ${LF_GL_TEST_ENV})
+lf_add_test_exe(lf_gfx_gl_tests LIBS lf_gl_test_support DIRS lframework/gfx/gl)

@@ -8,6 +8,5 @@ lf_add_test_exe(lf_text_tests LIBS lf_text lf_resources
                 DIRS lframework/visual/primitives/nogl lframework/visual/text/nogl)
 if(TARGET lf_gl_test_support)
   lf_add_test_exe(lf_text_gl_tests LIBS lf_text lf_resources lf_gl_test_support
-                  DIRS lframework/visual/primitives/gl lframework/visual/text/gl
-                  PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
+                  DIRS lframework/visual/primitives/gl lframework/visual/text/gl)
 endif()

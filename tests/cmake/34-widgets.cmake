@@ -6,5 +6,4 @@
 # lf_widgets_gl_tests: pixel probes of button looks and of the scroll
 # container's clipping under the headless GL fixture.
 lf_add_test_exe(lf_widgets_tests LIBS lf_widgets lf_core DIRS lframework/visual/widgets/nogl)
-lf_add_test_exe(lf_widgets_gl_tests LIBS lf_widgets lf_core lf_gl_test_support lf_test_pictures DIRS lframework/visual/widgets/gl
-  PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
+lf_add_test_exe(lf_widgets_gl_tests LIBS lf_widgets lf_core lf_gl_test_support lf_test_pictures DIRS lframework/visual/widgets/gl)

@@ -13,7 +13,7 @@ file(GLOB LF_APP_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/lframework/core/linux/*Test.cpp)
 add_executable(lf_app_tests ${LF_APP_TEST_SOURCES})
 target_link_libraries(lf_app_tests PRIVATE lf_app_test_support)
-gtest_discover_tests(lf_app_tests DISCOVERY_TIMEOUT 60 PROPERTIES ${LF_TEST_SANITIZER_PROPERTIES})
+lf_discover_tests(lf_app_tests)
 
 # The Linux shell (tests/lframework/shell): the shell tests open an SDL
 # window with the offscreen driver; the headless-run test starts
@@ -23,5 +23,4 @@ add_executable(lf_shell_tests ${LF_SHELL_TEST_SOURCES})
 target_link_libraries(lf_shell_tests PRIVATE lf_app_test_support lf_shell)
 add_dependencies(lf_shell_tests lf_shell_demo)
 target_compile_definitions(lf_shell_tests PRIVATE LF_SHELL_DEMO_PATH="$<TARGET_FILE:lf_shell_demo>")
-gtest_discover_tests(lf_shell_tests DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen" ${LF_TEST_SANITIZER_PROPERTIES})
+lf_discover_tests(lf_shell_tests)

@@ -5,5 +5,5 @@ lf_add_test_exe(lf_factory_tests LIBS lf_resources lf_text DIRS lframework/visua
 # Pictures, animations and trees drawn under the headless GL fixture.
 if(TARGET lf_gl_test_support)
   lf_add_test_exe(lf_images_gl_tests LIBS lf_resources lf_text lf_gl_test_support lf_test_pictures
-                  DIRS lframework/visual/images/gl PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
+                  DIRS lframework/visual/images/gl)
 endif()

@@ -4,24 +4,21 @@
 # stepper and record sounds through a sound manager on OpenAL's
 # null device.
 if(TARGET lf_game)
-  lf_add_test_exe(lf_game_tests LIBS lf_game DIRS common
-    PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null")
+  lf_add_test_exe(lf_game_tests LIBS lf_game DIRS common)
 endif()
 
-# lf_add_bundle_gl_test(name DIR dir [ENVIRONMENT vars] [SOURCES files]):
+# lf_add_bundle_gl_test(name DIR dir [SOURCES files]):
 # a test executable of the game's screens drawn over the built bundle's art
 # under the headless GL fixture, from the tests in dir, with the game's
 # test support (common/support/GameTestSupport.cpp) and any further
-# sources. The tests find the bundle through LF_BUNDLE_DIR; vars adds to
-# their environment. Nothing is declared without the game, the fixture or
-# the bundle.
+# sources. The tests find the bundle through LF_BUNDLE_DIR. Nothing is
+# declared without the game, the fixture or the bundle.
 function(lf_add_bundle_gl_test name)
-  cmake_parse_arguments(B "" "DIR" "ENVIRONMENT;SOURCES" ${ARGN})
+  cmake_parse_arguments(B "" "DIR" "SOURCES" ${ARGN})
   if(NOT (TARGET lf_game AND TARGET lf_gl_test_support AND TARGET nibblo_bundle))
     return()
   endif()
-  set(env "LF_BUNDLE_DIR=${LF_BUNDLE_DIR}" ${B_ENVIRONMENT})
-  lf_add_test_exe(${name} LIBS lf_game lf_gl_test_support DIRS ${B_DIR} PROPERTIES ENVIRONMENT "${env}")
+  lf_add_test_exe(${name} LIBS lf_game lf_gl_test_support DIRS ${B_DIR} PROPERTIES ENVIRONMENT "LF_BUNDLE_DIR=${LF_BUNDLE_DIR}")
   if(TARGET ${name})
     add_dependencies(${name} nibblo_bundle)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)

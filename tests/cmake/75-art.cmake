@@ -8,8 +8,7 @@ if(TARGET lf_game AND TARGET lf_gl_test_support AND TARGET nibblo_bundle)
   # The bundle is found through a compiled-in path: a list of environment
   # variables in a test property does not survive test discovery.
   target_compile_definitions(lf_art_test_support PRIVATE LF_ART_BUNDLE_DIR="${LF_BUNDLE_DIR}")
-  lf_add_test_exe(lf_art_gl_tests LIBS lf_game lf_art_test_support lf_gl_test_support DIRS common_gl/art
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
+  lf_add_test_exe(lf_art_gl_tests LIBS lf_game lf_art_test_support lf_gl_test_support DIRS common_gl/art)
   add_dependencies(lf_art_gl_tests nibblo_bundle)
   file(GLOB LF_ART_REVIEW_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../common_gl/art_review/*.cpp)
   add_executable(lf_art_review EXCLUDE_FROM_ALL ${LF_ART_REVIEW_SOURCES})

@@ -8,6 +8,7 @@
 #include "core/InputManager.h"
 #include "shell/linux/PlatformInputManager.h"
 #include "ios/LObject.h"
+#include "support/HangTimeout.h"
 
 LF::Application* LF::Application::create() { return new LTApplication; }
 
@@ -55,8 +56,8 @@ void ProgramTest::frame() { shell->renderFrame(); }
 
 bool ProgramTest::runUntil(const std::function<bool()>& done, int maxFrames) {
     // Loading runs on the loader thread: on a busy machine it needs more
-    // frames, so the bound is wall time as well as frames.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    // frames, so a wait for it gives no frame count, only the hang limit.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lftest::kHangTimeoutMs);
     for (int i = 0; maxFrames < 0 || i < maxFrames; ++i) {
         if (done()) return true;
         if (std::chrono::steady_clock::now() > deadline) break;

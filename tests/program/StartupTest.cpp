@@ -21,6 +21,7 @@
 #include "ios/LDictionary.h"
 #include "ios/XMLNode.h"
 #include "res_gen/Resources.h"
+#include "support/HangTimeout.h"
 
 using programtest::ProgramTest;
 
@@ -155,7 +156,8 @@ TEST_F(ProgramTest, TheLoadingBarIsEmptyWhenALoadingStartsAndFullWhenItEnds) {
         EXPECT_EQ(loading->getNextViewId(), target);
         EXPECT_FLOAT_EQ(loading->progressWidth(), 0.0f) << target;
         // The loader thread reports the end; the next update fills the bar.
-        for (int i = 0; i < 10000 && !loading->isLoaded(); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lftest::kHangTimeoutMs);
+        while (!loading->isLoaded() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_TRUE(loading->isLoaded()) << target;
         loading->update(1.0f / 60.0f);
@@ -198,7 +200,7 @@ TEST_F(ProgramTest, ARestoreRunsUntilEveryTextureIsReboundAndKeepsTheScreenParam
     ASSERT_NE(root()->getViewParameters(), nullptr);
     EXPECT_EQ(const_cast<LDictionary*>(root()->getViewParameters())->count(), 1);
 
-    ASSERT_TRUE(runUntil([&] { return !root()->isRestoring(); }, 600));
+    ASSERT_TRUE(runUntil([&] { return !root()->isRestoring(); }));
     EXPECT_EQ(root()->getView(RootView::VIEW_RESTORE), nullptr);
     EXPECT_EQ(root()->getRestoreView(), nullptr);
 }

@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "support/HangTimeout.h"
+
 namespace lftest {
 
 // Runs a program found on PATH with its output discarded; true when it
@@ -35,9 +37,10 @@ private:
 };
 
 // Drains LNative::MainQueue until done() holds or the time (ms) runs out;
-// gives done().
-bool drainMainQueueUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+// gives done(). A shorter time only suits a wait for something that must not
+// happen (it can pass wrongly on a slow machine, never fail wrongly).
+bool drainMainQueueUntil(const std::function<bool()>& done, int timeoutMs = kHangTimeoutMs);
 // Waits (without draining) until something is queued for the main thread.
-bool waitForMainQueue(int timeoutMs);
+bool waitForMainQueue(int timeoutMs = kHangTimeoutMs);
 
 }  // namespace lftest

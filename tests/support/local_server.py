@@ -2,17 +2,15 @@
 
 Each server listens on a free port of 127.0.0.1, tells the test its ports
 with one line on standard output, serves on daemon threads and ends by
-itself after LIFETIME_SECONDS, so that a test that dies never leaves it
-behind for long.
+itself as soon as the test process that started it is gone, so that a test
+that dies never leaves it behind (and a test that runs long on a busy
+machine keeps its server).
 """
 import http.server
 import os
 import ssl
 import threading
 import time
-
-LIFETIME_SECONDS = 120
-
 
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
@@ -38,9 +36,12 @@ def port(server):
 
 def run(servers, ready_line):
     """Serves every server, prints the ready line, and ends the process
-    after the lifetime."""
+    when its parent (the test) has ended: the server is then handed to
+    another parent."""
+    parent = os.getppid()
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
     print(ready_line, flush=True)
-    time.sleep(LIFETIME_SECONDS)
+    while os.getppid() == parent:
+        time.sleep(0.2)
     os._exit(0)

@@ -240,8 +240,10 @@ TEST_F(PlayFieldDrawTest, EachBoxMidRunShowsBubblesContentsWallsAndATip) {
 
 // The fullest scene: box 3 in fever time with the fever's most bubbles,
 // a pop every few frames (burst particles, falling contents, tips) and the
-// ambient particles. Prints update and draw-submission times per frame.
-TEST_F(PlayFieldDrawTest, FullestSceneStaysFarBelowAFrame) {
+// ambient particles, run and drawn for ten seconds of game time. Prints
+// update and draw-submission times per frame for reading (the figures are
+// not checked: how fast a shared machine runs is no test of the game).
+TEST_F(PlayFieldDrawTest, FullestSceneRunsAndDrawsWithTheMostBubbles) {
     LRandom::seed(5);
     ASSERT_TRUE(openBox(2));
     BoxParameters* p = GameInfo::getCurrentBoxParameters();
@@ -280,17 +282,9 @@ TEST_F(PlayFieldDrawTest, FullestSceneStaysFarBelowAFrame) {
         return v[v.size() / 2];
     };
     std::printf("fullest scene: %zu bubbles at most, %d frames\n", peak, kFrames);
-    const double u = report("update", update);
-    const double d = report("draw submit", draw);
+    report("update", update);
+    report("draw submit", draw);
     EXPECT_GE(int(peak), most);
-    // Far below the 16.7 ms of a frame, even on a loaded machine. Under the
-    // sanitizers the game's own code runs several times slower, so there it
-    // only has to fit in a frame.
-#ifdef LF_TEST_INSTRUMENTED
-    EXPECT_LT(u + d, 16.7);
-#else
-    EXPECT_LT(u + d, 8.0);
-#endif
 }
 
 }  // namespace

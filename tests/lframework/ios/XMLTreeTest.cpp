@@ -6,6 +6,7 @@
 
 #include "ios/LData.h"
 #include "ios/XMLDocument.h"
+#include "support/ThreadTime.h"
 
 namespace {
 
@@ -149,14 +150,11 @@ TEST_F(XMLTree, DeclarationsAndInstructionsAreSkipped) {
 }
 
 TEST_F(XMLTree, AttributeAndNodeCapsRefuseQuickly) {
-    using Clock = std::chrono::steady_clock;
-    // Refusing must stay far from the minutes a quadratic reader took; an
-    // instrumented build on a busy machine needs more room than 2 s.
-#ifdef LF_TEST_INSTRUMENTED
-    const auto bound = std::chrono::seconds(10);
-#else
-    const auto bound = std::chrono::seconds(2);
-#endif
+    // Refusing must stay far from the minutes a quadratic reader took. The
+    // yardstick is what reading a document just under the node cap costs
+    // this thread (processor time, best of three, so that neither a busy
+    // machine nor an instrumented build decides the outcome): refusing a
+    // flood of attributes or nodes must not cost much more than that.
     auto attributes = [](int n) {
         std::string s = "<a";
         for (int i = 0; i < n; ++i) s += " k" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
@@ -170,35 +168,40 @@ TEST_F(XMLTree, AttributeAndNodeCapsRefuseQuickly) {
     parse(attributes(XMLDocument::kMaxAttributes + 1), &ok);
     EXPECT_FALSE(ok);
 
-    // Inputs are built before the clock starts: only the refusal is timed.
-    const std::string manyAttributes = attributes(100000);
-    auto start = Clock::now();
-    parse(manyAttributes, &ok);
-    EXPECT_FALSE(ok);
-    EXPECT_LT(Clock::now() - start, bound);
-
     auto empties = [](int n) {
         std::string s = "<r>";
         for (int i = 0; i < n; ++i) s += "<e/>";
         return s + "</r>";
     };
-    // Reading a document just under the node cap is the yardstick for a
-    // busy machine: refusing the flood below must not take much longer
-    // than that, whatever the load.
+    // Inputs are built before timing: only reading and refusing count.
+    auto cost = [this](const std::string& text, bool* accepted) {
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const double start = lftest::threadSeconds();
+            parse(text, accepted);
+            best = std::min(best, lftest::threadSeconds() - start);
+            LAutoReleasePool::instance()->clearPool(true);
+        }
+        return best;
+    };
     const std::string atCap = empties(XMLDocument::kMaxNodes - 1);
-    start = Clock::now();
-    doc = parse(atCap, &ok);
-    const auto floodBound = std::max<Clock::duration>(bound, 2 * (Clock::now() - start));
+    const double yardstick = cost(atCap, &ok);
     ASSERT_TRUE(ok);
+    doc = parse(atCap, &ok);
     EXPECT_EQ(doc->root()->children()->count(), XMLDocument::kMaxNodes - 1);
     LAutoReleasePool::instance()->clearPool(true);
+
+    const std::string manyAttributes = attributes(100000);
+    const double attributeCost = cost(manyAttributes, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_LT(attributeCost, 2 * yardstick) << "refusing " << attributeCost << " s, yardstick " << yardstick << " s";
+
     std::string flood;
     while (flood.size() + 4 <= XMLDocument::kMaxInputBytes) flood += "<e/>";
     flood = "<r>" + flood.substr(0, flood.size() - 8) + "</r>";
-    start = Clock::now();
-    parse(flood, &ok);
+    const double floodCost = cost(flood, &ok);
     EXPECT_FALSE(ok);
-    EXPECT_LT(Clock::now() - start, floodBound);
+    EXPECT_LT(floodCost, 2 * yardstick) << "refusing " << floodCost << " s, yardstick " << yardstick << " s";
     std::string comments = "<r>";
     for (int i = 0; i < XMLDocument::kMaxNodes; ++i) comments += "<!---->";
     parse(comments + "</r>", &ok);

@@ -11,6 +11,7 @@
 
 #include "ios/LObject.h"
 #include "native/Threads.h"
+#include "support/HangTimeout.h"
 
 using LNative::Threads;
 
@@ -32,7 +33,7 @@ struct Signal {
     }
     bool waitFor(bool Signal::*flag) {
         std::unique_lock<std::mutex> lock(m);
-        return cv.wait_for(lock, std::chrono::seconds(10), [&] { return this->*flag; });
+        return cv.wait_for(lock, std::chrono::milliseconds(lftest::kHangTimeoutMs), [&] { return this->*flag; });
     }
 };
 
@@ -134,7 +135,7 @@ thread_local SlowThreadEnd slowEnd;
 // When shutdown says no worker runs, their threads are gone too, not only
 // their tasks: the process may end right after it.
 TEST(Threads, ShutdownReturnsOnlyWhenTheFinishedWorkersThreadsHaveEnded) {
-    ASSERT_TRUE(Threads::shutdown(10.0));
+    ASSERT_TRUE(Threads::shutdown(lftest::kHangTimeoutMs / 1000.0));
     Threads::resume();
     const int before = threadsOfThisProcess();
     std::atomic<int> ran{0};
@@ -144,7 +145,7 @@ TEST(Threads, ShutdownReturnsOnlyWhenTheFinishedWorkersThreadsHaveEnded) {
             ++ran;
         }));
     }
-    const bool none = Threads::shutdown(10.0);
+    const bool none = Threads::shutdown(lftest::kHangTimeoutMs / 1000.0);
     const int after = threadsOfThisProcess();
     Threads::resume();
     EXPECT_TRUE(none);

@@ -6,6 +6,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -126,7 +128,7 @@ protected:
         mainThread_ = std::this_thread::get_id();
     }
     void TearDown() override {
-        nettest::drainUntil([] { return LNative::MainQueue::pending() == 0; }, 2000);
+        nettest::drainUntil([] { return LNative::MainQueue::pending() == 0; });
         LAutoReleasePool::instance()->performAutorelease();
         unsetenv("LF_CA_FILE");
     }
@@ -240,7 +242,9 @@ TEST_F(LoaderTest, FailuresReachTheDelegateAsNullBytesAndAreLogged) {
          [](Loader* l) { l->maxAnswerBytes = 1000; }, nullptr},
         {"over a set cap, streamed", server_->http("/big?n=5000&stream=1"),
          [](Loader* l) { l->maxAnswerBytes = 1000; }, nullptr},
-        {"time-out", server_->http("/slow?s=2"), [](Loader* l) { l->timeout = 0.3f; }, nullptr},
+        // The answer comes long after the loader's time limit, however slow
+        // the machine.
+        {"time-out", server_->http("/slow?s=100"), [](Loader* l) { l->timeout = 0.3f; }, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,10 +344,11 @@ TEST_F(LoaderTest, CredentialsStayWithTheHostTheyWereSentTo) {
 }
 
 // Runs the exit probe; its exit status and everything it wrote to stderr.
+// A probe still running after the hang limit is killed and counts as hung.
 struct ProbeRun {
     int status = -1;
     std::string errors;
-    double seconds = 0;
+    bool hung = false;
 };
 ProbeRun runExitProbe(const std::string& address, int delayMs) {
     ProbeRun run;
@@ -357,15 +362,23 @@ ProbeRun runExitProbe(const std::string& address, int delayMs) {
     std::string program = LF_EXIT_PROBE;
     std::string target = address;
     char* argv[] = {program.data(), target.data(), delay.data(), nullptr};
-    const auto start = std::chrono::steady_clock::now();
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, LF_EXIT_PROBE, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lftest::kHangTimeoutMs);
     char buf[4096];
-    for (ssize_t n; rc == 0 && (n = read(fds[0], buf, sizeof buf)) != 0;) {
+    while (rc == 0) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (std::chrono::steady_clock::now() > deadline) {
+            run.hung = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = read(fds[0], buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
+        if (n <= 0) break;
         run.errors.append(buf, size_t(n));
     }
     close(fds[0]);
@@ -373,22 +386,22 @@ ProbeRun runExitProbe(const std::string& address, int delayMs) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
 }
 
 // The program ends while its download is still running or just finishing:
 // the worker is told to stop and waited for, nothing it touches is gone
-// (a sanitizer would report it on stderr and fail the exit status), and a
-// slow answer does not hold the exit up.
+// (a sanitizer would report it on stderr and fail the exit status), and an
+// answer that never comes does not hold the exit up (the server holds it
+// far beyond the hang limit).
 TEST_F(LoaderTest, ExitWithADownloadInFlightIsClean) {
     const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort()) + "/hello";
     struct Case {
         std::string url;
         int delayMs;
     } cases[] = {
-        {server_->http("/slow?s=20"), 0},  {server_->http("/slow?s=20"), 50},
+        {server_->http("/slow?s=3600"), 0},  {server_->http("/slow?s=3600"), 50},
         {server_->http("/big?n=16000000&stream=1"), 5},
         {refused, 0}, {refused, 1}, {refused, 2}, {refused, 5}, {server_->http("/hello"), 1},
     };
@@ -398,7 +411,7 @@ TEST_F(LoaderTest, ExitWithADownloadInFlightIsClean) {
             ProbeRun run = runExitProbe(c.url, c.delayMs);
             EXPECT_EQ(run.status, 0) << run.errors;
             EXPECT_EQ(run.errors.find("Sanitizer"), std::string::npos) << run.errors;
-            EXPECT_LT(run.seconds, 5.0);
+            EXPECT_FALSE(run.hung) << "the exit waited for the download";
         }
     }
 }

@@ -43,9 +43,9 @@ private:
     int https2Port_ = 0;
 };
 
-inline bool drainUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+inline bool drainUntil(const std::function<bool()>& done, int timeoutMs = lftest::kHangTimeoutMs) {
     return lftest::drainMainQueueUntil(done, timeoutMs);
 }
-inline bool waitForPending(int timeoutMs = 10000) { return lftest::waitForMainQueue(timeoutMs); }
+inline bool waitForPending(int timeoutMs = lftest::kHangTimeoutMs) { return lftest::waitForMainQueue(timeoutMs); }
 
 }  // namespace nettest

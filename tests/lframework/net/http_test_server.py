@@ -4,7 +4,8 @@
 Usage: http_test_server.py [CERT KEY [CERT2 KEY2]]
 Prints "PORTS <http> <https> <https2>" (0 for a server without a
 certificate) on one line,
-serves until killed, and ends by itself after 120 seconds at most.
+serves until killed, and ends by itself when the test that started it
+has ended.
 """
 import http.server
 import os

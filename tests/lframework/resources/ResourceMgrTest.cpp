@@ -17,6 +17,7 @@
 #include "ios/LData.h"
 #include "ios/LString.h"
 #include "support/TestDirs.h"
+#include "support/HangTimeout.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ public:
         allLocked = mutexHeldByCaller();
         cv.notify_all();
     }
-    bool waitAll(std::chrono::milliseconds limit = 10s) {
+    bool waitAll(std::chrono::milliseconds limit = std::chrono::milliseconds(lftest::kHangTimeoutMs)) {
         std::unique_lock<std::mutex> g(m);
         return cv.wait_for(g, limit, [this] { return allCount > 0; });
     }
@@ -120,7 +121,7 @@ public:
     }
     bool waitGateReached() {
         std::unique_lock<std::mutex> g(gm);
-        return gcv.wait_for(g, 10s, [this] { return gateReached; });
+        return gcv.wait_for(g, std::chrono::milliseconds(lftest::kHangTimeoutMs), [this] { return gateReached; });
     }
 
     LObject* loadBinaryInfo(LString* path, const void* info) override {
@@ -130,7 +131,7 @@ public:
             std::unique_lock<std::mutex> g(gm);
             gateReached = true;
             gcv.notify_all();
-            gcv.wait_for(g, 10s, [this] { return gateOpen; });
+            gcv.wait_for(g, std::chrono::milliseconds(lftest::kHangTimeoutMs), [this] { return gateOpen; });
         }
         if (r && probes) {
             Probe* p = new Probe;

@@ -37,7 +37,7 @@ protected:
     }
     // The preparation threads end, then their reports reach the main thread.
     void finishPreparation() {
-        ASSERT_TRUE(AdSystemManager::waitForWorkers(5000));
+        ASSERT_TRUE(AdSystemManager::waitForWorkers(lftest::kHangTimeoutMs));
         LNative::MainQueue::drain();
     }
     // Frames of the host (the overlay's own timing runs in its update).

@@ -16,6 +16,7 @@
 #include "ios/LNumber.h"
 #include "ios/LTimer.h"
 #include "native/MainQueue.h"
+#include "support/HangTimeout.h"
 #include "visual/BaseElement.h"
 
 namespace adtest {
@@ -62,7 +63,7 @@ protected:
         LTimer::setClockForTesting([this] { return clock_; });
     }
     void TearDown() override {
-        AdSystemManager::waitForWorkers(2000);
+        AdSystemManager::waitForWorkers(lftest::kHangTimeoutMs);
         LNative::MainQueue::drain();
         LNative::MainQueue::clear();
         AdAnalyticsHelper::setObserver(nullptr);

@@ -327,7 +327,7 @@ TEST_F(ConfigManagerTest, TheWorkerParsesAndStoresABigConfigurationAndTheMainThr
     ASSERT_TRUE(configtest::drainUntil([&] { return m->answers >= 1; }));
     // The configuration's answer is waiting for the main thread: by then it
     // was checked and stored, and nobody was told yet.
-    ASSERT_TRUE(lftest::waitForMainQueue(10000));
+    ASSERT_TRUE(lftest::waitForMainQueue());
     EXPECT_EQ(stored(), big);
     EXPECT_EQ(counter.told, 0);
     EXPECT_EQ(GameInfo::getConfigFreqRevision(), 0);

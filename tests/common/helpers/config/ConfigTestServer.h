@@ -37,7 +37,7 @@ private:
     int port_ = 0;
 };
 
-inline bool drainUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+inline bool drainUntil(const std::function<bool()>& done, int timeoutMs = lftest::kHangTimeoutMs) {
     return lftest::drainMainQueueUntil(done, timeoutMs);
 }
 

@@ -93,7 +93,7 @@ protected:
     }
     void settle() {
         // The local store answers through the main-thread queue.
-        configtest::drainUntil([] { return LNative::MainQueue::pending() == 0; }, 2000);
+        configtest::drainUntil([] { return LNative::MainQueue::pending() == 0; });
         LNative::MainQueue::drain();
     }
 

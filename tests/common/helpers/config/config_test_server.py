@@ -5,7 +5,8 @@ Usage: config_test_server.py FOLDER CERT KEY
 GET /configuration-feeder/config?app=wyv&dataVersion=NAME answers the bytes
 of FOLDER/NAME (404 when there is no such file). Every request's NAME is
 appended to FOLDER/requests.log before the answer. Prints "PORT <https>" on
-one line, serves until killed, and ends by itself after 120 seconds at most.
+one line, serves until killed, and ends by itself when the test that
+started it has ended.
 """
 import http.server
 import os

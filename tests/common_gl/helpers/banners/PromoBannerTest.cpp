@@ -97,7 +97,7 @@ TEST_F(CurtainTest, TabTapOpensCloseButtonClosesAndTheNextBannerIsSwappedIn) {
 
     // The rotation moved on; the next view is read on a worker and swapped
     // in at the first update after it is ready.
-    ASSERT_TRUE(bannertest::drainUntil([c] { return !c->isPreparing(); }, 5000));
+    ASSERT_TRUE(bannertest::drainUntil([c] { return !c->isPreparing(); }));
     root()->update(0);
     ASSERT_NE(c->getShownBanner(), nullptr);
     EXPECT_EQ(c->getShownBanner()->id, 2);
@@ -205,7 +205,7 @@ TEST_F(CurtainTest, AFeedChangeIsPreparedOnAWorkerAndSwappedInOnTheNextUpdate) {
     BaseElement* oldView = c->getShownView();
 
     serveFeed({{7, 17, "curtain", "main_menu", "https://example.org/seven", "Seven"}}, {{17, kBlue}});
-    ASSERT_TRUE(bannertest::drainUntil([c] { return !c->isPreparing(); }, 5000));
+    ASSERT_TRUE(bannertest::drainUntil([c] { return !c->isPreparing(); }));
     ASSERT_TRUE(c->hasPreparedView());
     // Nothing changes until the main thread's update.
     EXPECT_EQ(c->getShownView(), oldView);
@@ -240,7 +240,7 @@ TEST_F(CurtainTest, ArrowsChangeTheBannerOnlyWhenMoreThanOneBannerPassesTheFilte
         EXPECT_EQ(c->getPreviousButton()->isEnabled(), k.enabled);
         const int tapsBefore = taps();
         tapAt(centreOf(c->getNextButton()));
-        ASSERT_TRUE(bannertest::drainUntil([c] { return !c->isPreparing(); }, 5000));
+        ASSERT_TRUE(bannertest::drainUntil([c] { return !c->isPreparing(); }));
         run(0.05f);
         ASSERT_NE(c->getShownBanner(), nullptr);
         EXPECT_EQ(c->getShownBanner()->id, k.shownAfterNext);
@@ -291,7 +291,7 @@ TEST_F(CurtainTest, ABannerWhosePictureDoesNotDecodeIsNeverDrawnAndIsDownloadedA
     EXPECT_TRUE(expectPixelAtLogic(100, 300, colourOf(IMG_COMMON_PROMOBANNER_default), 2));
 
     // The feed is asked for without a hash and the picture fetched anew.
-    ASSERT_TRUE(bannertest::drainUntil([this] { return !manager->isLoading(); }, 10000));
+    ASSERT_TRUE(bannertest::drainUntil([this] { return !manager->isLoading(); }));
     const std::vector<std::string> log = server.requests();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_NE(log[0].find("hash=0"), std::string::npos) << log[0];
@@ -299,7 +299,7 @@ TEST_F(CurtainTest, ABannerWhosePictureDoesNotDecodeIsNeverDrawnAndIsDownloadedA
     // The curtain, closed, shows the banner once it is whole again.
     c->closeMainPromo();
     run(0.5f);
-    ASSERT_TRUE(bannertest::drainUntil([c] { return !c->isPreparing(); }, 5000));
+    ASSERT_TRUE(bannertest::drainUntil([c] { return !c->isPreparing(); }));
     root()->update(0);
     ASSERT_NE(c->getShownBanner(), nullptr);
     EXPECT_EQ(c->getShownBanner()->id, 4);

@@ -14,6 +14,7 @@
 #include "native/Threads.h"
 #include "native/linux/UrlLauncher.h"
 #include "res_gen/Resources.h"
+#include "support/HangTimeout.h"
 #include "support/TestDirs.h"
 #include "visual/images/FlashAnimation.h"
 
@@ -127,7 +128,7 @@ void PromoWorldTest::SetUp() {
     setenv("LF_BANNER_SERVER", server.base().c_str(), 1);
     setenv("LF_NETWORK", "up", 1);
     manager = BannerSystemManager::sharedInstance();
-    ASSERT_TRUE(bannertest::drainUntil([this] { return !manager->isLoading(); }, 5000));
+    ASSERT_TRUE(bannertest::drainUntil([this] { return !manager->isLoading(); }));
     // Fresh systems for every test.
     manager->addBannerSystem(CurtainBannerSystem::createWithLocation(BANNER_LOCATION_MAIN_MENU));
     manager->addBannerSystem(CurtainBannerSystem::createWithLocation(BANNER_LOCATION_PAUSE_MENU));
@@ -136,9 +137,9 @@ void PromoWorldTest::SetUp() {
 }
 
 void PromoWorldTest::TearDown() {
-    if (manager) bannertest::drainUntil([this] { return !manager->isLoading(); }, 5000);
+    if (manager) bannertest::drainUntil([this] { return !manager->isLoading(); });
     // Workers still reading a picture finish before the world goes.
-    LNative::Threads::shutdown(5.0);
+    LNative::Threads::shutdown(lftest::kHangTimeoutMs / 1000.0);
     LNative::Threads::resume();
     LNative::MainQueue::clear();
     LNative::linux_impl::setSpawnFunction(nullptr);
@@ -159,11 +160,11 @@ void PromoWorldTest::serveFeed(const std::vector<FeedBanner>& banners,
                                const std::vector<std::pair<int, Rgba>>& pictures, const std::string& extra) {
     // A round still running (a picture asked for again) must not read the
     // server's files while they are rewritten.
-    ASSERT_TRUE(bannertest::drainUntil([this] { return !manager->isLoading(); }, 10000));
+    ASSERT_TRUE(bannertest::drainUntil([this] { return !manager->isLoading(); }));
     for (const auto& [id, c] : pictures) server.setImage(id, bannertest::makePng(64, 40, c.r, c.g, c.b, 255));
     server.setFeed(feedXml(banners, extra));
     manager->fetchXml();
-    ASSERT_TRUE(bannertest::drainUntil([this] { return !manager->isLoading(); }, 10000));
+    ASSERT_TRUE(bannertest::drainUntil([this] { return !manager->isLoading(); }));
 }
 
 void PromoWorldTest::run(float seconds) {

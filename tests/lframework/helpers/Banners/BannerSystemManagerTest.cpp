@@ -524,7 +524,7 @@ TEST_F(BannerManagerTest, BigFeedCostsTheMainThreadLittleBesideParsingIt) {
     // frame is what a player would see. Processor time and elapsed time are
     // both kept: waiting for a disk costs frames but no processor time.
     double longest = 0, total = 0, longestWall = 0, totalWall = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lftest::kHangTimeoutMs);
     while (m->isLoading() && std::chrono::steady_clock::now() < deadline) {
         const double start = lftest::threadSeconds();
         const auto wallStart = std::chrono::steady_clock::now();

@@ -129,7 +129,7 @@ void BannerFixture::SetUp() {
 
 void BannerFixture::TearDown() {
     for (BannerSystemManager* m : managers_) {
-        drainUntil([m] { return !m->isLoading(); }, 5000);
+        drainUntil([m] { return !m->isLoading(); });
         m->release();
     }
     managers_.clear();

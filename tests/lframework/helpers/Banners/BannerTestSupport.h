@@ -47,7 +47,7 @@ private:
 };
 
 // Drains the main-thread queue until done() holds or the time runs out.
-inline bool drainUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+inline bool drainUntil(const std::function<bool()>& done, int timeoutMs = lftest::kHangTimeoutMs) {
     return lftest::drainMainQueueUntil(done, timeoutMs);
 }
 

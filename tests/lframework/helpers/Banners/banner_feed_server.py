@@ -3,7 +3,7 @@
 
 Usage: banner_feed_server.py FOLDER
 Prints "PORT <port>" on one line, then serves until killed (it ends by
-itself after 120 seconds at most):
+itself when the test that started it has ended):
   GET /feeder/csp?...    appends "feed <query>" to FOLDER/requests.log and
                          answers FOLDER/feed.xml (404 when it is missing)
   GET /feeder/images?id=N

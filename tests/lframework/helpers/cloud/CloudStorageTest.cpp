@@ -12,6 +12,7 @@
 #include "ios/LNumber.h"
 #include "native/Paths.h"
 #include "support/TestDirs.h"
+#include "support/HangTimeout.h"
 
 using LServices::FileKeyValueStore;
 
@@ -171,7 +172,7 @@ TEST_F(CloudStorageTest, WriteByAnotherDeviceIsNoticedWithoutSynchronisingAndTol
     FileKeyValueStore otherDevice(storePath());
     otherDevice.setDictionary("GAME_PROGRESS", {{"COINS", 120}});
     ASSERT_TRUE(otherDevice.synchronize());
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lftest::kHangTimeoutMs);
     while (accessor_->changes == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         drainAll();

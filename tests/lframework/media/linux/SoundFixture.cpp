@@ -12,6 +12,7 @@
 #include "media/linux/AudioDevice.h"
 #include "native/MainQueue.h"
 #include "support/TestDirs.h"
+#include "support/HangTimeout.h"
 
 namespace lftest {
 
@@ -105,7 +106,7 @@ void SoundFixture::loadSounds(bool async) {
         resources->delegate = &waiter;
         resources->loadAsync();
         std::unique_lock<std::mutex> lock(waiter.m);
-        ASSERT_TRUE(waiter.cv.wait_for(lock, std::chrono::seconds(10), [&] { return waiter.done; }));
+        ASSERT_TRUE(waiter.cv.wait_for(lock, std::chrono::milliseconds(lftest::kHangTimeoutMs), [&] { return waiter.done; }));
         lock.unlock();
         // The loader thread leaves the lock before it ends.
         std::lock_guard<std::recursive_mutex> wait(resource_mgr::mutex);

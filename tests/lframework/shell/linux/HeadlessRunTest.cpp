@@ -16,6 +16,7 @@
 
 #include "lframework/core/linux/PngCheck.h"
 #include "support/TestDirs.h"
+#include "support/HangTimeout.h"
 
 extern char** environ;
 
@@ -121,7 +122,8 @@ TEST(HeadlessRun, TerminationSignalsEndTheRunInOrder) {
         ASSERT_GT(pid, 0);
         // Wait until the program runs its frames, then ask it to stop.
         bool launched = false;
-        for (int i = 0; i < 200 && !launched; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lftest::kHangTimeoutMs);
+        while (!launched && std::chrono::steady_clock::now() < deadline) {
             launched = lftest::readFile(out).find("demo: active") != std::string::npos;
             if (!launched) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

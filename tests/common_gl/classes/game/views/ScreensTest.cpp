@@ -24,6 +24,7 @@
 #include "ios/XMLDocument.h"
 #include "native/MainQueue.h"
 #include "res_gen/Resources.h"
+#include "support/HangTimeout.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/ToggleButton.h"
 
@@ -55,7 +56,7 @@ protected:
         unsetenv("LF_NETWORK");
     }
     void TearDown() override {
-        AdSystemManager::waitForWorkers(2000);
+        AdSystemManager::waitForWorkers(lftest::kHangTimeoutMs);
         LNative::MainQueue::clear();
         HouseAdClient::resetForTesting();
         AdsParameters::instance()->parse(nullptr);

@@ -28,6 +28,7 @@
 #include "gfx/Texture2D.h"
 #include "media/SoundMgr.h"
 #include "media/linux/AudioDevice.h"
+#include "support/HangTimeout.h"
 #include "support/TestDirs.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/ToggleButton.h"
@@ -44,7 +45,7 @@ protected:
         unsetenv("LF_NETWORK");
     }
     void TearDown() override {
-        AdSystemManager::waitForWorkers(2000);
+        AdSystemManager::waitForWorkers(lftest::kHangTimeoutMs);
         HouseAdClient::resetForTesting();
         unsetenv("LF_NETWORK");
     }
@@ -456,7 +457,7 @@ TEST_F(GameRunTest, InterstitialCounterAcrossGameLoads) {
     EXPECT_EQ(HouseAdClient::callCount("interstitial.show"), 0) << "none on the first game ever";
     std::vector<int> shownAt;
     for (int load = 2; load <= 11; ++load) {
-        AdSystemManager::waitForWorkers(2000);
+        AdSystemManager::waitForWorkers(lftest::kHangTimeoutMs);
         run.frames(3);
         const int n = Preferences::myInstance->getIntForKey(key);
         const int showsBefore = HouseAdClient::callCount("interstitial.show");
@@ -509,7 +510,7 @@ TEST_F(GameRunTest, ReviveGate) {
         ASSERT_TRUE(run.start(&why)) << why;
         GameView* g = run.game();
         ASSERT_EQ(GameInfo::getGamesPlayed(), r.gamesPlayed);
-        AdSystemManager::waitForWorkers(2000);
+        AdSystemManager::waitForWorkers(lftest::kHangTimeoutMs);
         run.frames(3);
         Candy* candy = Candy::createWithType(CANDY_KIND_0);
         while (g->getScene()->getLevelScore() < r.score) g->getScene()->onCandyCollected(candy);

@@ -16,6 +16,7 @@
 #include "ios/LData.h"
 #include "ios/XMLDocument.h"
 #include "lframework/gfx/image/TestPictures.h"
+#include "support/HangTimeout.h"
 #include "support/TestDirs.h"
 #include "support_gl/GLTestSupport.h"
 #include "visual/Timeline.h"
@@ -174,7 +175,7 @@ public:
     }
     bool wait() {
         std::unique_lock<std::mutex> g(m);
-        return cv.wait_for(g, std::chrono::seconds(20), [this] { return done; });
+        return cv.wait_for(g, std::chrono::milliseconds(lftest::kHangTimeoutMs), [this] { return done; });
     }
     std::mutex m;
     std::condition_variable cv;

@@ -66,6 +66,13 @@ public:
     float getCurrentScale() const { return currentScale_; }
     FlashAnimation* getAnimation() const { return animation_; }
     float getPhase() const { return phase_; }
+    float getMoveY() const { return moveSpeed_; }
+    float getMoveWidth() const { return swayWidth_; }
+    float getDirection() const { return direction_; }
+    float getFrequency() const { return frequency_; }
+    float getSpeedFactor() const { return speedFactor_; }
+    float getFeverSpeed() const { return feverSpeed_; }
+    Vector getInitialPos() const { return initialPos_; }
 
 private:
     void playAnimation(int timeline);

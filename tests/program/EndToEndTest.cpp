@@ -11,21 +11,15 @@
 // sessions again with scripts/record-session.sh.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "support/ProgramProcess.h"
 #include "support/TestDirs.h"
 
 namespace {
@@ -41,60 +35,20 @@ struct ProgramRun {
 // (checked every 20 ms).
 ProgramRun runNibblo(const std::string& home, const std::vector<std::string>& extra, int limitSeconds = 240,
                      const std::function<bool()>& stopWhen = {}) {
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin",
-                                    "HOME=" + home,
-                                    "XDG_DATA_HOME=" + home + "/data",
-                                    "XDG_CACHE_HOME=" + home + "/cache",
-                                    "SDL_VIDEODRIVER=offscreen",
-                                    "ALSOFT_DRIVERS=null",
-                                    "LF_NETWORK=down",
-                                    "LF_GAME_SERVICE=off",
-                                    "LF_CLOUD_STORE=off",
-                                    "LF_RANDOM_SEED=20261214",
-                                    "LANG=C"};
-    // Sanitizer builds pass their options on.
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
+    std::vector<std::string> env = lftest::programEnvironment(home);
+    env.push_back("ALSOFT_DRIVERS=null");
+    env.push_back("LF_RANDOM_SEED=20261214");
     // An extra variable replaces the one of the same name above.
     for (const std::string& e : extra) {
         const std::string name = e.substr(0, e.find('=') + 1);
         std::erase_if(env, [&](const std::string& v) { return v.rfind(name, 0) == 0; });
     }
     env.insert(env.end(), extra.begin(), extra.end());
-    std::vector<char*> envp;
-    for (auto& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string exe = LF_NIBBLO_PATH;
-    char* argv[] = {exe.data(), nullptr};
-    std::string outPath = home + "/stdout.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const std::string outPath = home + "/stdout.txt";
     ProgramRun run;
-    if (rc != 0) return run;
-    int status = 0;
-    bool stopped = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
-    for (;;) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) break;
-        if (r < 0) return run;
-        if (stopWhen && !stopped && stopWhen()) {
-            kill(pid, SIGTERM);
-            stopped = true;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "nibblo did not end within " << limitSeconds << " s";
-            return run;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid_t pid = lftest::startProgram(LF_NIBBLO_PATH, env, outPath);
+    if (pid <= 0) return run;
+    run.status = lftest::waitProgram(pid, limitSeconds, stopWhen);
     run.output = lftest::readFile(outPath);
     return run;
 }

@@ -9,23 +9,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Signal.h"
 #include "prefs/linux/PreferencesFile.h"
 #include "media/SoundMgr.h"
+#include "support/ProgramProcess.h"
 #include "support/TestDirs.h"
 
 #ifdef LF_NIBBLO_PATH  // built where the game program is
@@ -48,62 +43,17 @@ const char* kScript =
     "420 tap 0.5 0.7\n";
 constexpr int kFrames = 600;
 
-struct Run {
-    int status = -1;
-    pid_t pid = 0;
-};
-
-// Starts nibblo with a clean environment plus the extra variables.
+// Starts nibblo in the folders under home, headless and offline, with the
+// extra variables.
 pid_t startNibblo(const std::string& home, const std::vector<std::string>& extra) {
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin",
-                                    "HOME=" + home,
-                                    "XDG_DATA_HOME=" + home + "/data",
-                                    "XDG_CACHE_HOME=" + home + "/cache",
-                                    "SDL_VIDEODRIVER=offscreen",
-                                    "LF_NETWORK=down",
-                                    "LF_GAME_SERVICE=off",
-                                    "LF_CLOUD_STORE=off",
-                                    "LF_RANDOM_SEED=20261215",
-                                    "LF_WINDOW_SIZE=320x480",
-                                    "LANG=C"};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
+    std::vector<std::string> env = lftest::programEnvironment(home);
+    env.push_back("LF_RANDOM_SEED=20261215");
+    env.push_back("LF_WINDOW_SIZE=320x480");
     env.insert(env.end(), extra.begin(), extra.end());
-    std::vector<char*> envp;
-    for (auto& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string exe = LF_NIBBLO_PATH;
-    char* argv[] = {exe.data(), nullptr};
-    std::string outPath = home + "/stdout.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : 0;
+    return lftest::startProgram(LF_NIBBLO_PATH, env, home + "/stdout.txt");
 }
 
-// Waits for the program; one still running after the limit (a hang) is
-// killed and reported.
-int waitNibblo(pid_t pid, int limitSeconds = 280) {
-    if (pid <= 0) return -1;
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
-    for (;;) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) break;
-        if (r < 0) return -1;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "nibblo did not end within " << limitSeconds << " s";
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int waitNibblo(pid_t pid) { return lftest::waitProgram(pid, 280); }
 
 uint32_t le32(const std::string& b, size_t at) {
     uint32_t v = 0;

@@ -117,9 +117,13 @@ Vector tapPoint(GameScene* scene, Bubble* target) {
         p.x += (target->x - nearest->x) / nearestDistance * 90.0f;
         p.y += (target->y - nearest->y) / nearestDistance * 90.0f;
     }
+    // A finger touches the screen: a bubble swaying out over the edge is
+    // tapped on the part that shows.
+    const float edge = 10.0f;
+    p.x = std::clamp(p.x, edge, ScreenSizeMgr::SCREEN.x - edge);
+    p.y = std::clamp(p.y, edge, ScreenSizeMgr::SCREEN.y - edge);
     return p;
 }
-
 
 const char* policyName(BotPolicy policy) {
     switch (policy) {
@@ -438,9 +442,10 @@ bool canGetAway(FieldModel m) {
 }
 
 // What a played-out tap is worth: losing the character outweighs all else
-// (later is less bad); then whether it can still get away from the top,
-// score, a character riding low, counted pops (fever time comes sooner)
-// and spiders gone.
+// (later is less bad); then whether it can still get away from the top; then
+// score and a character riding low (half a point per unit: the longer the
+// ride, the more new bubbles come in below it), counted pops (fever time
+// comes sooner) and spiders gone.
 float outcome(FieldModel m) {
     while (m.frames < kLongestLookAhead && !m.characterLost) {
         if (m.frames >= kLookAheadFrames && m.falling.empty()) break;
@@ -451,7 +456,7 @@ float outcome(FieldModel m) {
                   3.0f * float(m.candiesLost);
     int home = m.characterBall();
     if (home >= 0) {
-        value += 0.06f * m.balls[size_t(home)].y;
+        value += 0.5f * m.balls[size_t(home)].y;
         value += canGetAway(m) ? 0.0f : -1000.0f;
     }
     return value;

@@ -9,7 +9,7 @@
 #include "classes/helpers/GameInfo.h"
 #include "core/FixedStepper.h"
 #include "gfx/ScreenSizeMgr.h"
-#include "helpers/math/LMath.h"
+#include "math/LMath.h"
 
 namespace playtest {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "classes/game/GameScene.h"
-#include "helpers/math/Geometry.h"
+#include "math/Geometry.h"
 
 class Bubble;
 

@@ -10,11 +10,11 @@
 
 #include "common/support/PlayBot.h"
 #include "common/classes/game/play/PlayFieldTestSupport.h"
-#include "classes/game/BoxParameters/MapParser.h"
+#include "classes/BoxParameters/MapParser.h"
 #include "classes/game/GameObjects/WYVBaseElement.h"
 #include "classes/helpers/GameInfo.h"
 #include "core/FixedStepper.h"
-#include "helpers/math/LRandom.h"
+#include "math/LRandom.h"
 #include "support/TestDirs.h"
 
 using namespace playtest;

@@ -193,6 +193,9 @@ TEST_F(GameRunTest, BoxOneFromPlayThroughPauseAndLossToTheResult) {
                                            << g->getScene()->isLevelEnded() << " stopped "
                                            << g->getScene()->isStopped();
     ASSERT_NE(g->getReviveScreen(), nullptr);
+    // The character may still have eaten on its way out.
+    const int finalScore = g->getScene()->getLevelScore();
+    EXPECT_GE(finalScore, score);
     EXPECT_EQ(g->getActiveView(), g->getReviveScreen());
     run.frames(30);
     ASSERT_TRUE(run.screenshot(dir + "/revive.png"));
@@ -211,8 +214,8 @@ TEST_F(GameRunTest, BoxOneFromPlayThroughPauseAndLossToTheResult) {
     ASSERT_TRUE(run.screenshot(dir + "/result.png"));
     EXPECT_TRUE(g->getResultScreen()->isNewRecord());
     EXPECT_EQ(g->getResultScreen()->getPreviousRecord(), earlierBest);
-    EXPECT_EQ(GameInfo::getLevelRecord(0), score);
-    EXPECT_EQ(GameInfo::getTotalCoins(), score);
+    EXPECT_EQ(GameInfo::getLevelRecord(0), finalScore);
+    EXPECT_EQ(GameInfo::getTotalCoins(), finalScore);
 
     // Home goes to the menu.
     const Vector home = gamerun::centreOf(g->getResultScreen()->getHomeButton());

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "native/Threads.h"
@@ -75,6 +77,14 @@ bool splitUrl(const std::string& url, UrlParts& out) {
 }
 
 bool isLocalHost(const std::string& host) { return host == "127.0.0.1" || host == "localhost" || host == "[::1]"; }
+
+// Whether a redirect from https to plain http on this machine is followed:
+// only when a test turns it on (its local servers answer https and http
+// on two ports); every other run refuses it like any lowered scheme.
+bool localPlainRedirectAllowed() {
+    const char* v = std::getenv("LF_TEST_LOCAL_HTTP_REDIRECT");
+    return v && std::strcmp(v, "1") == 0;
+}
 
 bool isRedirectStatus(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -189,7 +199,8 @@ HttpAnswer performHttpRequest(const HttpRequest& request) {
             refusal = "Too many redirects";
         } else if (!isFetchableUrl(next) || !splitUrl(next, target)) {
             refusal = "Redirect to an unsupported address";
-        } else if (current.scheme == "https" && target.scheme == "http" && !isLocalHost(target.host)) {
+        } else if (current.scheme == "https" && target.scheme == "http" &&
+                   !(isLocalHost(target.host) && localPlainRedirectAllowed())) {
             // Plain http may carry nothing that was asked for over https.
             refusal = "Redirect from https to plain http refused";
         }

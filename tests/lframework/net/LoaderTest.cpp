@@ -292,25 +292,38 @@ private:
     int port_ = 0;
 };
 
-TEST_F(LoaderTest, RedirectsNeverLowerTheSchemeExceptToTheLocalHost) {
+// A redirect from https to plain http is refused; to this machine it is
+// followed only when the test setting LF_TEST_LOCAL_HTTP_REDIRECT=1 is on.
+TEST_F(LoaderTest, RedirectsNeverLowerTheSchemeUnlessATestAllowsItLocally) {
     OtherHostListener other;
     ASSERT_GT(other.port(), 0);
     const std::string plainElsewhere = "http://127.0.0.2:" + std::to_string(other.port()) + "/hello";
     struct Case {
         std::string name;
+        const char* setting;  // LF_TEST_LOCAL_HTTP_REDIRECT, null: unset
         std::string url;
         bool ok;
     } cases[] = {
-        {"https to http on another host", server_->https("/redirect?to=" + plainElsewhere), false},
-        {"https to http on the local host", server_->https("/redirect?to=" + server_->http("/hello")), true},
-        {"http to https", server_->http("/redirect?to=" + server_->https("/hello")), true},
-        {"https to https", server_->https("/redirect?to=/hello"), true},
+        {"https to http on another host", nullptr, server_->https("/redirect?to=" + plainElsewhere), false},
+        {"https to http on another host, setting on", "1", server_->https("/redirect?to=" + plainElsewhere), false},
+        {"https to http on the local host", nullptr, server_->https("/redirect?to=" + server_->http("/hello")), false},
+        {"https to http on the local host, setting 0", "0", server_->https("/redirect?to=" + server_->http("/hello")),
+         false},
+        {"https to http on the local host, setting on", "1",
+         server_->https("/redirect?to=" + server_->http("/hello")), true},
+        {"http to https", nullptr, server_->http("/redirect?to=" + server_->https("/hello")), true},
+        {"https to https", nullptr, server_->https("/redirect?to=/hello"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.setting)
+            setenv("LF_TEST_LOCAL_HTTP_REDIRECT", c.setting, 1);
+        else
+            unsetenv("LF_TEST_LOCAL_HTTP_REDIRECT");
         ::testing::internal::CaptureStderr();
         Recorder r = fetch(c.url, true, [](Loader* l) { l->timeout = 3.0f; });
         ::testing::internal::GetCapturedStderr();
+        unsetenv("LF_TEST_LOCAL_HTTP_REDIRECT");
         EXPECT_EQ(r.ok, c.ok);
         if (c.ok) {
             EXPECT_EQ(r.body, "hello from the test server");

@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
             }
             (void)p->isPlayable();
+            (void)p->outOfRange();
         }
     }
     LAutoReleasePool::instance()->performAutorelease();

@@ -137,6 +137,27 @@ TEST(EndToEnd, AChangedPlayRuleFailsTheReplay) {
     EXPECT_EQ(run.output.find(kPassed), std::string::npos) << run.output;
 }
 
+TEST(EndToEnd, AStoredConfigurationWithASettingOutOfRangePlaysTheBundlesBox) {
+    // The same session against a stored configuration whose first box
+    // rises a million times faster: the game refuses that box when it
+    // loads the game and plays the bundle's, so the replay still passes.
+    const std::string home = lftest::makeTempDir("e2e-range");
+    std::string config = lftest::readFile(std::string(LF_PROGRAM_BUNDLE_DIR) + "/maps/config.xml");
+    const std::string tag = "<startspeed>";
+    const size_t at = config.find(tag);
+    const size_t end = config.find("</startspeed>", at);
+    ASSERT_NE(end, std::string::npos) << "the bundle's first box has no start speed";
+    config.replace(at + tag.size(), end - at - tag.size(), "1e6");
+    ASSERT_EQ(mkdir((home + "/cache").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((home + "/cache/nibblo").c_str(), 0700), 0);
+    lftest::writeFile(home + "/cache/nibblo/server_config.xml", config);
+
+    ProgramRun run = runNibblo(home, {"LF_TEST_PLAY=" + session("box1")});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(kPassed), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("startspeed 1e+06 is outside"), std::string::npos) << run.output;
+}
+
 TEST(EndToEnd, AnUnreadableSessionIsRefused) {
     const std::string home = lftest::makeTempDir("e2e-bad");
     lftest::writeFile(home + "/bad.session", "launch 320 480\nstep 0.1\nfly away\n");

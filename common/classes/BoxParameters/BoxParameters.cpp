@@ -1,5 +1,8 @@
 #include "classes/BoxParameters/BoxParameters.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace {
 template <class T>
 T* finishAutoreleased(T* o) {
@@ -130,4 +133,54 @@ bool BoxParameters::isPlayable() const {
     LArray<RoadParameters>* feverRoads = getRoadsFever();
     if (!feverRoads || feverRoads->count() == 0) return false;
     return true;
+}
+
+std::string BoxParameters::outOfRange() const {
+    std::string problem;
+    // Notes the first setting outside its range.
+    auto check = [&](const char* name, double value, BoxRanges::Range r) {
+        if (!problem.empty() || (std::isfinite(value) && r.holds(value))) return;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s %g is outside %g to %g", name, value, r.low, r.high);
+        problem = text;
+    };
+    auto checkCount = [&](const char* name, int count, int most) {
+        if (!problem.empty() || count <= most) return;
+        problem = std::string(name) + " has " + std::to_string(count) + " entries, more than " + std::to_string(most);
+    };
+    if (speed_) {
+        check("startspeed", speed_->getStartSpeed(), BoxRanges::kSpeed);
+        check("endspeed", speed_->getEndSpeed(), BoxRanges::kSpeed);
+        check("starttimespeed", speed_->getStartTime(), BoxRanges::kStartTime);
+        check("timespeed", speed_->getAccelTimeLength(), BoxRanges::kAccelTime);
+    }
+    check("leftTileSpeed", leftTileSpeed_, BoxRanges::kTileSpeed);
+    check("rightTileSpeed", rightTileSpeed_, BoxRanges::kTileSpeed);
+    check("maxBubblesNumber", maxBubblesNumber_, BoxRanges::kMaxBubbles);
+    check("bubbleAppearanceInterval", bubbleAppearanceInterval_, BoxRanges::kAppearanceInterval);
+    const int lanes = roads_ ? roads_->count() : 0;
+    checkCount("roads", lanes, BoxRanges::kMaxLanes);
+    for (int i = 0; i < lanes && problem.empty(); ++i) {
+        RoadParameters* r = roads_->objectAtIndex(i);
+        if (!r) continue;
+        check("lane position", r->getPosition(), BoxRanges::kLanePosition);
+        check("lane moveWidth", r->getMoveWidth(), BoxRanges::kLaneSway);
+        check("lane direction", r->getDirection(), BoxRanges::kLaneDirection);
+        check("lane frequency", r->getFrequency(), BoxRanges::kLaneFrequency);
+    }
+    checkCount("standardModeRoads", roadIndexes_ ? roadIndexes_->count() : 0, BoxRanges::kMaxLaneListEntries);
+    if (fever_) {
+        check("feverTime startDelay", fever_->getStartDelay(), BoxRanges::kFeverDelay);
+        check("feverTime endDelay", fever_->getEndDelay(), BoxRanges::kFeverDelay);
+        check("feverTime requirement", fever_->getRequirement(), BoxRanges::kFeverRequirement);
+        check("feverTime coefficient", fever_->getCoefficient(), BoxRanges::kFeverCoefficient);
+        check("feverTime duration", fever_->getDuration(), BoxRanges::kFeverDuration);
+        check("feverTime speed", fever_->getSpeed(), BoxRanges::kSpeed);
+        check("feverTime maxBubblesNumber", fever_->getMaxBubblesNumber(), BoxRanges::kMaxBubbles);
+        check("feverTime bubbleAppearanceInterval", fever_->getBubbleAppearanceInterval(),
+              BoxRanges::kAppearanceInterval);
+        LArray<LNumber>* feverLanes = fever_->getRoadIndexes();
+        checkCount("feverTime roads", feverLanes ? feverLanes->count() : 0, BoxRanges::kMaxLaneListEntries);
+    }
+    return problem;
 }

@@ -4,8 +4,51 @@
 // time. Built from the configuration document by MapParser at every game
 // load and kept by the game state until the next load.
 
+#include <string>
+
 #include "ios/LNumber.h"
 #include "ios/LObject.h"
+
+// The range each box setting must lie in for the game to load it. The
+// bounds come from what the play field can show (a 640 x 960 field whose
+// bubbles, 100 units in radius, rise 200 units a second at speed 1) and
+// stay several times beyond the shipped configuration, so that tuning has
+// room: a setting outside is a mistake or an attack, not a choice.
+namespace BoxRanges {
+struct Range {
+    double low, high;
+    bool holds(double v) const { return v >= low && v <= high; }
+};
+// Level and fever speeds: at 10 a bubble still crosses the field in about
+// half a second (30 frames) and can be touched; below 0.1 it takes more
+// than 50 s and the run stands still.
+inline constexpr Range kSpeed{0.1, 10};
+// Seconds before the level speed changes, and seconds per unit of change
+// (0: the end speed at once).
+inline constexpr Range kStartTime{0, 600};
+inline constexpr Range kAccelTime{0, 3600};
+// Wall scroll factors against the rising bubbles.
+inline constexpr Range kTileSpeed{0, 5};
+// A lane's centre lies on the field (fractions of its width); its sway
+// reaches at most half the width to either side.
+inline constexpr Range kLanePosition{0, 1};
+inline constexpr Range kLaneSway{0, 0.5};
+inline constexpr Range kLaneDirection{-4, 4};
+inline constexpr Range kLaneFrequency{-10, 10};
+// Bubbles on the field at once (about 20 fill it) and seconds between two
+// spawns (at least three frames).
+inline constexpr Range kMaxBubbles{1, 64};
+inline constexpr Range kAppearanceInterval{0.05, 30};
+// Fever time: delays and duration in seconds, the pops that start it (0:
+// never) and the factor applied to that count after each fever time.
+inline constexpr Range kFeverDelay{0, 60};
+inline constexpr Range kFeverDuration{0, 120};
+inline constexpr Range kFeverRequirement{0, 10000};
+inline constexpr Range kFeverCoefficient{0, 10};
+// Lanes of a box and entries of a mode's lane list.
+inline constexpr int kMaxLanes = 32;
+inline constexpr int kMaxLaneListEntries = 256;
+}  // namespace BoxRanges
 
 // Level speed over time.
 class SpeedParameters : public LObject {
@@ -166,6 +209,10 @@ public:
     // modes (fever time needs them even with requirement 0: a revived run
     // continues with fever time).
     bool isPlayable() const;
+    // The first setting outside its range (BoxRanges), described for a log
+    // line ("startspeed 1e+06 is outside 0.1 to 10"); empty when every
+    // setting lies within. Chances are bounded to 0..100 % by the reader.
+    std::string outOfRange() const;
 
 private:
     LArray<RoadParameters>* roadsFor(LArray<LNumber>* indexes) const;

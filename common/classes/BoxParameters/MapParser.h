@@ -64,6 +64,11 @@ public:
     // is, else the built-in box. Each fallback is logged. Autoreleased (or
     // current itself).
     static BoxParameters* playableBoxParameters(BoxParameters* current, int boxIndex, XMLNode* bundledConfig);
+    // The settings a game is loaded with: box boxIndex of the configuration
+    // when it is playable and every setting lies in its range (BoxRanges),
+    // else that box of bundledConfig when it is, else the built-in box.
+    // Each fallback is logged. Autoreleased.
+    static BoxParameters* boxParametersForGame(XMLNode* config, int boxIndex, XMLNode* bundledConfig);
     // The built-in box: the settings of the gentlest box (autoreleased).
     static BoxParameters* builtInBoxParameters();
 

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "classes/BoxParameters/MapParser.h"
 #include "classes/helpers/Box.h"
 #include "classes/helpers/GameInfo.h"
+#include "classes/helpers/PurchaseManager.h"
 #include "prefs/Preferences.h"
 #include "resources/ResourceMgr.h"
 #include "math/LRandom.h"
 #include "native/ApplicationFunctionality.h"
 #include "native/FileManager.h"
+#include "native/sys/Thread.h"
 
 namespace {
 
@@ -52,8 +55,9 @@ public:
         // Where a playable configuration answer is stored; empty for the
         // list request (parsed only).
         std::string storePath;
-        // The parsed list answer, or null.
-        utility::shared<XMLDocument> parsed;
+        // The list answer reduced to its revision and choices, when it was
+        // XML.
+        std::optional<ConfigManager::ListAnswer> list;
         // The answer was a playable configuration and is now stored.
         bool stored = false;
 
@@ -68,13 +72,19 @@ public:
                 return;
             }
             if (storePath.empty()) {
-                parsed = doc;
+                // The list is walked and its tree freed here: a list of
+                // many thousand entries costs the main thread nothing.
+                list = ConfigManager::readList(doc->root());
                 doc->release();
                 return;
             }
             // A configuration is only checked and stored; its tree is freed
             // here too, so the main thread does not pay for that either.
-            stored = ConfigManager::isUsableConfig(doc->root()) &&
+            const std::string problem = ConfigManager::configProblem(doc->root());
+            if (!problem.empty())
+                std::fprintf(stderr, "Remote configuration refused (%s); the configuration in use stays\n",
+                             problem.c_str());
+            stored = problem.empty() &&
                      LNative::FileManager::writeBytes(storePath, data->bytes(), size_t(data->length()));
             doc->release();
         }
@@ -241,39 +251,84 @@ void ConfigManager::removeDelegate(Delegate* delegate) {
     delegates_.erase(std::remove(delegates_.begin(), delegates_.end(), delegate), delegates_.end());
 }
 
-LString* ConfigManager::getRandomConfigName(XMLNode* configs) {
-    if (!configs) return nullptr;
-    const int draw = LRandom::uniformInt(0, 100);
-    LArray<XMLNode>* list = configs->children();
-    if (!list) return nullptr;
-    // 64-bit sum: weights come from the network.
+std::array<std::optional<std::string>, ConfigManager::kDraws> ConfigManager::choicesByDraw(XMLNode* configs) {
+    std::array<std::optional<std::string>, kDraws> names;
+    LArray<XMLNode>* list = configs ? configs->children() : nullptr;
+    if (!list) return names;
+    // Each draw takes the first child whose running sum reaches it. The
+    // sum may fall (negative weights), so a child takes the draws above
+    // the highest sum before it, up to its own; the walk ends once every
+    // draw is taken. 64-bit sums: weights come from the network.
     long long sum = 0;
-    for (int i = 0; i < list->count(); ++i) {
+    long long taken = -1;  // draws up to here have their child
+    for (int i = 0; i < list->count() && taken < kDraws - 1; ++i) {
         XMLNode* c = list->objectAtIndex(i);
         if (!c) continue;
         sum += childInt(c, "freq", 0);
-        if (sum >= draw) {
-            XMLNode* name = child(c, "name");
-            return name ? name->text.get() : nullptr;
-        }
+        if (sum <= taken) continue;
+        XMLNode* name = child(c, "name");
+        std::optional<std::string> chosen;
+        if (name && name->text) chosen = name->text->asUtf8();
+        const long long last = std::min<long long>(sum, kDraws - 1);
+        for (long long d = std::max<long long>(taken + 1, 0); d <= last; ++d) names[size_t(d)] = chosen;
+        taken = sum;
     }
-    return nullptr;
+    return names;
 }
 
-bool ConfigManager::isUsableConfig(XMLNode* root) {
-    if (!root) return false;
+LString* ConfigManager::getRandomConfigName(XMLNode* configs) {
+    if (!configs) return nullptr;
+    const std::array<std::optional<std::string>, kDraws> names = choicesByDraw(configs);
+    const std::optional<std::string>& chosen = names[size_t(LRandom::uniformInt(0, kDraws - 1))];
+    return chosen ? LString::createFromStdString(*chosen) : nullptr;
+}
+
+ConfigManager::ListAnswer ConfigManager::readList(XMLNode* root) {
+    ListAnswer answer;
+    answer.revision = childInt(root, "revision", 0);
+    XMLNode* configs = child(root, "configs");
+    answer.hasConfigs = configs != nullptr;
+    answer.nameForDraw = choicesByDraw(configs);
+    answer.readOnMainThread = LSys::isProcessMainThread();
+    return answer;
+}
+
+bool ConfigManager::isUsableConfig(XMLNode* root) { return configProblem(root).empty(); }
+
+std::string ConfigManager::configProblem(XMLNode* root) {
+    if (!root) return "no document";
     MapParser* parser = MapParser::create();
-    if (!parser) return false;
+    if (!parser) return "no parser";
     for (int box = 0; box < kBoxCount; ++box) {
+        const std::string which = "box " + std::to_string(box + 1) + ": ";
         BoxParameters* p = parser->parseMap(root, box);
-        if (!p || !p->isPlayable()) return false;
-        SpeedParameters* speed = p->getSpeedParameters();
-        if (!speed) return false;
-        const float start = speed->getStartSpeed(), end = speed->getEndSpeed();
-        if (!std::isfinite(start) || !std::isfinite(end) || !(start > 0) || !(end > 0)) return false;
-        if (!std::isfinite(speed->getStartTime()) || !std::isfinite(speed->getAccelTimeLength())) return false;
+        if (!p) return which + "missing";
+        if (!p->isPlayable()) return which + "not playable (lanes, contents or fever time missing)";
+        const std::string range = p->outOfRange();
+        if (!range.empty()) return which + range;
     }
-    return true;
+    // The game-wide settings, each only when present (an absent one leaves
+    // the value in use).
+    struct Setting {
+        const char* name;
+        int low, high;
+    } const settings[] = {
+        {"revive_count", 0, kMaxReviveCount},
+        {"box_unlock_coins_min", 1, kMaxUnlockCoins},
+        {"box_unlock_coins_middle", 1, kMaxUnlockCoins},
+        {"box_unlock_price_tariff", 0, PurchaseManager::kTierCount - 2},
+    };
+    for (const Setting& s : settings) {
+        XMLNode* e = child(root, s.name);
+        if (!e) continue;
+        // Read as the game's readers read it, 64-bit so that a huge text
+        // does not wrap into the range.
+        const long long v = e->text ? e->text->int64Value() : 0;
+        if (v < s.low || v > s.high)
+            return std::string(s.name) + " " + std::to_string(v) + " is outside " + std::to_string(s.low) + " to " +
+                   std::to_string(s.high);
+    }
+    return std::string();
 }
 
 void ConfigManager::setConfigDay(int day) {
@@ -288,25 +343,33 @@ void ConfigManager::loaderFinished(LData* data, LString* url, bool ok) {
     ConfigLoader::ConfigWork* work = loader_ ? static_cast<ConfigLoader*>(loader_.get())->workFor(data) : nullptr;
     if (work && !list) {
         handleConfig(data, nullptr, &work->stored);
+    } else if (work) {
+        if (!work->list) return;
+        handleList(*work->list);
     } else {
-        XMLNode* root = work ? (work->parsed ? work->parsed->root() : nullptr) : getXmlNode(data);
+        XMLNode* root = getXmlNode(data);
         if (!root) return;
         if (list)
-            handleList(root);
+            handleList(readList(root));
         else
             handleConfig(data, root, nullptr);
     }
     if (Preferences* prefs = Preferences::myInstance) prefs->savePreferences();
 }
 
-void ConfigManager::handleList(XMLNode* root) {
-    const int revision = childInt(root, "revision", 0);
+void ConfigManager::handleList(const ListAnswer& list) {
+    lastList_ = std::make_unique<ListAnswer>(list);
+    const int revision = list.revision;
     if (revision == GameInfo::getConfigFreqRevision()) {
         setConfigDay(GameInfo::getCurrentDayOfYear());
         return;
     }
     pendingRevision_ = revision;
-    LString* name = getRandomConfigName(child(root, "configs"));
+    LString* name = nullptr;
+    if (list.hasConfigs) {
+        const std::optional<std::string>& chosen = list.nameForDraw[size_t(LRandom::uniformInt(0, kDraws - 1))];
+        if (chosen) name = LString::createFromStdString(*chosen);
+    }
     // A configuration named like the list would be asked for with the
     // list's own address, and its answer taken for the list again, without
     // end: that choice counts as none.

@@ -18,7 +18,10 @@
 // for a configuration answer, checks it and writes the file; the main
 // thread only takes over the parsed list or the outcome of the store.
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,11 +75,42 @@ public:
     // reaches it; its "name" text, or null (no such child, or no name).
     static LString* getRandomConfigName(XMLNode* configs);
 
+    // The draws of the weighted choice: 0 to 100.
+    static constexpr int kDraws = 101;
+    // A configuration list answer reduced to what the manager uses: its
+    // revision and, for every draw, the name the weighted choice gives
+    // (none: no child reaches the draw, or that child has no name). Made
+    // where the answer is received, so that the main thread neither walks
+    // the list nor frees its tree.
+    struct ListAnswer {
+        int revision = 0;
+        // Whether the list has a "configs" element (without one nothing is
+        // drawn).
+        bool hasConfigs = false;
+        std::array<std::optional<std::string>, kDraws> nameForDraw;
+        // Whether it was read on the process's main thread.
+        bool readOnMainThread = false;
+    };
+    static ListAnswer readList(XMLNode* root);
+    // The name for every draw, from the children of "configs" (null: none).
+    static std::array<std::optional<std::string>, kDraws> choicesByDraw(XMLNode* configs);
+
+    // Ranges of the game-wide settings, when present: revives per game,
+    // the coin prices of unlocking (0 or less would give boxes away) and
+    // the store's price tier (the tier and the next one must name
+    // products).
+    static constexpr int kMaxReviveCount = 10;
+    static constexpr int kMaxUnlockCoins = 100000;
+
     // Whether a configuration document can replace the current one: its
-    // "boxes" holds a box for each of the game's boxes, and each box's
+    // "boxes" holds a box for each of the game's boxes, each box's
     // parameters parse into a playable set (lanes for both modes, fever
-    // settings, content) with rising speeds above 0.
+    // settings, content) with every setting in its range (BoxRanges), and
+    // the game-wide settings present lie in theirs.
     static bool isUsableConfig(XMLNode* root);
+    // Why a document cannot replace the current one, for a log line; empty
+    // when it can.
+    static std::string configProblem(XMLNode* root);
 
     // LoaderDelegate: the list answer or the configuration answer.
     void loaderFinished(LData* data, LString* url, bool ok) override;
@@ -100,15 +134,18 @@ public:
     int getPendingRevision() const { return pendingRevision_; }
     LString* getPendingName() const { return pendingName_.get(); }
     const std::vector<Delegate*>& getDelegates() const { return delegates_; }
+    // The last list answer taken over (for tests), or null before one.
+    const ListAnswer* getLastList() const { return lastList_.get(); }
 
 private:
-    void handleList(XMLNode* root);
+    void handleList(const ListAnswer& list);
     // storedByWorker: whether the loader's worker found the answer playable
     // and stored it; null when that is still to be done here.
     void handleConfig(LData* data, XMLNode* root, const bool* storedByWorker);
     static void setConfigDay(int day);
 
     std::vector<Delegate*> delegates_;
+    std::unique_ptr<ListAnswer> lastList_;
     int pendingRevision_;
     utility::shared<LString> pendingName_;
     utility::shared<Loader> loader_;

@@ -107,10 +107,10 @@ void GameView::playMusic() {
 }
 
 void GameView::loadGame() {
-    if (XMLNode* config = ConfigManager::getConfig()) {
-        MapParser* parser = MapParser::create();
-        GameInfo::setCurrentBoxParameters(parser->parseMap(config, getCurrentPack()));
-    }
+    // The box settings are checked here, once per game: a box that cannot
+    // be played or has a setting out of range gives way to the bundle's.
+    GameInfo::setCurrentBoxParameters(MapParser::boxParametersForGame(ConfigManager::getConfig(), getCurrentPack(),
+                                                                      ConfigManager::getBundledConfig()));
     scene->show();
     if (showInterstitialIfNeaded()) {
         // The game resumes when the ad closes.

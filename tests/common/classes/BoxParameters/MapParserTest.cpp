@@ -306,6 +306,19 @@ TEST_F(MapParserTest, TheShippedConfigurationGivesThreePlayableBoxes) {
     }
 }
 
+// The shipped configuration and the built-in box lie within every range:
+// a retuning that leaves them fails here rather than in the game, which
+// would refuse the boxes at load.
+TEST_F(MapParserTest, TheShippedConfigurationAndTheBuiltInBoxLieWithinEveryRange) {
+    std::string text = lftest::readFile(std::string(LF_TEST_SOURCE_DIR) + "/../assets/maps/config.xml");
+    XMLNode* root = parseXml(text);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(ConfigManager::configProblem(root), "");
+    BoxParameters* builtIn = MapParser::builtInBoxParameters();
+    ASSERT_TRUE(builtIn);
+    EXPECT_EQ(builtIn->outOfRange(), "");
+}
+
 // Unplayable settings give way to the bundle's file, and to the built-in
 // box when that one is unplayable too.
 class PlayableParametersTest : public MapParserTest {
@@ -360,6 +373,46 @@ TEST_F(PlayableParametersTest, FallsBackToTheBundleThenToTheBuiltInBox) {
             EXPECT_FLOAT_EQ(start, MapParser::builtInBoxParameters()->getSpeedParameters()->getStartSpeed());
             EXPECT_GT(p->getFeverTimeParameters()->getRequirement(), 0);
             EXPECT_GT(p->getRoadsFever()->count(), 0);
+        }
+    }
+}
+
+// The check when a game is loaded: a box with a setting out of range (or
+// unplayable) gives way to the bundle's box, then to the built-in one.
+TEST_F(PlayableParametersTest, AGameLoadsOnlyBoxesWithEverySettingInRange) {
+    const std::string bundleBox = "<startspeed>0.25</startspeed>" + std::string(kFullBox);
+    const std::string fast = "<startspeed>1e6</startspeed>" + std::string(kFullBox);
+    const std::string crowded = "<maxBubblesNumber>2147483647</maxBubblesNumber>" + std::string(kFullBox);
+    enum Source { kCurrent, kBundle, kBuiltIn };
+    struct Case {
+        const char* name;
+        std::string current;
+        std::string bundle;
+        Source expected;
+    } cases[] = {
+        {"in range", config({kFullBox, kFullBox}), config({kFullBox, bundleBox}), kCurrent},
+        {"speed 1e6", config({kFullBox, fast}), config({kFullBox, bundleBox}), kBundle},
+        {"bubble limit 2^31-1", config({kFullBox, crowded}), config({kFullBox, bundleBox}), kBundle},
+        {"the bundle is out of range too", config({kFullBox, fast}), config({kFullBox, crowded}), kBuiltIn},
+        {"no configuration", "", config({kFullBox, bundleBox}), kBundle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBundle(c.bundle);
+        ::testing::internal::CaptureStderr();
+        BoxParameters* p = MapParser::boxParametersForGame(c.current.empty() ? nullptr : parseXml(c.current), 1,
+                                                           ConfigManager::getBundledConfig());
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(p->isPlayable());
+        EXPECT_EQ(p->outOfRange(), "");
+        const float start = p->getSpeedParameters()->getStartSpeed();
+        const float expected = c.expected == kCurrent  ? 0.8f
+                               : c.expected == kBundle ? 0.25f
+                                                       : MapParser::builtInBoxParameters()->getSpeedParameters()->getStartSpeed();
+        EXPECT_FLOAT_EQ(start, expected);
+        if (c.expected == kBuiltIn) {
+            EXPECT_EQ(p->getMaxBubblesNumber(), MapParser::builtInBoxParameters()->getMaxBubblesNumber());
         }
     }
 }

@@ -295,6 +295,145 @@ TEST_F(ConfigManagerTest, AnswerThatIsNotAPlayableConfigurationIsNotStored) {
     EXPECT_EQ(GameInfo::getConfigFreqRevision(), 8);
 }
 
+// ---- settings outside their ranges ----
+
+// A configuration whose third box has one setting changed (from replaced by
+// to; an empty from appends to before the box's fever time, "fever:" as
+// prefix of to appends inside it) and the game-wide settings extra.
+std::string rangeDoc(const std::string& from, const std::string& to, const std::string& extra = "") {
+    std::string box = kPlayableBox;
+    if (to.rfind("fever:", 0) == 0) {
+        box.insert(box.find("</feverTime>"), to.substr(6));
+    } else if (from.empty()) {
+        box.insert(box.find("<feverTime>"), to);
+    } else {
+        EXPECT_NE(box.find(from), std::string::npos) << from;
+        box.replace(box.find(from), from.size(), to);
+    }
+    return "<config><marker>new</marker><boxes>" + std::string(kPlayableBox) + kPlayableBox + box + "</boxes>" +
+           extra + "</config>";
+}
+
+struct RangeCase {
+    const char* name;
+    std::string config;
+    const char* setting;  // named in the reason of the refusal
+};
+
+std::string manyLanes(int n) {
+    std::string lanes;
+    for (int i = 0; i < n; ++i) lanes += "<r><position>0.5</position></r>";
+    return lanes;
+}
+
+// "1,2,1,2,..." with n numbers.
+std::string laneList(int n) {
+    std::string list;
+    for (int i = 0; i < n; ++i) list += (i ? "," : "") + std::to_string(1 + i % 2);
+    return list;
+}
+
+// Absurd but finite values, each in an otherwise playable configuration.
+std::vector<RangeCase> outOfRangeCases() {
+    const std::string p = "<position>0.3</position>";
+    return {
+        {"start speed 1e6", rangeDoc("<startspeed>0.8", "<startspeed>1e6"), "startspeed"},
+        {"end speed 1e6", rangeDoc("<endspeed>2", "<endspeed>1e6"), "endspeed"},
+        {"start speed 0.01: the run stands still", rangeDoc("<startspeed>0.8", "<startspeed>0.01"), "startspeed"},
+        {"lane at -1e6: an empty field", rangeDoc(p, "<position>-1e6</position>"), "lane position"},
+        {"lane beside the field", rangeDoc(p, "<position>1.5</position>"), "lane position"},
+        {"sway of 1e6 widths", rangeDoc(p, p + "<moveWidth>1e6</moveWidth>"), "lane moveWidth"},
+        {"sway frequency 1e6", rangeDoc(p, p + "<frequency>1e6</frequency>"), "lane frequency"},
+        {"sway direction 1000", rangeDoc(p, p + "<direction>1000</direction>"), "lane direction"},
+        {"bubble limit 2^31-1 with interval 0",
+         rangeDoc("", "<maxBubblesNumber>2147483647</maxBubblesNumber>"
+                      "<bubbleAppearanceInterval>0</bubbleAppearanceInterval>"),
+         "maxBubblesNumber"},
+        {"interval 0", rangeDoc("", "<bubbleAppearanceInterval>0</bubbleAppearanceInterval>"),
+         "bubbleAppearanceInterval"},
+        {"no bubble at all", rangeDoc("", "<maxBubblesNumber>0</maxBubblesNumber>"), "maxBubblesNumber"},
+        {"fever bubble limit 2^31-1 with interval 0",
+         rangeDoc("", "fever:<maxBubblesNumber>2147483647</maxBubblesNumber>"
+                      "<bubbleAppearanceInterval>0</bubbleAppearanceInterval>"),
+         "feverTime maxBubblesNumber"},
+        {"fever speed 1e6", rangeDoc("", "fever:<speed>1e6</speed>"), "feverTime speed"},
+        {"fever speed 0", rangeDoc("", "fever:<speed>0</speed>"), "feverTime speed"},
+        {"fever lasting 1e6 s", rangeDoc("<duration>5", "<duration>1e6"), "feverTime duration"},
+        {"negative fever requirement", rangeDoc("<requirement>20", "<requirement>-5"), "feverTime requirement"},
+        {"fever coefficient 1e6", rangeDoc("", "fever:<coefficient>1e6</coefficient>"), "feverTime coefficient"},
+        {"fever start delay 1e6", rangeDoc("", "fever:<startDelay>1e6</startDelay>"), "feverTime startDelay"},
+        {"negative start time", rangeDoc("", "<starttimespeed>-1</starttimespeed>"), "starttimespeed"},
+        {"speed change over 1e7 s", rangeDoc("<timespeed>30", "<timespeed>1e7"), "timespeed"},
+        {"walls scrolling 1e6", rangeDoc("", "<leftTileSpeed>1e6</leftTileSpeed>"), "leftTileSpeed"},
+        {"100 lanes", rangeDoc("<r><position>0.7</position></r>", manyLanes(100)), "roads"},
+        {"a lane list of 1000 entries", rangeDoc("<standardModeRoads>1,2", "<standardModeRoads>" + laneList(1000)),
+         "standardModeRoads"},
+        {"negative unlock price: boxes for free", rangeDoc("", "", "<box_unlock_coins_min>-300</box_unlock_coins_min>"),
+         "box_unlock_coins_min"},
+        {"unlock price 0", rangeDoc("", "", "<box_unlock_coins_middle>0</box_unlock_coins_middle>"),
+         "box_unlock_coins_middle"},
+        {"unlock price 10^12", rangeDoc("", "", "<box_unlock_coins_min>1000000000000</box_unlock_coins_min>"),
+         "box_unlock_coins_min"},
+        {"price tier -1", rangeDoc("", "", "<box_unlock_price_tariff>-1</box_unlock_price_tariff>"),
+         "box_unlock_price_tariff"},
+        {"price tier past the products", rangeDoc("", "", "<box_unlock_price_tariff>2</box_unlock_price_tariff>"),
+         "box_unlock_price_tariff"},
+        {"2^31-1 revives", rangeDoc("", "", "<revive_count>2147483647</revive_count>"), "revive_count"},
+        {"negative revives", rangeDoc("", "", "<revive_count>-1</revive_count>"), "revive_count"},
+    };
+}
+
+TEST(ConfigRangesTest, EverySettingOutsideItsRangeMakesTheConfigurationUnusable) {
+    for (const RangeCase& c : outOfRangeCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string problem = ConfigManager::configProblem(parseXml(c.config));
+        EXPECT_FALSE(problem.empty());
+        if (c.setting) {
+            EXPECT_NE(problem.find(c.setting), std::string::npos) << problem;
+        }
+        LAutoReleasePool::instance()->performAutorelease();
+    }
+}
+
+TEST(ConfigRangesTest, SettingsAtTheEdgesOfTheirRangesAreAccepted) {
+    const std::string p = "<position>0.3</position>";
+    const std::string cases[] = {
+        rangeDoc("<startspeed>0.8", "<startspeed>10"),
+        rangeDoc("<startspeed>0.8", "<startspeed>0.1"),
+        rangeDoc(p, "<position>0</position><moveWidth>0.5</moveWidth><direction>-4</direction>"
+                    "<frequency>-10</frequency>"),
+        rangeDoc(p, "<position>1</position>"),
+        rangeDoc("", "<maxBubblesNumber>64</maxBubblesNumber><bubbleAppearanceInterval>0.05</bubbleAppearanceInterval>"
+                     "<leftTileSpeed>5</leftTileSpeed><starttimespeed>600</starttimespeed>"),
+        rangeDoc("", "fever:<speed>10</speed><maxBubblesNumber>1</maxBubblesNumber><coefficient>10</coefficient>"),
+        rangeDoc("<r><position>0.7</position></r>", manyLanes(31)),
+        rangeDoc("", "", "<box_unlock_coins_min>1</box_unlock_coins_min>"
+                         "<box_unlock_coins_middle>100000</box_unlock_coins_middle>"
+                         "<box_unlock_price_tariff>1</box_unlock_price_tariff><revive_count>10</revive_count>"),
+    };
+    for (const std::string& c : cases) {
+        EXPECT_EQ(ConfigManager::configProblem(parseXml(c)), "") << c;
+        LAutoReleasePool::instance()->performAutorelease();
+    }
+}
+
+// The same configurations from the server: each is refused, and what was
+// stored before stays in use.
+TEST_F(ConfigManagerTest, OutOfRangeConfigurationsFromTheServerAreRefusedAndTheOneInUseKept) {
+    for (const RangeCase& c : outOfRangeCases()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(storeOldConfiguration());
+        server_.serve("config_freq", configList(8, entry("hostile", 100)));
+        server_.serve("hostile", c.config);
+        ::testing::internal::CaptureStderr();
+        check(2);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("Remote configuration refused"), std::string::npos) << log;
+        expectOldConfigurationKept();
+        LAutoReleasePool::instance()->performAutorelease();
+    }
+}
+
 TEST_F(ConfigManagerTest, TheWorkerParsesAndStoresABigConfigurationAndTheMainThreadOnlyTellsTheDelegates) {
     // A playable configuration near the size cap: many settings besides
     // the boxes.
@@ -345,6 +484,39 @@ TEST_F(ConfigManagerTest, TheWorkerParsesAndStoresABigConfigurationAndTheMainThr
     std::printf("configuration of %zu bytes: parse and check %.2f ms, main thread %.2f ms\n", big.size(),
                 parse * 1e3, swap * 1e3);
     EXPECT_LT(swap, parse / 2) << "main thread " << swap << " s, parse " << parse << " s";
+}
+
+TEST_F(ConfigManagerTest, ALargeListIsWalkedAndFreedWhereItIsReceivedAndTheMainThreadTakesTheChoice) {
+    // 20,000 choices within the size cap; only the last one carries weight,
+    // so the choice walks the whole list (draw 0 takes the first, named
+    // alike).
+    std::string configs = entry("large", 0);
+    for (int i = 1; i < 19999; ++i) configs += entry("c" + std::to_string(i), 0);
+    configs += entry("large", 100);
+    const std::string list = configList(21, configs);
+    ASSERT_LE(list.size(), ConfigManager::kMaxConfigBytes);
+    server_.serve("config_freq", list);
+    server_.serve("large", configDoc("large"));
+
+    CountingConfigManager* m = check(2);
+    // The list reached the main thread as its revision and the name of
+    // each draw, read on the loader's worker (where its tree was freed).
+    ASSERT_NE(m->getLastList(), nullptr);
+    const ConfigManager::ListAnswer taken = *m->getLastList();
+    EXPECT_FALSE(taken.readOnMainThread);
+    EXPECT_EQ(taken.revision, 21);
+    for (int d = 0; d < ConfigManager::kDraws; ++d) EXPECT_EQ(taken.nameForDraw[size_t(d)], "large") << d;
+    EXPECT_EQ(stored(), configDoc("large"));
+    EXPECT_EQ(GameInfo::getConfigFreqRevision(), 21);
+
+    // Bytes handed to the manager any other way are read where they are
+    // handed over: here, on the main thread (the same revision: nothing
+    // more is asked).
+    LData* bytes = LData::dataWithBytes(list.data(), int(list.size()));
+    m->loaderFinished(bytes, LString::createFromStdString(ConfigManager::urlForDataVersion("config_freq")), true);
+    ASSERT_NE(m->getLastList(), nullptr);
+    EXPECT_TRUE(m->getLastList()->readOnMainThread);
+    EXPECT_EQ(m->getLastList()->nameForDraw, taken.nameForDraw);
 }
 
 TEST_F(ConfigManagerTest, ListNamingItselfAsTheConfigurationMakesNoFurtherRequest) {

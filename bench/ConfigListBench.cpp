@@ -14,7 +14,7 @@
 #include <string>
 
 #include "classes/helpers/ConfigManager.h"
-#include "helpers/math/LRandom.h"
+#include "math/LRandom.h"
 #include "ios/XMLDocument.h"
 
 namespace {

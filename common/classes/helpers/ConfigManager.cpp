@@ -14,7 +14,7 @@
 #include "math/LRandom.h"
 #include "native/ApplicationFunctionality.h"
 #include "native/FileManager.h"
-#include "native/sys/Thread.h"
+#include "sys/Thread.h"
 
 namespace {
 

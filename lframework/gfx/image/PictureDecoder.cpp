@@ -430,4 +430,49 @@ LoadStatus decodePicture(int formatCode, const unsigned char* bytes, size_t leng
     }
 }
 
+bool readPictureSize(int formatCode, const unsigned char* bytes, size_t length, int& width, int& height) {
+    width = height = 0;
+    if (!bytes) return false;
+    long long w = 0, h = 0;
+    switch (formatCode) {
+    case kPng: {
+        // Signature, then the IHDR chunk: length 13, type, width, height.
+        static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        if (length < 24 || std::memcmp(bytes, kSignature, 8) != 0 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
+            return false;
+        auto be32 = [](const unsigned char* p) {
+            return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+        };
+        w = be32(bytes + 16);
+        h = be32(bytes + 20);
+        break;
+    }
+    case kJpeg: {
+        if (length == 0 || uint64_t(length) > uint64_t(0xffffffffu)) return false;
+        tjhandle tj = tjInitDecompress();
+        if (!tj) return false;
+        int tw = 0, th = 0, subsamp = 0, colorspace = 0;
+        const bool ok =
+            tjDecompressHeader3(tj, bytes, static_cast<unsigned long>(length), &tw, &th, &subsamp, &colorspace) == 0;
+        tjDestroy(tj);
+        if (!ok) return false;
+        w = tw;
+        h = th;
+        break;
+    }
+    case kWebp: {
+        int ww = 0, wh = 0;
+        if (!WebPGetInfo(bytes, length, &ww, &wh)) return false;
+        w = ww;
+        h = wh;
+        break;
+    }
+    default: return false;
+    }
+    if (w <= 0 || h <= 0 || w > 0x7fffffff || h > 0x7fffffff) return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
 }  // namespace LImage

@@ -122,4 +122,10 @@ enum FormatCode { kJpeg = 0, kPng = 1, kRaw = 2, kPvr = 3, kDds = 4, kWebp = 5 }
 LoadStatus decodePicture(int formatCode, const unsigned char* bytes, size_t length,
                          Texture2DPixelFormat requested, const ContinuationReader* more, Picture& out);
 
+// The picture's size as its header states it, without decoding: PNG (the
+// IHDR chunk), JPEG (the frame header, read by libturbojpeg) and WebP
+// (libwebp's header reader). False for any other format, a header that
+// does not parse or a size of 0.
+bool readPictureSize(int formatCode, const unsigned char* bytes, size_t length, int& width, int& height);
+
 }  // namespace LImage

@@ -1,4 +1,5 @@
 #include "helpers/Banners/BannerFeed.h"
+#include "helpers/Banners/BannerTypes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -195,6 +196,19 @@ std::string readHash(XMLNode* root, int buildTarget) {
     if (!hash || hash->length() == 0 || hash->length() > kMaxHashLength) return "0";
     return hash->getStdString();
 }
+
+PictureLimit pictureLimit(int systemType) {
+    // The largest request of each type (see sizeDescriptors).
+    PictureLimit asked;
+    switch (systemType) {
+    case BANNER_SYSTEM_CURTAIN: asked = {768, 400}; break;
+    case BANNER_SYSTEM_MORE_GAMES: asked = {150, 150}; break;
+    default: asked = {768, 1136}; break;  // the interstitial, the largest shown
+    }
+    return PictureLimit{asked.width * kPictureMargin, asked.height * kPictureMargin};
+}
+
+PictureLimit largestPictureLimit() { return pictureLimit(-1); }
 
 std::string sizeDescriptors(int r, float physicalWidth, float physicalHeight) {
     auto size = [](const char* type, int w, int h) {

@@ -23,6 +23,21 @@ namespace Banners {
 inline constexpr uint64_t kMaxFeedBytes = 1u * 1024u * 1024u;
 // Largest banner picture accepted.
 inline constexpr uint64_t kMaxPictureBytes = 4u * 1024u * 1024u;
+// The largest banner picture a slot shows, in pixels: twice the largest
+// size the feed request asks for the slot's type (sizeDescriptors, over
+// every resolution class and screen shape), a margin for large screens. A
+// picture whose header states more is refused before it is decoded.
+struct PictureLimit {
+    int width = 0;
+    int height = 0;
+    bool fits(int w, int h) const { return w > 0 && h > 0 && w <= width && h <= height; }
+};
+inline constexpr int kPictureMargin = 2;
+// By BannerSystemType: curtain 1536 x 800, interstitial 1536 x 2272, more
+// games 300 x 300; any other value (a banner of no system) the largest
+// of these, which is also the limit of a download.
+PictureLimit pictureLimit(int systemType);
+PictureLimit largestPictureLimit();
 // Banners one system keeps from a feed; further ones are ignored.
 inline constexpr int kMaxBannersPerSystem = 256;
 // Distinct picture ids one feed may name; further ones are ignored.

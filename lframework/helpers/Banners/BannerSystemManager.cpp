@@ -5,6 +5,7 @@
 
 #include "resources/ResourceMgr.h"
 #include "gfx/ScreenSizeMgr.h"
+#include "helpers/Banners/BannerPicture.h"
 #include "helpers/Banners/BannerPrefs.h"
 #include "helpers/Banners/BaseBanner.h"
 #include "native/ApplicationFunctionality.h"
@@ -66,7 +67,12 @@ protected:
         if (keep == Keep::ChangedFeed)
             wanted = parsed && parsed->root() && Banners::isChangeAnswer(parsed->root());
         else
-            wanted = data->length() > 0 && LNative::ImageChecker::isImage(data.get());
+            // A picture no slot can show is refused from its header, before
+            // it is decoded; any other must decode whole to be stored.
+            wanted = data->length() > 0 &&
+                     Banners::checkPictureHeader(data->bytes(), size_t(data->length()),
+                                                 Banners::largestPictureLimit()) == Banners::PictureCheck::Ok &&
+                     LNative::ImageChecker::isImage(data.get());
         if (!wanted) return;
         stored = LNative::FileManager::writeBytes(path, data->bytes(), size_t(data->length()));
     }
@@ -336,8 +342,12 @@ void BannerSystemManager::sortOutPictures(bool cacheWritten) {
             continue;
         }
         if (std::find(kept.begin(), kept.end(), id) == kept.end()) kept.push_back(id);
+        // A stored picture was decoded whole before it was stored: its
+        // header is enough here (nothing is decoded on this thread).
         LString* path = BaseBanner::getImagePath(id);
-        if (path && LNative::FileManager::isFileExists(path) && LNative::ImageChecker::isImage(path))
+        std::vector<uint8_t> bytes;
+        if (path && Banners::checkPictureFile(path->asUtf8(), Banners::largestPictureLimit(), bytes) ==
+                        Banners::PictureCheck::Ok)
             downloadQueue.erase(std::remove(downloadQueue.begin(), downloadQueue.end(), id), downloadQueue.end());
     }
     // Whatever the new feed names is no longer to be removed, whether or not

@@ -4,6 +4,7 @@
 
 #include "prefs/Preferences.h"
 #include "helpers/Banners/BannerFeed.h"
+#include "helpers/Banners/BannerPicture.h"
 #include "native/ApplicationFunctionality.h"
 #include "native/FileManager.h"
 #include "native/ImageChecker.h"
@@ -75,7 +76,9 @@ LString* BaseBanner::getImagePath() { return getImagePath(imageId); }
 
 bool BaseBanner::checkValid() {
     LString* path = getImagePath();
-    valid = path && LNative::FileManager::isFileExists(path) && LNative::ImageChecker::isImage(path);
+    std::vector<uint8_t> bytes;
+    valid = path && Banners::checkPictureFile(path->asUtf8(), Banners::pictureLimit(slotType), bytes) ==
+                        Banners::PictureCheck::Ok;
     return valid;
 }
 

@@ -18,6 +18,7 @@
 #include "ios/LString.h"
 #include "ios/XMLNode.h"
 
+class BannerPicture;
 class Image;
 
 class BaseBanner : public LObject {
@@ -41,12 +42,18 @@ public:
     LString* getImagePath();
     static LString* getImagePath(int imageId);
     // The picture as an image element (autoreleased), or null when the file
-    // is missing, empty, too large, not a picture or does not decode.
-    // rgb565 picks 16-bit RGB 565 texels, else RGBA 8888. The texture is
-    // uploaded on its first draw.
+    // is missing, empty, not a picture, larger than its slot shows or does
+    // not decode. Decodes on the calling thread (the screens take
+    // getPicture). rgb565 picks 16-bit RGB 565 texels, else RGBA 8888. The
+    // texture is uploaded on its first draw.
     Image* getImage(bool rgb565);
-    // valid = the picture file exists and looks like a picture. Stored and
-    // returned.
+    // The picture as an element that decodes it on a worker thread
+    // (autoreleased), or null when the file is missing, not a picture or
+    // larger than its slot shows (nothing decoded then).
+    BannerPicture* getPicture(bool rgb565);
+    // valid = the picture file exists and its header is a picture's that
+    // its slot can show. Nothing is decoded: a picture is decoded whole on
+    // the download's worker before it is stored. Stored and returned.
     virtual bool checkValid();
 
     // Whether the url may be opened: an http or https address.
@@ -62,6 +69,9 @@ public:
     bool forced;
     bool valid;
     bool placeholder;
+    // The BannerSystemType whose slot shows the picture (set by the system
+    // that made the banner; -1: none, the largest slot's limit holds).
+    int slotType = -1;
     // Null when the banner has none.
     utility::shared<LString> url;
     // Language code -> text (LString).

@@ -75,7 +75,10 @@ void BaseBannerSystem::cacheWithXMLNode(XMLNode* root) {
         LString* t = Banners::attribute(c, "type");
         LString* l = Banners::attribute(c, "location");
         if (!t || !l || !t->isEqualToString(typeName) || !listHasPart(l, locationName)) continue;
-        if (BaseBanner* b = BaseBanner::createWithNode(c)) list->addObject(b);
+        if (BaseBanner* b = BaseBanner::createWithNode(c)) {
+            b->slotType = type;
+            list->addObject(b);
+        }
     }
     banners = std::move(list);
 }

@@ -5,6 +5,7 @@
 #include "classes/common/Factory.h"
 #include "classes/helpers/banners/PromoLinks.h"
 #include "gfx/ScreenSizeMgr.h"
+#include "helpers/Banners/BannerPicture.h"
 #include "res_gen/Resources.h"
 #include "visual/images/Image.h"
 
@@ -56,11 +57,18 @@ Button* InterstitialBanner::createCloseButton(int id) {
 
 InterstitialBanner* InterstitialBanner::initWithBannerAndDelegate(BaseBanner* b, InterstitialBannerDelegate* d) {
     if (!RectangleElement::init() || !b) return nullptr;
-    Image* image = b->getImage(true);
+    // Sized from the picture's header at once; decoded on a worker and
+    // shown when ready.
+    BannerPicture* image = b->getPicture(true);
     if (!image) {
         PromoLinks::pictureMissing(b);
         return nullptr;
     }
+    // A picture that turns out not to decode closes the interstitial.
+    image->onFailure = [this] {
+        PromoLinks::pictureMissing(banner.get());
+        onButtonPressed(BUTTON_CLOSE);
+    };
     banner = b;
     delegate = d;
     setName(LString::createWithUtf8("interstitial"));

@@ -10,6 +10,7 @@
 #include "classes/helpers/banners/PromoLinks.h"
 #include "prefs/Preferences.h"
 #include "helpers/Banners/BannerFeed.h"
+#include "helpers/Banners/BannerPicture.h"
 #include "native/DateTime.h"
 #include "res_gen/Resources.h"
 #include "visual/primitives/TiledImage.h"
@@ -95,12 +96,14 @@ void MoreGamesBanner::refreshBanners() {
             PromoLinks::pictureMissing(banner);
             continue;
         }
-        Image* picture = banner->getImage(false);
+        // Decoded on a worker and shown when ready.
+        BannerPicture* picture = banner->getPicture(false);
         if (!picture) {
-            // Looks like a picture but does not decode: passed over.
             PromoLinks::pictureMissing(banner);
             continue;
         }
+        utility::shared<BaseBanner> missing(banner);
+        picture->onFailure = [missing] { PromoLinks::pictureMissing(missing.get()); };
         const int n = int(entries.size());
 
         BaseElement* entry = BaseElement::create();

@@ -12,9 +12,8 @@
 #include "gfx/Texture2D.h"
 #include "gfx/image/PictureDecoder.h"
 #include "helpers/Banners/BannerFeed.h"
+#include "helpers/Banners/BannerPicture.h"
 #include "helpers/Banners/BannerSystemManager.h"
-#include "native/FileManager.h"
-#include "native/ImageChecker.h"
 #include "native/Threads.h"
 #include "res_gen/Resources.h"
 #include "visual/primitives/RectangleElement.h"
@@ -41,37 +40,8 @@ BaseElement* container(Vector size) {
     return e;
 }
 
-// A texture over texels decoded elsewhere; on a lost context it reads its
-// file again like any file texture.
-class PreparedPictureTexture : public FileTexture2D {
-public:
-    const char* className() const override { return "PreparedPictureTexture"; }
-    Texture2D* initWithPicture(LImage::Picture& picture, LString* file) {
-        if (!LObject::init()) return nullptr;
-        reg();
-        prepareForInitialization();
-        path = file;
-        takePicture(picture);
-        calculateForQuickDrawing();
-        return this;
-    }
-};
-
-// Reads and decodes a banner picture into plain memory. Runs on the
-// worker thread: no counted object is made or touched here.
-bool decodeBannerPicture(const std::string& path, LImage::Picture& out) {
-    std::vector<uint8_t> bytes;
-    if (!LNative::FileManager::readBytes(path, bytes, Banners::kMaxPictureBytes) || bytes.empty()) return false;
-    if (!LNative::ImageChecker::isImageHeader(bytes.data(), bytes.size(), bytes.size())) return false;
-    const int format = LNative::ImageChecker::getImageFormat(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    // Feed pictures come as files of their own: the raw container (read
-    // with continuation files) is not one of their formats.
-    if (format == LNative::IMAGE_FORMAT_RAW) return false;
-    if (LImage::decodePicture(format, bytes.data(), bytes.size(), Texture2DPixelFormat::RGB565, nullptr, out) !=
-        LImage::LoadStatus::Ok)
-        return false;
-    return out.pixels && out.imageWidth > 0 && out.imageHeight > 0;
-}
+// The most a curtain's picture may be.
+Banners::PictureLimit curtainLimit() { return Banners::pictureLimit(BANNER_SYSTEM_CURTAIN); }
 
 }  // namespace
 
@@ -346,7 +316,7 @@ void PromoBanner::addArrowAttention() {
         true);
 }
 
-BaseElement* PromoBanner::createBannerView(Image* picture, BaseBanner* banner) {
+BaseElement* PromoBanner::createBannerView(BaseElement* picture, BaseBanner* banner) {
     const float w = screenWidth();
     BaseElement* view = container(Vector{w, mainBanner ? mainBanner->height : 0});
     view->setAnchors(ANCHOR_TOP | ANCHOR_HCENTER, ANCHOR_TOP | ANCHOR_HCENTER);
@@ -396,11 +366,15 @@ BannerData* PromoBanner::createBanner(bool allowForced) {
         PromoLinks::pictureMissing(banner);
         banner = nullptr;
     }
-    Image* picture = banner ? banner->getImage(true) : nullptr;
+    // Decoded on a worker; the picture shows once it is ready.
+    BannerPicture* picture = banner ? banner->getPicture(true) : nullptr;
     if (banner && !picture) {
-        // Looks like a picture but does not decode: never drawn.
         PromoLinks::pictureMissing(banner);
         banner = nullptr;
+    }
+    if (picture) {
+        utility::shared<BaseBanner> missing(banner);
+        picture->onFailure = [missing] { PromoLinks::pictureMissing(missing.get()); };
     }
     return BannerData::create(createBannerView(picture, banner), banner);
 }
@@ -426,13 +400,16 @@ void PromoBanner::prepareNextBanner() {
     }
     job->path = path->asUtf8();
     const bool started = LNative::Threads::launchTask([job] {
-        job->ok = decodeBannerPicture(job->path, job->picture);
+        // A program on its way out decodes nothing more; a picture larger
+        // than the curtain shows is refused from its header.
+        if (!LNative::Threads::stopRequested())
+            job->ok = Banners::decodePictureFile(job->path, curtainLimit(), Texture2DPixelFormat::RGB565,
+                                                 job->picture) == LImage::LoadStatus::Ok;
         job->done.store(true, std::memory_order_release);
     });
-    if (!started) {
-        job->ok = decodeBannerPicture(job->path, job->picture);
-        job->done.store(true, std::memory_order_release);
-    }
+    // Without a worker nothing is decoded on this thread: the banner shows
+    // as missing.
+    if (!started) job->done.store(true, std::memory_order_release);
 }
 
 bool PromoBanner::isPreparing() const {
@@ -451,8 +428,8 @@ BannerData* PromoBanner::takePreparedBanner() {
     BaseBanner* banner = held.get();
     Image* picture = nullptr;
     if (banner && job->ok) {
-        PreparedPictureTexture* texture = LAlloc<PreparedPictureTexture>();
-        if (texture->initWithPicture(job->picture, LString::createFromStdString(job->path)))
+        auto* texture = LAlloc<Banners::PreparedPictureTexture>();
+        if (texture->initWithPicture(job->picture, LString::createFromStdString(job->path), curtainLimit()))
             picture = Image::create(texture);
         texture->release();
     }

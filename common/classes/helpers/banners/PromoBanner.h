@@ -189,7 +189,7 @@ private:
     BannerData* createBanner(bool allowForced);
     // The view of a banner with its picture, or of the default picture for
     // a null banner.
-    BaseElement* createBannerView(Image* picture, BaseBanner* banner);
+    BaseElement* createBannerView(BaseElement* picture, BaseBanner* banner);
     // Chooses the next banner and starts reading its picture on a worker.
     void prepareNextBanner();
     // Builds the prepared view when the worker is done.

@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 #include "BannerTestSupport.h"
 #include "resources/ResourceMgr.h"
 #include "gfx/ScreenSizeMgr.h"
+#include "helpers/Banners/BannerFeed.h"
 #include "helpers/Banners/CurtainBannerSystem.h"
 #include "helpers/Banners/InterstitialBannerSystem.h"
 #include "helpers/Banners/MoreGamesBannerSystem.h"
@@ -431,6 +433,36 @@ TEST_F(BannerManagerTest, FailedPictureEndsTheRoundAndKeepsTheShownBanners) {
     EXPECT_EQ(curtain->bannerCount(), 3);
     EXPECT_EQ(m->getHash(), "h2");
     EXPECT_EQ(delegate_.calls, calls + 1);
+}
+
+// The largest the process has been, in KiB.
+long peakKib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(BannerManagerTest, PictureLargerThanAnySlotShowsIsRefusedBeforeItIsDecoded) {
+    // 8192 x 8192: about 260 KB on the wire, 256 MB decoded.
+    const std::string hostile = makeLargePng(8192, 8192);
+    ASSERT_LT(hostile.size(), Banners::kMaxPictureBytes);
+    server_.setFeed(changeFeed(banner(1, 11)));
+    server_.setImage(11, png1_);
+    BannerSystemManager* m = newManager();
+    CurtainBannerSystem* curtain = CurtainBannerSystem::createWithLocation(BANNER_LOCATION_MAIN_MENU);
+    m->addBannerSystem(curtain);
+
+    const long before = peakKib();
+    server_.clearRequests();
+    server_.setImage(15, hostile);
+    server_.setFeed(changeFeed(banner(1, 11) + banner(2, 15), "<hash>h2</hash>"));
+    round(m);
+    EXPECT_EQ(imageRequests(server_), (std::vector<std::string>{"15"}));
+    EXPECT_FALSE(fileExists(picturePath(15)));
+    EXPECT_EQ(curtain->bannerCount(), 1);  // the round ended; the old banners stay
+    EXPECT_FALSE(m->isLoading());
+    // Decoding it would have made the process 256 MB larger.
+    EXPECT_LT(peakKib() - before, 64L * 1024) << "peak grew from " << before << " KiB";
 }
 
 TEST_F(BannerManagerTest, CorruptCacheFileIsIgnored) {

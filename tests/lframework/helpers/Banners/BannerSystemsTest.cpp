@@ -9,6 +9,7 @@
 #include "BannerTestSupport.h"
 #include "prefs/linux/PreferencesFile.h"
 #include "gfx/Texture2D.h"
+#include "helpers/Banners/BannerPicture.h"
 #include "helpers/Banners/BaseBanner.h"
 #include "helpers/Banners/CurtainBannerSystem.h"
 #include "helpers/Banners/InterstitialBannerSystem.h"
@@ -164,14 +165,21 @@ TEST_F(BannerSystemsTest, PictureIsAnImageOnlyWhenTheFileIsOne) {
     EXPECT_FALSE(b->checkValid());
     EXPECT_EQ(b->getImage(true), nullptr);
 
-    // A PNG header over a broken body looks like a picture but does not
-    // decode.
+    // A PNG header over a broken body: the header is a picture's (pictures
+    // are decoded whole when they are downloaded, on the download's
+    // worker, not here), but no image comes of it.
     std::string broken = makePng(3, 3, 1, 2, 3, 255);
     broken.resize(broken.size() - 20);
     lftest::writeFile(path, broken);
+    EXPECT_TRUE(b->checkValid());
+    EXPECT_EQ(b->getImage(false), nullptr);
+
+    // A header that states more than any slot shows: refused unread.
+    lftest::writeFile(path, makeLargePng(8192, 8192));
     EXPECT_FALSE(b->checkValid());
     EXPECT_FALSE(b->valid);
     EXPECT_EQ(b->getImage(false), nullptr);
+    EXPECT_EQ(b->getPicture(false), nullptr);
 
     lftest::writeFile(path, makePng(6, 4, 200, 100, 50, 255));
     EXPECT_TRUE(b->checkValid());
@@ -183,6 +191,46 @@ TEST_F(BannerSystemsTest, PictureIsAnImageOnlyWhenTheFileIsOne) {
     Image* image565 = b->getImage(true);
     ASSERT_NE(image565, nullptr);
     EXPECT_EQ(image565->texture->pixelFormat, Texture2DPixelFormat::RGB565);
+}
+
+TEST_F(BannerSystemsTest, PictureElementIsSizedFromTheHeaderAndDecodedOnAWorker) {
+    BaseBanner* b = BaseBanner::createWithNode(parseXml("<banner id=\"1\" image_id=\"21\"><url>u</url></banner>"));
+    ASSERT_NE(b, nullptr);
+    lftest::writeFile(internalPath("bannerimage_21"), makePng(6, 4, 200, 100, 50, 255));
+    BannerPicture* p = b->getPicture(true);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getSize().x, 6.0f);
+    EXPECT_EQ(p->getSize().y, 4.0f);
+    // Nothing was decoded while it was made; the worker's texels are taken
+    // over by an update.
+    EXPECT_FALSE(p->hasPicture());
+    ASSERT_TRUE(drainUntil([&] { return !p->isDecoding(); }));
+    EXPECT_FALSE(p->hasPicture());
+    p->update(0);
+    ASSERT_TRUE(p->hasPicture());
+    EXPECT_FALSE(p->wasDecodedOnMainThread());
+    ASSERT_EQ(p->childrenCount(), 1);
+    Image* image = dynamic_cast<Image*>(p->getChild(0));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 6.0f);
+    EXPECT_EQ(image->texture->pixelFormat, Texture2DPixelFormat::RGB565);
+
+    // A body that does not decode: nothing shows, and the owner is told
+    // once.
+    std::string broken = makePng(6, 4, 1, 2, 3, 255);
+    broken.resize(broken.size() - 20);
+    lftest::writeFile(internalPath("bannerimage_21"), broken);
+    BannerPicture* failing = b->getPicture(false);
+    ASSERT_NE(failing, nullptr);
+    int told = 0;
+    failing->onFailure = [&told] { ++told; };
+    ASSERT_TRUE(drainUntil([&] { return !failing->isDecoding(); }));
+    failing->update(0);
+    failing->update(0);
+    EXPECT_TRUE(failing->hasFailed());
+    EXPECT_FALSE(failing->hasPicture());
+    EXPECT_EQ(failing->childrenCount(), 0);
+    EXPECT_EQ(told, 1);
 }
 
 TEST_F(BannerSystemsTest, CurtainRotatesByWeightAndSkipsRefusedBanners) {
@@ -447,15 +495,13 @@ TEST_F(BannerSystemsTest, InterstitialCapsPerSessionDayAndBanner) {
     EXPECT_EQ(InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_AFTER_LOAD)->getBannerToShow(), nullptr);
 }
 
-TEST_F(BannerSystemsTest, BannerWithABrokenPictureIsNeitherHandedOutNorCounted) {
-    // A PNG whose header is right and whose data ends early.
-    std::string broken = makePng(4, 2, 10, 20, 30, 255);
-    broken.resize(broken.size() - 20);
-    lftest::writeFile(internalPath("bannerimage_7"), broken);
+TEST_F(BannerSystemsTest, BannerWhosePictureItsSlotCannotShowIsNeitherHandedOutNorCounted) {
+    // Pictures larger than the interstitial and the more-games slots show.
+    lftest::writeFile(internalPath("bannerimage_7"), makePngHeader(1600, 2400));
+    lftest::writeFile(internalPath("bannerimage_8"), makePngHeader(400, 400));
     XMLNode* root = parseXml(feed({{7, 10, "interstitial", "after_load"}, {8, 10, "more_games"}},
                                   "<bms_game_parameter_interstitials_max_per_session>-1"
                                   "</bms_game_parameter_interstitials_max_per_session>"));
-    lftest::writeFile(internalPath("bannerimage_8"), broken);
 
     InterstitialBannerSystem* interstitial = InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_AFTER_LOAD);
     interstitial->cacheWithXMLNode(root);
@@ -467,7 +513,7 @@ TEST_F(BannerSystemsTest, BannerWithABrokenPictureIsNeitherHandedOutNorCounted) 
     moreGames->cacheWithXMLNode(root);
     EXPECT_FALSE(moreGames->hasBannersToShow());
 
-    // The whole picture makes both usable.
+    // Pictures the slots show make both usable.
     writePicture(7);
     writePicture(8);
     InterstitialBannerSystem::showsThisSession = 0;
@@ -476,6 +522,41 @@ TEST_F(BannerSystemsTest, BannerWithABrokenPictureIsNeitherHandedOutNorCounted) 
     EXPECT_EQ(shown->id, 7);
     EXPECT_EQ(prefs_->getIntForKey(S("KEY_INTERSTITIAL_TIMES_SHOWN_7_1")), 1);
     EXPECT_TRUE(moreGames->hasBannersToShow());
+}
+
+// Each slot shows pictures up to twice the largest size the feed request
+// asks for its type; a larger header is refused before any decoding.
+TEST_F(BannerSystemsTest, EachSlotTakesPicturesUpToTwiceTheSizeItAsksFor) {
+    struct Case {
+        const char* type;
+        int w, h;
+        bool valid;
+    } cases[] = {
+        {"curtain", 1536, 800, true},       {"curtain", 1537, 800, false},     {"curtain", 1536, 801, false},
+        {"curtain", 640, 1136, false},      {"interstitial", 1536, 2272, true}, {"interstitial", 1537, 2272, false},
+        {"interstitial", 1536, 2273, false}, {"interstitial", 8192, 8192, false}, {"more_games", 300, 300, true},
+        {"more_games", 301, 300, false},    {"more_games", 150, 301, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.w) + " x " + std::to_string(c.h));
+        lftest::writeFile(internalPath("bannerimage_5"), makePngHeader(c.w, c.h));
+        const std::string type = c.type;
+        BaseBannerSystem* system = nullptr;
+        if (type == "curtain")
+            system = CurtainBannerSystem::createWithLocation(BANNER_LOCATION_MAIN_MENU);
+        else if (type == "interstitial")
+            system = InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_MAIN_MENU);
+        else
+            system = MoreGamesBannerSystem::createWithLocation(BANNER_LOCATION_MAIN_MENU);
+        ASSERT_NE(system, nullptr);
+        system->cacheWithXMLNode(parseXml(feed({{5, 10, c.type, "main_menu"}})));
+        ASSERT_EQ(system->bannerCount(), 1);
+        BaseBanner* b = system->getBanners()->objectAtIndex(0);
+        EXPECT_EQ(b->checkValid(), c.valid);
+        if (!c.valid) {
+            EXPECT_EQ(b->getPicture(true), nullptr);
+        }
+    }
 }
 
 TEST_F(BannerSystemsTest, MoreGamesSortsByWeightAndCountsValidPictures) {

@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,7 +23,9 @@
 #include <nlohmann/json.hpp>
 
 #include "support/ProgramProcess.h"
+#include "support/ServerProcess.h"
 #include "support/TestDirs.h"
+#include "support/TestPictures.h"
 
 namespace {
 
@@ -45,11 +50,13 @@ ProgramRun runNibblo(const std::string& home, const std::vector<std::string>& ex
     }
     env.insert(env.end(), extra.begin(), extra.end());
     const std::string outPath = home + "/stdout.txt";
+    // Its messages, after what it prints.
+    const std::string errPath = home + "/stderr.txt";
     ProgramRun run;
-    pid_t pid = lftest::startProgram(LF_NIBBLO_PATH, env, outPath);
+    pid_t pid = lftest::startProgram(LF_NIBBLO_PATH, env, outPath, errPath);
     if (pid <= 0) return run;
     run.status = lftest::waitProgram(pid, limitSeconds, stopWhen);
-    run.output = lftest::readFile(outPath);
+    run.output = lftest::readFile(outPath) + lftest::readFile(errPath);
     return run;
 }
 
@@ -156,6 +163,55 @@ TEST(EndToEnd, AStoredConfigurationWithASettingOutOfRangePlaysTheBundlesBox) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(kPassed), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("startspeed 1e+06 is outside"), std::string::npos) << run.output;
+}
+
+TEST(EndToEnd, HostileBannerPicturesAreRefusedUndecodedAndNoWorkerOutlivesTheProgram) {
+    // A local banner server whose curtain, interstitial and more-games
+    // banners carry 8192 x 8192 pictures (about 260 KB each, 256 MB
+    // decoded).
+    const std::string home = lftest::makeTempDir("e2e-banners");
+    const std::string served = home + "/server";
+    ASSERT_EQ(mkdir(served.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((served + "/images").c_str(), 0700), 0);
+    std::string feed = "<feed><response>change</response><hash>h1</hash>";
+    const struct {
+        int id;
+        const char* type;
+        const char* location;
+    } banners[] = {{41, "curtain", "main_menu"}, {42, "interstitial", "after_load"}, {43, "more_games", "main_menu"}};
+    const std::string hostile = lftest::makeLargePng(8192, 8192);
+    for (const auto& b : banners) {
+        feed += "<banner id=\"" + std::to_string(b.id) + "\" image_id=\"" + std::to_string(b.id) +
+                "\" weight=\"10\" type=\"" + b.type + "\" location=\"" + b.location +
+                "\"><url>https://example.com/</url><text><en>Play</en></text></banner>";
+        lftest::writeFile(served + "/images/" + std::to_string(b.id), hostile);
+    }
+    lftest::writeFile(served + "/feed.xml", feed + "</feed>");
+    lftest::ServerProcess server;
+    std::string line;
+    ASSERT_TRUE(server.start({"python3", LF_TEST_SOURCE_DIR "/lframework/helpers/Banners/banner_feed_server.py", served},
+                             &line));
+    int port = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "PORT %d", &port), 1);
+
+    // The program runs until it has asked for the first picture (each
+    // refusal ends the feed round) and some frames more, then gets SIGTERM.
+    auto asked = [&] { return lftest::readFile(served + "/requests.log").find("image 4") != std::string::npos; };
+    auto firstAsked = std::chrono::steady_clock::time_point::max();
+    ProgramRun run = runNibblo(home,
+                               {"LF_NETWORK=up", "LF_BANNER_SERVER=http://127.0.0.1:" + std::to_string(port),
+                                "LF_FIXED_STEP=0.0166666666666667"},
+                               240, [&] {
+                                   if (firstAsked == std::chrono::steady_clock::time_point::max() && asked())
+                                       firstAsked = std::chrono::steady_clock::now();
+                                   return std::chrono::steady_clock::now() - firstAsked > std::chrono::seconds(2);
+                               });
+    server.stop();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(asked());
+    for (const auto& b : banners)
+        EXPECT_NE(access((home + "/cache/nibblo/bannerimage_" + std::to_string(b.id)).c_str(), F_OK), 0) << b.id;
+    EXPECT_EQ(run.output.find("worker threads still running"), std::string::npos) << run.output;
 }
 
 TEST(EndToEnd, AnUnreadableSessionIsRefused) {

@@ -29,7 +29,8 @@ std::vector<std::string> programEnvironment(const std::string& home) {
     return env;
 }
 
-pid_t startProgram(const std::string& exe, const std::vector<std::string>& env, const std::string& outPath) {
+pid_t startProgram(const std::string& exe, const std::vector<std::string>& env, const std::string& outPath,
+                   const std::string& errPath) {
     std::vector<std::string> vars = env;
     std::vector<char*> envp;
     for (auto& v : vars) envp.push_back(v.data());
@@ -39,6 +40,8 @@ pid_t startProgram(const std::string& exe, const std::vector<std::string>& env, 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!errPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -16,9 +16,11 @@ namespace lftest {
 // the sanitizers' options of this process passed on.
 std::vector<std::string> programEnvironment(const std::string& home);
 
-// Starts exe with exactly env, its standard output written to outPath;
-// 0 when it cannot start.
-pid_t startProgram(const std::string& exe, const std::vector<std::string>& env, const std::string& outPath);
+// Starts exe with exactly env, its standard output written to outPath (and
+// its messages, standard error, to errPath when one is given); 0 when it
+// cannot start.
+pid_t startProgram(const std::string& exe, const std::vector<std::string>& env, const std::string& outPath,
+                   const std::string& errPath = std::string());
 
 // Waits for the process and returns its exit status (128 + the signal when
 // a signal ended it, -1 when it cannot be waited for). When stopWhen is

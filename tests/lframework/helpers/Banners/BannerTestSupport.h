@@ -5,6 +5,7 @@
 // no banner files and the banner settings pointing at nothing.
 
 #include "support/ServerProcess.h"
+#include "support/TestPictures.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -53,9 +54,7 @@ inline bool drainUntil(const std::function<bool()>& done, int timeoutMs = lftest
 
 // A valid RGBA PNG of w x h pixels of one colour.
 std::string makePng(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
-// A valid RGBA PNG of w x h transparent pixels, compressed row by row (a
-// hostile picture: 8192 x 8192 is about 260 KB that decode to 256 MB).
-std::string makeLargePng(int w, int h);
+using lftest::makeLargePng;
 // A PNG signature and IHDR chunk stating w x h, then the end: a header
 // without a picture, enough for the checks that read headers only.
 std::string makePngHeader(int w, int h);

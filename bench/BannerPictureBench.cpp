@@ -5,13 +5,13 @@
 //   new_*: the header read and checked against the slot's limit, and the
 //          picture element made (its worker decodes an accepted picture;
 //          the benchmark waits for it outside the timed part).
-// Pictures: hostile, 8192 x 8192 (about 260 KB of PNG, 256 MB decoded),
+// Pictures (transparent, made by the tests' picture maker): hostile, 8192 x
+// 8192 (about 260 KB of PNG, 256 MB decoded),
 // refused by the new path unread; largest, 1536 x 2272, the most an
 // interstitial shows. Made at start in a temporary folder.
 // Peak memory: run one benchmark per process (--benchmark_filter) and
 // compare the processes (e.g. /usr/bin/time -v).
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -25,49 +25,9 @@
 #include "ios/LObject.h"
 #include "native/FileManager.h"
 #include "native/ImageChecker.h"
+#include "support/TestPictures.h"
 
 namespace {
-
-void put32(std::string& s, uint32_t v) {
-    for (int shift : {24, 16, 8, 0}) s += char((v >> shift) & 0xff);
-}
-
-void chunk(std::string& png, const char* type, const std::string& body) {
-    put32(png, uint32_t(body.size()));
-    const std::string typed = std::string(type) + body;
-    png += typed;
-    put32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
-}
-
-// An RGBA PNG of w x h grey pixels, compressed row by row.
-std::string png(int w, int h) {
-    z_stream z{};
-    deflateInit(&z, Z_DEFAULT_COMPRESSION);
-    std::string row(size_t(w) * 4 + 1, char(0x80));
-    row[0] = 0;
-    std::string packed, out(1 << 16, '\0');
-    for (int y = 0; y <= h; ++y) {
-        const bool last = y == h;
-        z.next_in = reinterpret_cast<Bytef*>(row.data());
-        z.avail_in = last ? 0 : uInt(row.size());
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(out.data());
-            z.avail_out = uInt(out.size());
-            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-            packed.append(out.data(), out.size() - z.avail_out);
-        } while (z.avail_out == 0);
-    }
-    deflateEnd(&z);
-    std::string ihdr;
-    put32(ihdr, uint32_t(w));
-    put32(ihdr, uint32_t(h));
-    ihdr += std::string{char(8), char(6), char(0), char(0), char(0)};
-    std::string file = "\x89PNG\r\n\x1a\n";
-    chunk(file, "IHDR", ihdr);
-    chunk(file, "IDAT", packed);
-    chunk(file, "IEND", "");
-    return file;
-}
 
 std::string folder() {
     static const std::string dir = [] {
@@ -82,7 +42,7 @@ std::string folder() {
 std::string pictureFile(int w, int h) {
     const std::string path = folder() + "/" + std::to_string(w) + "x" + std::to_string(h) + ".png";
     if (!LNative::FileManager::isFileExists(LString::createFromStdString(path))) {
-        const std::string bytes = png(w, h);
+        const std::string bytes = lftest::makeLargePng(w, h);
         if (!LNative::FileManager::writeBytes(path, bytes.data(), bytes.size())) std::abort();
     }
     return path;

@@ -124,19 +124,27 @@ TEST(EndToEnd, ARecordedSessionReplaysAndARelaunchKeepsTheCoinsAndTheRecord) {
     EXPECT_EQ(tracked(home, "LAUNCH_FIRST_TIME").size(), 1u);
 }
 
-TEST(EndToEnd, AChangedPlayRuleFailsTheReplay) {
-    // The same session against a configuration whose bubbles start slower.
-    const std::string home = lftest::makeTempDir("e2e-rule");
+// Stores, as the downloaded configuration under home, the bundle's with the
+// first box's start speed changed by the function; false when the bundle
+// has none.
+bool storeConfigWithFirstStartSpeed(const std::string& home, const std::function<std::string(float)>& change) {
     std::string config = lftest::readFile(std::string(LF_PROGRAM_BUNDLE_DIR) + "/maps/config.xml");
     const std::string tag = "<startspeed>";
     const size_t at = config.find(tag);
-    const size_t end = config.find("</startspeed>", at);
-    ASSERT_NE(end, std::string::npos) << "the bundle's first box has no start speed";
-    const std::string slower = std::to_string(std::stof(config.substr(at + tag.size(), end - at - tag.size())) * 0.7f);
-    config.replace(at + tag.size(), end - at - tag.size(), slower);
-    ASSERT_EQ(mkdir((home + "/cache").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((home + "/cache/nibblo").c_str(), 0700), 0);
+    const size_t end = at == std::string::npos ? at : config.find("</startspeed>", at);
+    if (end == std::string::npos) return false;
+    const float speed = std::stof(config.substr(at + tag.size(), end - at - tag.size()));
+    config.replace(at + tag.size(), end - at - tag.size(), change(speed));
+    if (mkdir((home + "/cache").c_str(), 0700) != 0 || mkdir((home + "/cache/nibblo").c_str(), 0700) != 0)
+        return false;
     lftest::writeFile(home + "/cache/nibblo/server_config.xml", config);
+    return true;
+}
+
+TEST(EndToEnd, AChangedPlayRuleFailsTheReplay) {
+    // The same session against a configuration whose bubbles start slower.
+    const std::string home = lftest::makeTempDir("e2e-rule");
+    ASSERT_TRUE(storeConfigWithFirstStartSpeed(home, [](float speed) { return std::to_string(speed * 0.7f); }));
 
     ProgramRun run = runNibblo(home, {"LF_TEST_PLAY=" + session("box1")});
     EXPECT_EQ(run.status, 1) << run.output;
@@ -149,15 +157,7 @@ TEST(EndToEnd, AStoredConfigurationWithASettingOutOfRangePlaysTheBundlesBox) {
     // rises a million times faster: the game refuses that box when it
     // loads the game and plays the bundle's, so the replay still passes.
     const std::string home = lftest::makeTempDir("e2e-range");
-    std::string config = lftest::readFile(std::string(LF_PROGRAM_BUNDLE_DIR) + "/maps/config.xml");
-    const std::string tag = "<startspeed>";
-    const size_t at = config.find(tag);
-    const size_t end = config.find("</startspeed>", at);
-    ASSERT_NE(end, std::string::npos) << "the bundle's first box has no start speed";
-    config.replace(at + tag.size(), end - at - tag.size(), "1e6");
-    ASSERT_EQ(mkdir((home + "/cache").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((home + "/cache/nibblo").c_str(), 0700), 0);
-    lftest::writeFile(home + "/cache/nibblo/server_config.xml", config);
+    ASSERT_TRUE(storeConfigWithFirstStartSpeed(home, [](float) { return std::string("1e6"); }));
 
     ProgramRun run = runNibblo(home, {"LF_TEST_PLAY=" + session("box1")});
     EXPECT_EQ(run.status, 0) << run.output;

@@ -2,8 +2,6 @@
 
 #include <zlib.h>
 
-#include <cstdint>
-
 namespace lftest {
 
 namespace {
@@ -14,12 +12,40 @@ void put32(std::string& s, uint32_t v) {
 
 void chunk(std::string& png, const char* type, const std::string& body) {
     put32(png, uint32_t(body.size()));
-    const std::string typed = std::string(type) + body;
+    const std::string typed = std::string(type, 4) + body;
     png += typed;
     put32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
 }
 
+// An 8-bit RGBA PNG of w x h with the packed image data (none: a header
+// only).
+std::string pngFile(int w, int h, const std::string* packed) {
+    std::string ihdr;
+    put32(ihdr, uint32_t(w));
+    put32(ihdr, uint32_t(h));
+    ihdr += std::string{char(8), char(6), char(0), char(0), char(0)};
+    std::string png = "\x89PNG\r\n\x1a\n";
+    chunk(png, "IHDR", ihdr);
+    if (packed) chunk(png, "IDAT", *packed);
+    chunk(png, "IEND", "");
+    return png;
+}
+
 }  // namespace
+
+std::string makePng(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    std::string raw;
+    for (int y = 0; y < h; ++y) {
+        raw += char(0);
+        for (int x = 0; x < w; ++x) raw += std::string{char(r), char(g), char(b), char(a)};
+    }
+    uLongf size = compressBound(uLong(raw.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+             uLong(raw.size()));
+    packed.resize(size);
+    return pngFile(w, h, &packed);
+}
 
 std::string makeLargePng(int w, int h) {
     z_stream z{};
@@ -39,15 +65,9 @@ std::string makeLargePng(int w, int h) {
         } while (z.avail_out == 0);
     }
     deflateEnd(&z);
-    std::string ihdr;
-    put32(ihdr, uint32_t(w));
-    put32(ihdr, uint32_t(h));
-    ihdr += std::string{char(8), char(6), char(0), char(0), char(0)};
-    std::string png = "\x89PNG\r\n\x1a\n";
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", "");
-    return png;
+    return pngFile(w, h, &packed);
 }
+
+std::string makePngHeader(int w, int h) { return pngFile(w, h, nullptr); }
 
 }  // namespace lftest

@@ -333,7 +333,9 @@ TEST_F(LoaderTest, RedirectsNeverLowerTheSchemeUnlessATestAllowsItLocally) {
 }
 
 TEST_F(LoaderTest, CredentialsStayWithTheHostTheyWereSentTo) {
-    // The same server under another host name.
+    // The same server under another host name, over the plain http port
+    // that the test setting lets a redirect reach.
+    setenv("LF_TEST_LOCAL_HTTP_REDIRECT", "1", 1);
     const std::string elsewhere = "http://localhost:" + std::to_string(server_->httpPort()) + "/auth";
     struct Case {
         std::string url;
@@ -354,6 +356,7 @@ TEST_F(LoaderTest, CredentialsStayWithTheHostTheyWereSentTo) {
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(r.body, c.expected);
     }
+    unsetenv("LF_TEST_LOCAL_HTTP_REDIRECT");
 }
 
 // Runs the exit probe; its exit status and everything it wrote to stderr.

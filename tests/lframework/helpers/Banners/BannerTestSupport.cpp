@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <zlib.h>
 
 #include "prefs/linux/PreferencesFile.h"
 #include "helpers/Banners/InterstitialBannerSystem.h"
@@ -62,54 +61,6 @@ std::vector<std::string> FeedServer::requests() const {
 
 void FeedServer::clearRequests() { std::remove((folder_ + "/requests.log").c_str()); }
 
-
-namespace {
-
-void put32(std::string& out, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out += char((v >> s) & 0xff);
-}
-
-void chunk(std::string& out, const char* type, const std::string& data) {
-    put32(out, uint32_t(data.size()));
-    std::string body = std::string(type, 4) + data;
-    out += body;
-    put32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-}
-
-}  // namespace
-
-std::string makePng(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    std::string raw;
-    for (int y = 0; y < h; ++y) {
-        raw += char(0);
-        for (int x = 0; x < w; ++x) raw += std::string{char(r), char(g), char(b), char(a)};
-    }
-    uLongf size = compressBound(uLong(raw.size()));
-    std::string packed(size, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-             uLong(raw.size()));
-    packed.resize(size);
-    std::string ihdr;
-    put32(ihdr, uint32_t(w));
-    put32(ihdr, uint32_t(h));
-    ihdr += std::string{char(8), char(6), char(0), char(0), char(0)};
-    std::string png = "\x89PNG\r\n\x1a\n";
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", "");
-    return png;
-}
-
-std::string makePngHeader(int w, int h) {
-    std::string ihdr;
-    put32(ihdr, uint32_t(w));
-    put32(ihdr, uint32_t(h));
-    ihdr += std::string{char(8), char(6), char(0), char(0), char(0)};
-    std::string png = "\x89PNG\r\n\x1a\n";
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IEND", "");
-    return png;
-}
 
 std::string internalPath(const std::string& name) {
     return LNative::ApplicationFunctionality::getInternalPath(S(name))->asUtf8();

@@ -52,12 +52,10 @@ inline bool drainUntil(const std::function<bool()>& done, int timeoutMs = lftest
     return lftest::drainMainQueueUntil(done, timeoutMs);
 }
 
-// A valid RGBA PNG of w x h pixels of one colour.
-std::string makePng(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+// Pictures made at test time.
 using lftest::makeLargePng;
-// A PNG signature and IHDR chunk stating w x h, then the end: a header
-// without a picture, enough for the checks that read headers only.
-std::string makePngHeader(int w, int h);
+using lftest::makePng;
+using lftest::makePngHeader;
 
 // The internal path of a name.
 std::string internalPath(const std::string& name);

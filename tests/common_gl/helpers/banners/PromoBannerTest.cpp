@@ -6,6 +6,7 @@
 #include "PromoWorld.h"
 
 #include "classes/helpers/banners/PromoBanner.h"
+#include "helpers/Banners/BannerPicture.h"
 #include "helpers/Banners/CurtainBannerSystem.h"
 #include "res_gen/Resources.h"
 #include "visual/widgets/LButton.h"
@@ -312,10 +313,13 @@ TEST_F(CurtainTest, HiddenTextShowsThePictureUnscaledWithoutAButton) {
     BaseElement* view = c->getShownView();
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->childrenCount(), 1);
-    Image* picture = dynamic_cast<Image*>(view->getChild(0));
+    // The picture, sized from its header, is decoded on a worker.
+    BannerPicture* picture = dynamic_cast<BannerPicture*>(view->getChild(0));
     ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getSize().x, 64.0f);
     EXPECT_EQ(picture->getScale().x, 1.0f);
     EXPECT_EQ(picture->getScale().y, 1.0f);
+    ASSERT_TRUE(bannertest::drainUntil([picture] { return !picture->isDecoding(); }, 10000));
     c->openMainPromo(true);
     run(0.1f);
     // The 64 x 40 picture hangs from the top centre; beside it the view is

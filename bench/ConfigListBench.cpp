@@ -8,7 +8,8 @@
 //   take_choice:   the list reduced where it was received (not timed), the
 //                  main thread only takes the reduced answer and draws.
 // Run with --benchmark_enable_random_interleaving=true and repetitions
-// to see the two side by side.
+// to see the two side by side. Ten iterations each: the untimed parse of
+// every iteration would make an open count run for very long.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -69,6 +70,6 @@ void BM_ConfigList_take_choice(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ConfigList_walk_and_free)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConfigList_take_choice)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConfigList_walk_and_free)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ConfigList_take_choice)->Unit(benchmark::kMicrosecond)->Iterations(10);
 BENCHMARK_MAIN();

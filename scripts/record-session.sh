@@ -39,3 +39,7 @@ in_test_env "$HOME2" LF_QUIT_AT_MENU=1 LF_WINDOW_SIZE=320x480 LF_SCREENSHOT="$HO
 cp "$SESSIONS/interstitial.feed.xml" "$HOME2/cache/nibblo/banner_config.xml"
 cp "$HOME2/picture.png" "$HOME2/cache/nibblo/bannerimage_71"
 in_test_env "$HOME2" "$BUILD/tests/nibblo_record_session" interstitial "$SESSIONS/interstitial.session"
+
+# The unlock session starts from seeded progress, which the tool writes
+# into a fresh data folder.
+in_test_env "$TMP/unlock" "$BUILD/tests/nibblo_record_session" unlock "$SESSIONS/unlock.session"

@@ -90,6 +90,15 @@ LObject* BaseLoadingView::init() {
     return this;
 }
 
+void BaseLoadingView::dealloc() {
+    if (ResourceMgr* res = resources()) {
+        // The loader thread calls the delegate while holding this lock.
+        std::lock_guard<std::recursive_mutex> lock(resource_mgr::mutex);
+        if (res->delegate == this) res->delegate = nullptr;
+    }
+    View::dealloc();
+}
+
 void BaseLoadingView::update(float dt) {
     View::update(dt);
     updateProgress();

@@ -34,6 +34,10 @@ public:
     const char* className() const override { return "BaseLoadingView"; }
 
     LObject* init() override;
+    // Stops being the resource manager's delegate first: a loader thread
+    // still running (a quit during loading) must not call a screen that is
+    // gone.
+    void dealloc() override;
     void update(float dt) override;
 
     // ResourceMgrDelegate (the loader thread): the queue is loaded.

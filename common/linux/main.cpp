@@ -1,7 +1,8 @@
 // The game's program on Linux: installs the application facade, then runs
 // the platform shell with the game's application object until the window
 // is closed, the game quits or the process gets SIGTERM/SIGINT; each way
-// ends with the preferences saved and status 0.
+// ends with the preferences saved and status 0. A second copy started on
+// the data folder of a running one says so and ends with status 1 at once.
 //
 // Test mode (the test harness's record and play), set through the
 // environment:
@@ -13,6 +14,12 @@
 //                        in the same order; status 0 when the test passed.
 // In both, resources load on the main thread so that a session replays
 // the same whatever the machine's speed.
+//
+// Crash tests: LF_TEST_KILL_AT_SAVE=N:before (or N:after) makes the program
+// kill itself with SIGKILL at its Nth write of the preferences file, just
+// before (after) the new file is renamed over the old one.
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -24,9 +31,12 @@
 #include "classes/LTApplication.h"
 #include "core/ApplicationFacade.h"
 #include "core/InputManager.h"
+#include "core/prefs/linux/PreferencesFile.h"
+#include "ios/LObject.h"
+#include "native/InstanceLock.h"
+#include "native/Paths.h"
 #include "shell/linux/PlatformInputManager.h"
 #include "shell/linux/Shell.h"
-#include "ios/LObject.h"
 
 LF::Application* LF::Application::create() { return new LTApplication; }
 
@@ -35,6 +45,26 @@ namespace {
 std::string env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
+}
+
+void installKillAtSave(const std::string& setting) {
+    const size_t colon = setting.find(':');
+    const std::string when = colon == std::string::npos ? "" : setting.substr(colon + 1);
+    char* end = nullptr;
+    const long n = std::strtol(setting.c_str(), &end, 10);
+    if (n < 1 || end != setting.c_str() + colon || (when != "before" && when != "after")) {
+        std::fprintf(stderr, "LF_TEST_KILL_AT_SAVE must be N:before or N:after, N from 1; ignored\n");
+        return;
+    }
+    // Writes of the preferences file, counted before each rename.
+    static std::atomic<long> writes{0};
+    LNative::PreferencesFile::setBeforeRenameHook([n, when](const std::string&) {
+        if (++writes == n && when == "before") std::raise(SIGKILL);
+    });
+    if (when == "after")
+        LNative::PreferencesFile::setAfterRenameHook([n](const std::string&) {
+            if (writes.load() == n) std::raise(SIGKILL);
+        });
 }
 
 int play(const std::string& path) {
@@ -66,13 +96,38 @@ int record(const std::string& path) {
     return status;
 }
 
+// One copy per data folder: a second copy would overwrite the first one's
+// progress with its own when it saves. False when this copy must end.
+bool takeDataFolder() {
+    const std::string folder = LNative::Paths::dataDir();
+    std::string why;
+    switch (LNative::InstanceLock::acquire(folder, &why)) {
+        case LNative::InstanceLock::Result::Acquired:
+            return true;
+        case LNative::InstanceLock::Result::HeldElsewhere:
+            std::fprintf(stderr,
+                         "Another copy of the game is already running with the data folder %s.\n"
+                         "Only one copy can use it at a time, so this one ends.\n",
+                         folder.c_str());
+            return false;
+        case LNative::InstanceLock::Result::Unavailable:
+            // Nothing can be saved there either; the game runs and says so
+            // when its saves fail.
+            std::fprintf(stderr, "%s; a second copy of the game would not be noticed\n", why.c_str());
+            return true;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!takeDataFolder()) return 1;
     prepareApplicationFacadeWithArguments(argc, argv);
     // Objects that static initialisers autoreleased live for the process.
     LAutoReleasePool::instance()->clearPool(false);
     LF::InputManager::setPlatformFactory(&LF::Linux::PlatformInputManager::make);
+    if (std::string kill = env("LF_TEST_KILL_AT_SAVE"); !kill.empty()) installKillAtSave(kill);
     if (std::string path = env("LF_TEST_PLAY"); !path.empty()) return play(path);
     if (std::string path = env("LF_TEST_RECORD"); !path.empty()) return record(path);
     LF::Linux::Shell shell(LF::Linux::ShellOptions::fromEnvironment());

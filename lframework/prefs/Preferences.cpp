@@ -3,12 +3,32 @@
 #include "buildconfig/LBuildIdentifiers.h"
 #include "prefs/NativePreferences.h"
 #include "native/AlertPresenter.h"
+#include "native/MainQueue.h"
+#include "native/sys/Thread.h"
 
 namespace {
 LString* makeKey(const char* text) {
     LString* s = new LString;
     s->initWithUtf8(text);
     return s;  // kept for the process
+}
+
+void showSaveAlert(const char* text) {
+    AlertPresenter* alert = new AlertPresenter;
+    alert->showPopupWithTitle(LString::createWithUtf8("Progress not saved"), LString::createWithUtf8(text), nullptr);
+    alert->autorelease();
+}
+
+// Tells the player that saving fails now (the alert is made on the main
+// thread, whichever thread saved).
+void tellSavesFail() {
+    static const char kText[] =
+        "The game cannot save your progress, so what you do now may be lost when it ends. Check that the disk "
+        "has free space and that the game's data folder can be written.";
+    if (LSys::isProcessMainThread())
+        showSaveAlert(kText);
+    else
+        LNative::MainQueue::post([] { showSaveAlert(kText); });
 }
 }  // namespace
 
@@ -44,13 +64,11 @@ LObject* Preferences::init() {
     setIntForKey(getIntForKey(PREFS_LAUNCHES_COUNT) + 1, PREFS_LAUNCHES_COUNT, true);
     if (failure) {
         previousSaveFailure_ = failure;
-        AlertPresenter* alert = new AlertPresenter;
-        alert->showPopupWithTitle(
-            LString::createWithUtf8("Progress not saved"),
-            LString::createWithUtf8("The game could not save your progress the last time it ran, so the most "
-                                    "recent changes may be missing. Check that the disk has free space."),
-            nullptr);
-        alert->autorelease();
+        // When this launch cannot save either, the player has just been
+        // told so; one alert says enough.
+        if (lastSaveOk_)
+            showSaveAlert("The game could not save your progress the last time it ran, so the most recent changes "
+                          "may be missing. Check that the disk has free space.");
     }
     return this;
 }
@@ -258,6 +276,10 @@ LString* Preferences::getStringForKey(const LString* key) {
 
 void Preferences::savePreferences() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (batchDepth_ > 0) {
+        batchSaveDue_ = true;
+        return;
+    }
     for (auto& [hash, entry] : cache_) {
         (void)hash;
         const LString* key = static_cast<LString*>(entry.key.get());
@@ -272,12 +294,41 @@ void Preferences::savePreferences() {
             default: break;
         }
     }
-    lastSaveOk_ = NativePreferences::_savePreferences();
+    noteSaveResult(NativePreferences::_savePreferences());
+}
+
+void Preferences::noteSaveResult(bool ok) {
+    lastSaveOk_ = ok;
+    // Saves that fail keep failing (a full disk, a folder that cannot be
+    // written): the player hears of it once per run, at the first.
+    if (!ok && !toldSaveFailure_) {
+        toldSaveFailure_ = true;
+        tellSavesFail();
+    }
 }
 
 void Preferences::savePreferencesSync() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    lastSaveOk_ = NativePreferences::_savePreferencesSync();
+    if (batchDepth_ > 0) {
+        batchSaveDue_ = true;
+        return;
+    }
+    noteSaveResult(NativePreferences::_savePreferencesSync());
+}
+
+Preferences::SaveBatch::SaveBatch(Preferences* prefs) : prefs_(prefs) {
+    if (!prefs_) return;
+    prefs_->mutex_.lock();
+    ++prefs_->batchDepth_;
+}
+
+Preferences::SaveBatch::~SaveBatch() {
+    if (!prefs_) return;
+    if (--prefs_->batchDepth_ == 0 && prefs_->batchSaveDue_) {
+        prefs_->batchSaveDue_ = false;
+        prefs_->savePreferences();
+    }
+    prefs_->mutex_.unlock();
 }
 
 void Preferences::updateLeaderbord() {}

@@ -84,11 +84,29 @@ public:
 
     // Number of cached records (diagnostics, tests).
     int cachedCount();
-    // Whether the last write of the store succeeded.
+    // Whether the last write of the store succeeded. The first write of a
+    // run that fails tells the player with an alert.
     bool lastSaveSucceeded();
     // Why the previous run's last write failed, or null (autoreleased). When
     // it did, init tells the player with an alert.
     LString* previousSaveFailure();
+
+    // Holds back the saves of one step so that the step reaches the store
+    // in a single write: while a batch is open, savePreferences (and a
+    // setter's save) only notes that a save is due, and the end of the
+    // outermost batch saves once when one was. The batch holds the
+    // preferences' lock for its lifetime, so no other thread writes a step
+    // half done. A null instance makes it do nothing.
+    class SaveBatch {
+    public:
+        explicit SaveBatch(Preferences* prefs);
+        ~SaveBatch();
+        SaveBatch(const SaveBatch&) = delete;
+        SaveBatch& operator=(const SaveBatch&) = delete;
+
+    private:
+        utility::shared<Preferences> prefs_;
+    };
 
     Preferences() = default;
 
@@ -109,9 +127,13 @@ private:
     LPreferencesRecord& recordFor(const LString* key, int type) { return entryFor(key, type).record; }
     static void releaseValue(Entry& e);
     void clearCache();
+    void noteSaveResult(bool ok);
 
     Cache cache_;
     std::recursive_mutex mutex_;
     bool lastSaveOk_ = true;
+    bool toldSaveFailure_ = false;
+    int batchDepth_ = 0;       // open SaveBatch scopes
+    bool batchSaveDue_ = false;  // a save was asked for inside them
     utility::shared<LString> previousSaveFailure_;
 };

@@ -12,9 +12,13 @@
 //                 restart offering the promotion picture of the cached
 //                 banner feed: closed by its close button, by the back
 //                 button, and after its action by its close button; then
-//                 the run is played to its loss as in box1.
+//                 the run is played to its loss as in box1;
+//   unlock        from seeded progress (program/SeededProgress.h, written
+//                 into XDG_DATA_HOME by this tool): the second box opened
+//                 with coins, a short run of box 1 to the result screen,
+//                 back to the menu.
 //
-//   nibblo_record_session box1|relaunch|achievements|interstitial FILE
+//   nibblo_record_session box1|relaunch|achievements|interstitial|unlock FILE
 //
 // writes the session to FILE. Run it with the environment the test replays
 // with (scripts/record-session.sh does: fresh data folders, LF_RANDOM_SEED,
@@ -22,6 +26,7 @@
 // starts from). One session per process: the game hands its events to the
 // first test manager of the process.
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,8 +39,10 @@
 #include "classes/game/GameScene.h"
 #include "classes/game/GameObjects/Bubble.h"
 #include "classes/helpers/banners/InterstitialBanner.h"
+#include "classes/helpers/BoxManager.h"
 #include "classes/menu/MenuView.h"
 #include "common/support/ButtonSearch.h"
+#include "common/support/PlayBot.h"
 #include "core/ApplicationFacade.h"
 #include "core/InputManager.h"
 #include "shell/linux/PlatformInputManager.h"
@@ -43,6 +50,7 @@
 #include "ios/LObject.h"
 #include "native/ApplicationFunctionality.h"
 #include "native/linux/UrlLauncher.h"
+#include "program/SeededProgress.h"
 #include "visual/widgets/Button.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/Popup.h"
@@ -194,6 +202,50 @@ bool playAndOpenAchievements(Player& p) {
     return quitFromMenu(p);
 }
 
+// From the seeded progress: the second box opened with the coins, the
+// play bot's taps for a few seconds (candies for the character: a score),
+// then the character's bubble; the result screen, back to the menu.
+bool unlockAndPlay(Player& p) {
+    if (!p.until([&] { return p.settledOn(RootView::VIEW_MENU); }, 3000)) return stuck("no menu");
+    p.frame(20);
+    MenuView* menu = p.root()->getMenuView();
+    p.click(menu->getBoxElement(BOX_ID_SECOND));
+    // The purchase popup opens.
+    p.frame(90);
+    BaseElement* popup = menu->getChildWithName(LString::createWithAscii("purchasePopup"));
+    LButton* ok = gametest::findButtonWithId<LButton>(popup, MenuView::BUTTON_OK);
+    if (!ok) return stuck("no purchase popup");
+    p.click(ok);
+    p.frame(30);
+    if (p.root()->getBoxManager()->getBoxWithId(BOX_ID_SECOND)->getBoxStatus() != BOX_STATUS_UNLOCKED)
+        return stuck("the second box did not open");
+    p.click(menu->getBoxElement(BOX_ID_FIRST));
+    if (!p.until([&] { return p.settledOn(RootView::VIEW_GAME); }, 3000)) return stuck("box 1 did not open");
+    GameView* game = p.root()->getGameView();
+    const int popUntil = p.frames + 6 * 60;
+    for (int i = 0; i < 60 * 120 && !game->getActiveView(); ++i) {
+        if (game->getPauseScreen()->isShown()) {
+            p.back();
+            continue;
+        }
+        GameScene* scene = game->getScene();
+        bool late = p.frames > popUntil;
+        Bubble* target = late ? bubble(scene, scene->getCharacter(), true)
+                              : (i % 15 == 0 ? playtest::chooseBubble(scene, playtest::BotPolicy::Simple) : nullptr);
+        if (target)
+            p.click(target);
+        else
+            p.frame();
+    }
+    if (!game->getActiveView()) return stuck("the run was not lost");
+    if (!p.until([&] { return game->getActiveView() == game->getResultScreen(); }, 60 * 30))
+        return stuck("no result screen");
+    p.frame(30);
+    p.back();
+    // The session ends on the menu, as with the window's close button.
+    return p.until([&] { return p.settledOn(RootView::VIEW_MENU); }, 3000) || stuck("no menu after the game");
+}
+
 bool playWithInterstitials(Player& p) {
     GameView* game = openBoxOne(p);
     if (!game) return stuck("box 1 did not open");
@@ -259,9 +311,18 @@ int main(int argc, char** argv) {
         script = playAndOpenAchievements;
     else if (which == "interstitial")
         script = playWithInterstitials;
+    else if (which == "unlock")
+        script = unlockAndPlay;
     if (!script) {
-        std::fprintf(stderr, "usage: %s box1|relaunch|achievements|interstitial FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s box1|relaunch|achievements|interstitial|unlock FILE\n", argv[0]);
         return 2;
+    }
+    if (which == "unlock") {
+        const char* bundle = std::getenv("LF_BUNDLE_DIR");
+        const char* data = std::getenv("XDG_DATA_HOME");
+        const int price = bundle ? programtest::seededUnlockPrice(bundle) : -1;
+        if (price < 0 || !data || !programtest::writeSeededProgress(data, price))
+            return stuck("the seeded progress could not be written (LF_BUNDLE_DIR, XDG_DATA_HOME)") ? 0 : 1;
     }
     prepareApplicationFacade();
     LAutoReleasePool::instance()->clearPool(false);

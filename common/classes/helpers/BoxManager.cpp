@@ -4,6 +4,7 @@
 
 #include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/GameInfo.h"
+#include "prefs/Preferences.h"
 #include "resources/ResourceMgr.h"
 #include "helpers/cloud/CloudStorage.h"
 
@@ -142,8 +143,13 @@ BoxManager::UnlockResult BoxManager::unlockBoxForCoins(int id) {
     if (box->getBoxStatus() == BOX_STATUS_UNLOCKED) return UNLOCK_ALREADY_UNLOCKED;
     int target = getTargetCoinsForUnlockBox(id);
     if (GameInfo::getTotalCoins() < target) return UNLOCK_NOT_ENOUGH_COINS;
-    GameInfo::addTotalCoins(-target);
-    unlockBox(id);
+    {
+        // The coins spent and the box they opened are saved together: a
+        // crash leaves either both changes on the disk or neither.
+        Preferences::SaveBatch step(Preferences::myInstance);
+        GameInfo::addTotalCoins(-target);
+        unlockBox(id);
+    }
     // The remaining locked box now costs the next price.
     tellPricesUpdated();
     return UNLOCK_DONE;

@@ -192,14 +192,18 @@ void PurchaseManager::provideContent(LString* productId) {
     if (box == BOX_ID_FIRST || !boxManager_) return;
     Box* b = boxManager_->getBoxWithId(box);
     if (!b || b->getBoxStatus() == BOX_STATUS_UNLOCKED) return;
-    boxManager_->unlockBox(box);
+    {
+        // The box and the count of boxes bought are saved together.
+        Preferences::SaveBatch step(Preferences::myInstance);
+        boxManager_->unlockBox(box);
+        GameInfo::incrementBoxesBought();
+    }
     if (delegate_) {
         PurchaseMgrDelegate* d = delegate_;
         // A restore may deliver several boxes to the same screen.
         if (!restoring_) dropDelegate();
         d->boxPurchased(box);
     }
-    GameInfo::incrementBoxesBought();
 }
 
 void PurchaseManager::transactionCancelled(LString*) {

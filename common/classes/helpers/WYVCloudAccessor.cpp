@@ -118,6 +118,13 @@ LDictionary* WYVCloudAccessor::mergeProgresses(LDictionary* local, LDictionary* 
 
 void WYVCloudAccessor::applyProgress(LDictionary* progress) {
     if (!progress) return;
+    applyProgressValues(progress);
+    if (delegate_) delegate_->onProgressRestored();
+}
+
+void WYVCloudAccessor::applyProgressValues(LDictionary* progress) {
+    // The restored boxes, coins and tutorial flag are saved together.
+    Preferences::SaveBatch step(prefs());
     if (BoxManager* m = boxManager()) {
         LArray<Box>* boxes = m->getBoxes();
         for (int i = 0; boxes && i < boxes->count(); ++i) {
@@ -137,7 +144,6 @@ void WYVCloudAccessor::applyProgress(LDictionary* progress) {
     }
     if (LNumber* v = numberAt(progress, props[PROPS_IS_TUTORIAL_NEEDED_GLOBAL]))
         GameInfo::setTutorialNeededGlobal(GameInfo::isTutorialNeededGlobal() && v->boolValue());
-    if (delegate_) delegate_->onProgressRestored();
 }
 
 void WYVCloudAccessor::showRestorePopup(bool success) {

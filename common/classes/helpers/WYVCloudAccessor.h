@@ -73,6 +73,8 @@ public:
 private:
     BoxManager* boxManager();
     Preferences* prefs() const;
+    // Boxes, coins and the tutorial flag of a restored progress, saved once.
+    void applyProgressValues(LDictionary* progress);
 
     WYVCloudDelegate* delegate_;
     WYVCloudPopups* popups_;

@@ -27,6 +27,16 @@ constexpr size_t kMaxFailureNote = 512;
 
 std::mutex g_hookMutex;
 std::function<void(const std::string&)> g_beforeRename;
+std::function<void(const std::string&)> g_afterRename;
+
+void callHook(const std::function<void(const std::string&)>& slot, const std::string& path) {
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookMutex);
+        hook = slot;
+    }
+    if (hook) hook(path);
+}
 
 char typeLetter(PrefType t) {
     switch (t) {
@@ -348,6 +358,11 @@ void PreferencesFile::setBeforeRenameHook(std::function<void(const std::string&)
     g_beforeRename = std::move(hook);
 }
 
+void PreferencesFile::setAfterRenameHook(std::function<void(const std::string&)> hook) {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    g_afterRename = std::move(hook);
+}
+
 PreferencesFile::LoadResult PreferencesFile::load() {
     values_.clear();
     problem_.clear();
@@ -520,19 +535,13 @@ bool PreferencesFile::writeFile(std::string& reason) {
         reason = "cannot write " + tmp + ": " + std::strerror(writeErrno);
         return false;
     }
-    {
-        std::function<void(const std::string&)> hook;
-        {
-            std::lock_guard<std::mutex> hookLock(g_hookMutex);
-            hook = g_beforeRename;
-        }
-        if (hook) hook(tmp);
-    }
+    callHook(g_beforeRename, tmp);
     if (::rename(tmp.c_str(), path_.c_str()) != 0) {
         reason = "cannot replace " + path_ + ": " + std::strerror(errno);
         ::unlink(tmp.c_str());
         return false;
     }
+    callHook(g_afterRename, path_);
     fsyncFolder(folder);
     return true;
 }

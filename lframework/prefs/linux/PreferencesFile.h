@@ -91,6 +91,9 @@ public:
     // Called after the temporary file is written and synced and before it
     // is renamed over the file (crash tests).
     static void setBeforeRenameHook(std::function<void(const std::string& tempPath)> hook);
+    // Called once the temporary file has replaced the file, before the
+    // folder is flushed (crash tests).
+    static void setAfterRenameHook(std::function<void(const std::string& path)> hook);
 
 private:
     bool writeFile(std::string& reason);

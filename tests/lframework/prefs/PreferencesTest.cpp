@@ -78,6 +78,33 @@ TEST_F(PreferencesTest, ChildWritesReachThisProcessOnlyWhenSaved) {
     EXPECT_EQ(p->getIntForKey(S("C")), 0);  // set after the last save
 }
 
+TEST_F(PreferencesTest, ABatchWritesItsStepOnceWhenItEnds) {
+    Preferences* p = launch();
+    p->setIntForKey(100, S("COINS"), true);
+    {
+        Preferences::SaveBatch step(p);
+        p->setIntForKey(40, S("COINS"), true);
+        {
+            Preferences::SaveBatch inner(p);  // batches nest
+            p->setIntForKey(2, S("BOX"), true);
+        }
+        p->savePreferences();
+        // Nothing of the step is on the disk yet.
+        ProbeResult during = runProbe({"peek-int", "COINS", "peek-int", "BOX"});
+        EXPECT_EQ(during.lines, (std::vector<std::string>{"100", "0"}));
+        EXPECT_EQ(p->getIntForKey(S("COINS")), 40);  // the values themselves changed
+    }
+    ProbeResult after = runProbe({"peek-int", "COINS", "peek-int", "BOX"});
+    EXPECT_EQ(after.lines, (std::vector<std::string>{"40", "2"}));
+
+    // A batch in which nothing asked for a save writes nothing.
+    p->setIntForKey(7, S("LATER"), false);
+    { Preferences::SaveBatch idle(p); }
+    EXPECT_EQ(runProbe({"peek-int", "LATER"}).lines, (std::vector<std::string>{"0"}));
+    // A batch over no preferences does nothing.
+    { Preferences::SaveBatch none(nullptr); }
+}
+
 TEST_F(PreferencesTest, KeysSharingAHashKeepSeparateRecords) {
     LString* k1 = S("K_FQNQX");
     LString* k2 = S("K_PAORB");

@@ -7,6 +7,7 @@
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/LeaderboardManager.h"
 #include "classes/helpers/ad/AdSystemManager.h"
+#include "core/prefs/Preferences.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "helpers/cloud/CloudStorage.h"
 #include "ios/LDictionary.h"
@@ -67,7 +68,13 @@ ResultScreen* ResultScreen::initWithParentDelegate(View* parent, ResultScreenDel
     previousRecord = GameInfo::getLevelRecord(box);
     newRecord = previousRecord < score;
 
-    GameInfo::addTotalCoins(score);
+    {
+        // The score's coins and a new best are saved together: a crash
+        // leaves either both on the disk or neither.
+        Preferences::SaveBatch step(Preferences::myInstance);
+        GameInfo::addTotalCoins(score);
+        if (newRecord) GameInfo::setLevelRecord(box, score);
+    }
     if (CloudAccessor* cloud = CloudAccessor::sharedInstance()) cloud->updateProgress(false);
 
     resultAnimation = FlashAnimation::createWithRes(RES_FX_RESULT_SCREEN, false);
@@ -96,7 +103,6 @@ ResultScreen* ResultScreen::initWithParentDelegate(View* parent, ResultScreenDel
 
     recreateCurtainBanner();
 
-    if (newRecord) GameInfo::setLevelRecord(box, score);
     LeaderboardManager::instance().reportScoreForPack(score, box);
     AchievementManager& achievements = AchievementManager::instance();
     achievements.acMissionPlayed();

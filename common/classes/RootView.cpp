@@ -1,5 +1,6 @@
 #include "classes/RootView.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -207,7 +208,24 @@ void RootView::restoreView() {
 
 // ---- frame ----
 
+bool RootView::stopOnDamagedResource() {
+    if (stoppedOnDamagedResource_) return true;
+    LF::Application* app = LF::Application::existingInstance();
+    ResourceMgr* resources = app ? app->getResourceMgr() : nullptr;
+    ResourceMgr::LoadFailure failure;
+    if (!resources || !resources->firstLoadFailure(&failure)) return false;
+    stoppedOnDamagedResource_ = true;
+    std::fprintf(stderr,
+                 "The game's file %s could not be read: it is missing or damaged (resource %d).\n"
+                 "The game cannot run without it and ends; installing the game again should repair it.\n",
+                 ResourceMgr::getBundlePath(LString::createFromStdString(failure.path))->asUtf8().c_str(), failure.id);
+    LNative::ApplicationFunctionality::exitWithStatus(1);
+    return true;
+}
+
 void RootView::update(float dt) {
+    // Nothing more happens on the screens once a resource failed.
+    if (stopOnDamagedResource()) return;
     LTimer::fireTimers();
     if (restoring_) {
         if (restoreView_) restoreView_->update(dt);

@@ -117,6 +117,10 @@ public:
 private:
     // The root's own frame work besides the screens.
     void updateOverlays();
+    // True once a resource of the game's packs failed to load: the game
+    // has said which file on stderr and ends with status 1, as the screen
+    // that needed it might not be one the player can leave.
+    bool stopOnDamagedResource();
 
     MenuView* menuView_ = nullptr;        // view 1 while it exists
     GameView* gameView_ = nullptr;        // view 2 while it exists
@@ -129,4 +133,5 @@ private:
     utility::shared<BoxManager> boxManager_;
     utility::shared<ConfigManager> configManager_;
     bool pauseOnArrival_ = false;
+    bool stoppedOnDamagedResource_ = false;
 };

@@ -18,9 +18,14 @@ public:
     // closed (resign, background, terminate: preferences are saved). The
     // shell sees the request before its next frame. Any thread.
     static void exit();
-    // Whether exit was asked for; clearRequestedExit forgets it (tests, and
-    // a shell that starts again in the same process).
+    // The same for a program that cannot go on: the process then ends with
+    // this status (0 for exit).
+    static void exitWithStatus(int status);
+    // Whether exit was asked for, and with which status; clearRequestedExit
+    // forgets both (tests, and a shell that starts again in the same
+    // process).
     static bool isExitRequested();
+    static int requestedExitStatus();
     static void clearRequestedExit();
     // "lk:app:<id>" opens the store page of that id and gives true.
     // Otherwise an http or https address is handed to the desktop's opener;

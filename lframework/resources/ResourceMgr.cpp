@@ -296,6 +296,10 @@ LObject* ResourceMgr::loadResource(int id, bool uploadNow) {
     float sx = getNormalScaleX(e);
     float sy = getNormalScaleY(e);
     LObject* result = nullptr;
+    // Only a file that could not be read or decoded counts as a failure:
+    // sounds are skipped without a sound loader, and an id outside the
+    // table has no file.
+    bool fileNeeded = e.path != nullptr;
     switch (e.type) {
         case RES_TYPE_ATLAS:
             result = loadTextureImageInfo(e.path, static_cast<const ImageInfo*>(e.info), sx, sy, id, uploadNow);
@@ -307,6 +311,7 @@ LObject* ResourceMgr::loadResource(int id, bool uploadNow) {
         case RES_TYPE_SOUND_2:
         case RES_TYPE_SOUND_3:
             result = loadSoundInfo(e.path, e.info, id);
+            fileNeeded = fileNeeded && hasSoundLoader();
             break;
         case RES_TYPE_BINARY:
             result = loadBinaryInfo(e.path, e.info);
@@ -321,9 +326,25 @@ LObject* ResourceMgr::loadResource(int id, bool uploadNow) {
             result = loadTrueTypeFont(static_cast<const TTFontInfo*>(e.info), uploadNow);
             break;
         default:
+            fileNeeded = false;
             break;
+    }
+    if (!result && fileNeeded && !failed_.load()) {
+        std::lock_guard<std::mutex> lock(failureMutex_);
+        if (!failed_.load()) {
+            failure_.id = id;
+            failure_.path = e.path->asUtf8();
+            failed_.store(true);
+        }
     }
     // Only ids of the table get a slot; the slot keeps even a null result.
     if (idInTable(id)) resources_->setObjectAt(result, id);
     return result;
+}
+
+bool ResourceMgr::firstLoadFailure(LoadFailure* out) {
+    if (!failed_.load()) return false;
+    std::lock_guard<std::mutex> lock(failureMutex_);
+    if (out) *out = failure_;
+    return true;
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "resources/ResTable.h"
@@ -115,6 +116,9 @@ public:
     // uninstalls it.
     using SoundLoader = LObject* (*)(LString* path, const void* info, int id);
     static void setSoundLoader(SoundLoader loader);
+    // Whether a sound loader is installed (without one, sounds are skipped,
+    // as where there is no audio device).
+    static bool hasSoundLoader();
     // A PrerenderedFont over the font's atlas; null when the picture cannot
     // be read.
     virtual LObject* loadVariableFontInfo(LString* path, const BitmapFontInfo* info, float sx, float sy, int id,
@@ -145,6 +149,17 @@ public:
     static LString* getBundlePath(LString* name);
     // The bytes of that file, or null.
     static LData* getBundleFile(LString* name);
+
+    // ---- failures ----
+    // A resource whose file could not be read or decoded: its id and its
+    // bundle file name.
+    struct LoadFailure {
+        int id = -1;
+        std::string path;
+    };
+    // The first resource that failed to load in any run of this manager,
+    // on whichever thread it loaded; false when none has. Any thread.
+    bool firstLoadFailure(LoadFailure* out);
 
     // ---- state for subclasses and tests ----
     Resolution getResolution() const { return resolution_; }
@@ -187,4 +202,7 @@ private:
     std::vector<Resolution> fallbacks_;  // tried in order when an entry lacks the wanted one
     std::array<float, RESOLUTION_MAX + 1> normalScales_;
     std::shared_ptr<LoaderState> loaderState_;
+    std::atomic<bool> failed_{false};
+    std::mutex failureMutex_;  // guards failure_
+    LoadFailure failure_;
 };

@@ -30,6 +30,8 @@ std::atomic<ResourceMgr::SoundLoader> soundLoader{nullptr};
 
 void ResourceMgr::setSoundLoader(SoundLoader loader) { soundLoader.store(loader); }
 
+bool ResourceMgr::hasSoundLoader() { return soundLoader.load() != nullptr; }
+
 LObject* ResourceMgr::loadSoundInfo(LString* path, const void* info, int id) {
     SoundLoader loader = soundLoader.load();
     return loader ? loader(path, info, id) : nullptr;

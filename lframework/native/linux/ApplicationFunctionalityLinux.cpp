@@ -22,6 +22,7 @@ namespace LNative {
 namespace {
 
 std::atomic<bool> exitRequested{false};
+std::atomic<int> exitStatus{0};
 
 LString* make(const std::string& s) { return LString::createWithUtf8(s.data(), static_cast<int>(s.size())); }
 
@@ -44,9 +45,19 @@ void ApplicationFunctionality::showPopup(LString* title, LString* text) {
 
 void ApplicationFunctionality::exit() { exitRequested.store(true); }
 
+void ApplicationFunctionality::exitWithStatus(int status) {
+    exitStatus.store(status);
+    exitRequested.store(true);
+}
+
 bool ApplicationFunctionality::isExitRequested() { return exitRequested.load(); }
 
-void ApplicationFunctionality::clearRequestedExit() { exitRequested.store(false); }
+int ApplicationFunctionality::requestedExitStatus() { return exitStatus.load(); }
+
+void ApplicationFunctionality::clearRequestedExit() {
+    exitRequested.store(false);
+    exitStatus.store(0);
+}
 
 bool ApplicationFunctionality::openURL(LString* url) {
     if (!url) return false;

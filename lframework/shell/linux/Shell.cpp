@@ -408,7 +408,10 @@ int Shell::run() {
         if (!shotOk) std::fprintf(stderr, "The screenshot could not be written to %s\n", options_.screenshotPath.c_str());
     }
     finish();
-    return shotOk && shotsOk_ ? 0 : 1;
+    if (!shotOk || !shotsOk_) return 1;
+    // The game may have ended itself because it cannot go on.
+    return LNative::ApplicationFunctionality::isExitRequested() ? LNative::ApplicationFunctionality::requestedExitStatus()
+                                                               : 0;
 }
 
 void Shell::finish() {

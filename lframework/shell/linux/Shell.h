@@ -85,8 +85,9 @@ public:
 
     // Everything in one call: start, frames until the limit or a quit
     // request, the screenshot (when asked for), then finish. Returns the
-    // process exit status: 0, or 1 when the window, the context or the
-    // screenshot failed.
+    // process exit status: 0, 1 when the window, the context or the
+    // screenshot failed, or the status the game ended itself with
+    // (ApplicationFunctionality::exitWithStatus).
     int run();
 
     // Opens SDL, the window and the context, reports launching with the

@@ -1,0 +1,102 @@
+// A damaged install: the program runs over a copy of the bundle in which
+// one resource's files (every resolution) are damaged or missing. Whether
+// the resource loads on the main thread (the start-up picture) or on the
+// loader thread (the start-up, menu and game packs), the program names the
+// file on stderr and ends with status 1 instead of showing a screen the
+// player cannot use or leave.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ProgramProcess.h"
+#include "support/TestDirs.h"
+
+using programtest::ProgramRun;
+using programtest::runNibblo;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Damage { truncated, garbage, missing };
+
+struct DamagedFile {
+    const char* what;
+    std::vector<std::string> files;  // every file of the resource
+    Damage damage;
+};
+
+// A bundle of links to the built bundle's files, with the given files
+// damaged (real files of their own).
+std::string damagedBundle(const std::string& home, const DamagedFile& d) {
+    const fs::path source = LF_PROGRAM_BUNDLE_DIR;
+    const fs::path bundle = home + "/bundle";
+    for (const auto& e : fs::recursive_directory_iterator(source)) {
+        const fs::path to = bundle / fs::relative(e.path(), source);
+        if (e.is_directory())
+            fs::create_directories(to);
+        else {
+            fs::create_directories(to.parent_path());
+            fs::create_symlink(e.path(), to);
+        }
+    }
+    for (const std::string& name : d.files) {
+        const fs::path file = bundle / name;
+        EXPECT_TRUE(fs::is_symlink(file)) << name << " is not in the bundle";
+        std::string bytes = lftest::readFile((source / name).string());
+        fs::remove(file);
+        switch (d.damage) {
+            case Damage::truncated:
+                lftest::writeFile(file.string(), bytes.substr(0, bytes.size() / 2));
+                break;
+            case Damage::garbage:
+                lftest::writeFile(file.string(), std::string(bytes.size(), '\xff'));
+                break;
+            case Damage::missing:
+                break;
+        }
+    }
+    return bundle.string();
+}
+
+// Taps the middle of the first box card, once every half second, for two
+// minutes of frames: a start of box 1 as soon as the menu takes input.
+std::string tapFirstBoxScript(const std::string& home) {
+    std::string script;
+    for (int frame = 30; frame < 60 * 120; frame += 30) script += std::to_string(frame) + " tap 0.5 0.51\n";
+    const std::string path = home + "/taps.txt";
+    lftest::writeFile(path, script);
+    return path;
+}
+
+}  // namespace
+
+TEST(DamagedInstall, EachDamagedResourceIsNamedAndEndsTheProgram) {
+    const std::vector<DamagedFile> cases = {
+        {"start-up picture (main thread)", {"loading_screen_640_960.raw", "loading_screen_1536_2048.raw"},
+         Damage::truncated},
+        {"strings file (start-up packs)", {"strings.xml"}, Damage::garbage},
+        {"buttons atlas (common pack)", {"buttons_640_960.raw", "buttons_1536_2048.raw"}, Damage::truncated},
+        {"menu atlas (menu pack)", {"main_menu_640_960.raw", "main_menu_1536_2048.raw"}, Damage::missing},
+        {"menu sound (menu pack)", {"final_fanfar.caf"}, Damage::garbage},
+        {"box 1 background atlas (box pack)", {"back_01_640_960.raw", "back_01_1536_2048.raw"}, Damage::truncated},
+        {"bubble element tree (game pack)", {"bubble.pb"}, Damage::garbage},
+        {"result screen element tree (game pack)", {"result_screen.pb"}, Damage::missing},
+    };
+    for (const DamagedFile& d : cases) {
+        SCOPED_TRACE(d.what);
+        const std::string home = lftest::makeTempDir("damaged");
+        const std::string bundle = damagedBundle(home, d);
+        ProgramRun run = runNibblo(home, {"LF_BUNDLE_DIR=" + bundle, "LF_INPUT_SCRIPT=" + tapFirstBoxScript(home),
+                                          "LF_FRAMES=" + std::to_string(60 * 120)});
+        EXPECT_EQ(run.status, 1) << run.errors;
+        bool named = false;
+        for (const std::string& name : d.files)
+            named |= run.errors.find("The game's file " + bundle + "/" + name + " could not be read") !=
+                     std::string::npos;
+        EXPECT_TRUE(named) << run.errors;
+        EXPECT_NE(run.errors.find("installing the game again"), std::string::npos) << run.errors;
+    }
+}

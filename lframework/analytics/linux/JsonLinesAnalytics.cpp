@@ -31,7 +31,7 @@ JsonLinesUsageClient::JsonLinesUsageClient(std::string path)
 
 void JsonLinesUsageClient::write(nlohmann::json line) {
     line["time"] = nowMillis();
-    appendJsonLine(path_, line);
+    appendJsonLineCapped(path_, line, kMaxLogBytes);
 }
 
 void JsonLinesUsageClient::setAppVersion(const std::string& version) {
@@ -58,7 +58,7 @@ JsonLinesEventClient::JsonLinesEventClient(std::string path)
 
 void JsonLinesEventClient::write(nlohmann::json line) {
     line["time"] = nowMillis();
-    appendJsonLine(path_, line);
+    appendJsonLineCapped(path_, line, kMaxLogBytes);
 }
 
 void JsonLinesEventClient::startWithToken(const std::string& token) {

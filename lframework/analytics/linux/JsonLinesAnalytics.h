@@ -11,13 +11,19 @@
 //
 // A tracked event's properties are its own with the super properties added
 // (its own win). Every line also carries "time" (milliseconds since the
-// epoch). Key and token are kept in memory only.
+// epoch). Key and token are kept in memory only. A file that reaches
+// kMaxLogBytes is renamed to "<file>.1" (replacing the older one) and a new
+// one begins, so each client keeps at most about twice that.
 
+#include <cstdint>
 #include <string>
 
 #include "analytics/AnalyticsClients.h"
 
 namespace LServices {
+
+// Size at which an analytics file is set aside and a new one begun.
+inline constexpr uint64_t kMaxLogBytes = 1024 * 1024;
 
 class JsonLinesUsageClient : public UsageAnalyticsClient {
 public:

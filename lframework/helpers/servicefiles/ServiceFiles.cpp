@@ -1,5 +1,8 @@
 #include "helpers/servicefiles/ServiceFiles.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -46,9 +49,24 @@ bool writeJsonFile(const std::string& path, const nlohmann::json& value) {
     return LNative::FileManager::writeBytes(path, text.data(), text.size());
 }
 
-bool appendJsonLine(const std::string& path, const nlohmann::json& value) {
+namespace {
+std::string jsonLine(const nlohmann::json& value) {
     std::string line = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     line += '\n';
+    return line;
+}
+}  // namespace
+
+bool appendJsonLine(const std::string& path, const nlohmann::json& value) {
+    const std::string line = jsonLine(value);
+    return LSys::append(path, line.data(), line.size(), 0600);
+}
+
+bool appendJsonLineCapped(const std::string& path, const nlohmann::json& value, uint64_t maxBytes) {
+    const std::string line = jsonLine(value);
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) + line.size() > maxBytes)
+        ::rename(path.c_str(), (path + ".1").c_str());
     return LSys::append(path, line.data(), line.size(), 0600);
 }
 

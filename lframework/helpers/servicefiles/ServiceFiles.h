@@ -37,6 +37,11 @@ bool writeJsonFile(const std::string& path, const nlohmann::json& value);
 // Appends one line (the compact JSON text and a newline) with one write;
 // the file is created with mode 0600 when missing.
 bool appendJsonLine(const std::string& path, const nlohmann::json& value);
+// The same for a log that must not grow without a bound: when the line
+// would take the file over maxBytes, the file is first renamed to
+// "<path>.1" (replacing an older one) and the line starts a new file, so
+// the log and its predecessor stay within about twice maxBytes.
+bool appendJsonLineCapped(const std::string& path, const nlohmann::json& value, uint64_t maxBytes);
 
 // A setting: the environment variable when set and not empty, else the
 // string under key in the JSON object file settingsFile of the data folder

@@ -223,3 +223,42 @@ TEST_F(AnalyticsTest, LoggerAddsGlobalAndProvidedDataAndCanQueue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnalyticsLogCap, BothLogsStayWithinTwiceTheCapAndKeepTheNewestLines) {
+    const std::string dir = lftest::makeTempDir("analytics-cap");
+    LServices::JsonLinesEventClient events(dir + "/events.jsonl");
+    LServices::JsonLinesUsageClient usage(dir + "/usage.jsonl");
+    events.startWithToken("token");
+    usage.startSession("key");
+    const std::string filler(1000, 'x');
+    // About three caps' worth of events through each client.
+    const int count = int(3 * LServices::kMaxLogBytes / 1000);
+    for (int i = 0; i < count; ++i) {
+        events.track("GAME_LEVEL_COMPLETED", {{"n", i}, {"filler", filler}});
+        usage.logEvent("GAME_LEVEL_COMPLETED", {{"n", i}, {"filler", filler}});
+    }
+    for (const std::string& log : {dir + "/events.jsonl", dir + "/usage.jsonl"}) {
+        SCOPED_TRACE(log);
+        ASSERT_TRUE(std::filesystem::exists(log + ".1"));
+        EXPECT_LE(std::filesystem::file_size(log), LServices::kMaxLogBytes);
+        EXPECT_LE(std::filesystem::file_size(log + ".1"), LServices::kMaxLogBytes);
+        EXPECT_FALSE(std::filesystem::exists(log + ".2"));
+        // Whole lines on both sides of the cut; the newest line is the last.
+        for (const std::string& file : {log + ".1", log}) {
+            const std::string text = lftest::readFile(file);
+            ASSERT_FALSE(text.empty());
+            EXPECT_EQ(text.back(), '\n');
+            EXPECT_FALSE(json::parse(text.substr(0, text.find('\n')), nullptr, false).is_discarded());
+        }
+        const std::string text = lftest::readFile(log);
+        const size_t lastStart = text.rfind('\n', text.size() - 2) + 1;
+        json last = json::parse(text.substr(lastStart), nullptr, false);
+        ASSERT_FALSE(last.is_discarded());
+        const json& fields = last.contains("properties") ? last["properties"] : last["params"];
+        EXPECT_EQ(fields.value("n", -1), count - 1);
+    }
+}
+
+}  // namespace

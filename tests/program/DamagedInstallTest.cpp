@@ -13,8 +13,10 @@
 #include "ProgramProcess.h"
 #include "support/TestDirs.h"
 
+using programtest::ProgramProcess;
 using programtest::ProgramRun;
-using programtest::runNibblo;
+using programtest::startNibblo;
+using programtest::waitNibblo;
 
 namespace fs = std::filesystem;
 
@@ -85,12 +87,21 @@ TEST(DamagedInstall, EachDamagedResourceIsNamedAndEndsTheProgram) {
         {"bubble element tree (game pack)", {"bubble.pb"}, Damage::garbage},
         {"result screen element tree (game pack)", {"result_screen.pb"}, Damage::missing},
     };
+    // All cases run at once; each waits for its frames at the display rate.
+    std::vector<std::string> bundles;
+    std::vector<ProgramProcess> processes;
     for (const DamagedFile& d : cases) {
-        SCOPED_TRACE(d.what);
         const std::string home = lftest::makeTempDir("damaged");
-        const std::string bundle = damagedBundle(home, d);
-        ProgramRun run = runNibblo(home, {"LF_BUNDLE_DIR=" + bundle, "LF_INPUT_SCRIPT=" + tapFirstBoxScript(home),
-                                          "LF_FRAMES=" + std::to_string(60 * 120)});
+        bundles.push_back(damagedBundle(home, d));
+        processes.push_back(startNibblo(home, {"LF_BUNDLE_DIR=" + bundles.back(),
+                                               "LF_INPUT_SCRIPT=" + tapFirstBoxScript(home),
+                                               "LF_FRAMES=" + std::to_string(60 * 120)}));
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const DamagedFile& d = cases[i];
+        const std::string& bundle = bundles[i];
+        SCOPED_TRACE(d.what);
+        ProgramRun run = waitNibblo(processes[i]);
         EXPECT_EQ(run.status, 1) << run.errors;
         bool named = false;
         for (const std::string& name : d.files)

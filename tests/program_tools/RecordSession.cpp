@@ -321,8 +321,10 @@ int main(int argc, char** argv) {
         const char* bundle = std::getenv("LF_BUNDLE_DIR");
         const char* data = std::getenv("XDG_DATA_HOME");
         const int price = bundle ? programtest::seededUnlockPrice(bundle) : -1;
-        if (price < 0 || !data || !programtest::writeSeededProgress(data, price))
-            return stuck("the seeded progress could not be written (LF_BUNDLE_DIR, XDG_DATA_HOME)") ? 0 : 1;
+        if (price < 0 || !data || !programtest::writeSeededProgress(data, price)) {
+            std::fprintf(stderr, "the seeded progress could not be written (LF_BUNDLE_DIR, XDG_DATA_HOME)\n");
+            return 1;
+        }
     }
     prepareApplicationFacade();
     LAutoReleasePool::instance()->clearPool(false);

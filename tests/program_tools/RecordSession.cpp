@@ -139,27 +139,36 @@ BaseElement* findButton(BaseElement* e, int id) {
     return gametest::findButtonWithId<Button>(e, id);
 }
 
-// Pops other bubbles for twenty seconds, then the character's, until the
-// run is lost; the revive offer runs out by itself; the result screen
-// goes home by the back button.
-bool loseTheRun(Player& p, GameView* game) {
-    const int popUntil = p.frames + 20 * 60;
+// A way of playing before the character's bubble is popped: the bubble
+// to tap at step i of the run, or null for a frame without a tap.
+using Picker = std::function<Bubble*(GameScene* scene, int i)>;
+
+// Another bubble than the character's every 25 frames.
+Bubble* popOthers(GameScene* scene, int i) {
+    return i % 25 == 0 ? bubble(scene, scene->getCharacter(), false) : nullptr;
+}
+
+// Plays with pick for popSeconds, then pops the character's bubble until
+// the run is lost; the revive offer runs out by itself; the result screen
+// goes home by the back button after resultFrames.
+bool loseTheRun(Player& p, GameView* game, int popSeconds = 20, const Picker& pick = popOthers,
+                int resultFrames = 90) {
+    const int popUntil = p.frames + popSeconds * 60;
     for (int i = 0; i < 60 * 120 && !game->getActiveView(); ++i) {
         if (game->getPauseScreen()->isShown()) {
             p.back();
             continue;
         }
         GameScene* scene = game->getScene();
-        bool late = p.frames > popUntil;
-        Bubble* target = bubble(scene, scene->getCharacter(), late);
-        if (target && (late || i % 25 == 0))
+        Bubble* target = p.frames > popUntil ? bubble(scene, scene->getCharacter(), true) : pick(scene, i);
+        if (target)
             p.click(target);
         else
             p.frame();
     }
     if (!game->getActiveView()) return false;
     if (!p.until([&] { return game->getActiveView() == game->getResultScreen(); }, 60 * 30)) return false;
-    p.frame(90);
+    p.frame(resultFrames);
     p.back();
     return true;
 }
@@ -202,9 +211,8 @@ bool playAndOpenAchievements(Player& p) {
     return quitFromMenu(p);
 }
 
-// From the seeded progress: the second box opened with the coins, the
-// play bot's taps for a few seconds (candies for the character: a score),
-// then the character's bubble; the result screen, back to the menu.
+// From the seeded progress: the second box opened with the coins, a short
+// run of box 1 to its result screen, back to the menu.
 bool unlockAndPlay(Player& p) {
     if (!p.until([&] { return p.settledOn(RootView::VIEW_MENU); }, 3000)) return stuck("no menu");
     p.frame(20);
@@ -221,27 +229,12 @@ bool unlockAndPlay(Player& p) {
         return stuck("the second box did not open");
     p.click(menu->getBoxElement(BOX_ID_FIRST));
     if (!p.until([&] { return p.settledOn(RootView::VIEW_GAME); }, 3000)) return stuck("box 1 did not open");
-    GameView* game = p.root()->getGameView();
-    const int popUntil = p.frames + 6 * 60;
-    for (int i = 0; i < 60 * 120 && !game->getActiveView(); ++i) {
-        if (game->getPauseScreen()->isShown()) {
-            p.back();
-            continue;
-        }
-        GameScene* scene = game->getScene();
-        bool late = p.frames > popUntil;
-        Bubble* target = late ? bubble(scene, scene->getCharacter(), true)
-                              : (i % 15 == 0 ? playtest::chooseBubble(scene, playtest::BotPolicy::Simple) : nullptr);
-        if (target)
-            p.click(target);
-        else
-            p.frame();
-    }
-    if (!game->getActiveView()) return stuck("the run was not lost");
-    if (!p.until([&] { return game->getActiveView() == game->getResultScreen(); }, 60 * 30))
-        return stuck("no result screen");
-    p.frame(30);
-    p.back();
+    // The play bot's taps (candies for the character: a score) for a few
+    // seconds.
+    const Picker bot = [](GameScene* scene, int i) {
+        return i % 15 == 0 ? playtest::chooseBubble(scene, playtest::BotPolicy::Simple) : nullptr;
+    };
+    if (!loseTheRun(p, p.root()->getGameView(), 6, bot, 30)) return stuck("the run did not reach its result");
     // The session ends on the menu, as with the window's close button.
     return p.until([&] { return p.settledOn(RootView::VIEW_MENU); }, 3000) || stuck("no menu after the game");
 }

@@ -31,7 +31,7 @@
 #include "classes/LTApplication.h"
 #include "core/ApplicationFacade.h"
 #include "core/InputManager.h"
-#include "core/prefs/linux/PreferencesFile.h"
+#include "prefs/linux/PreferencesFile.h"
 #include "ios/LObject.h"
 #include "native/InstanceLock.h"
 #include "native/Paths.h"

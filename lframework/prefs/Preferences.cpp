@@ -4,7 +4,7 @@
 #include "prefs/NativePreferences.h"
 #include "native/AlertPresenter.h"
 #include "native/MainQueue.h"
-#include "native/sys/Thread.h"
+#include "sys/Thread.h"
 
 namespace {
 LString* makeKey(const char* text) {

@@ -17,7 +17,7 @@
 
 #include "ProgramProcess.h"
 #include "SeededProgress.h"
-#include "core/prefs/linux/PreferencesFile.h"
+#include "prefs/linux/PreferencesFile.h"
 #include "support/TestDirs.h"
 
 using programtest::ProgramProcess;

@@ -8,7 +8,7 @@
 #include "ProgramSupport.h"
 #include "classes/common/AlertPopups.h"
 #include "classes/helpers/GameInfo.h"
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "native/AlertPresenter.h"
 #include "native/Paths.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "ProgramProcess.h"
-#include "core/prefs/linux/PreferencesFile.h"
+#include "prefs/linux/PreferencesFile.h"
 #include "support/TestDirs.h"
 
 using programtest::ProgramProcess;

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/prefs/linux/PreferencesFile.h"
+#include "prefs/linux/PreferencesFile.h"
 
 namespace programtest {
 

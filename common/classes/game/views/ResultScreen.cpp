@@ -7,7 +7,7 @@
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/LeaderboardManager.h"
 #include "classes/helpers/ad/AdSystemManager.h"
-#include "core/prefs/Preferences.h"
+#include "prefs/Preferences.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "helpers/cloud/CloudStorage.h"
 #include "ios/LDictionary.h"

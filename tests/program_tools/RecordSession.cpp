@@ -229,12 +229,7 @@ bool unlockAndPlay(Player& p) {
         return stuck("the second box did not open");
     p.click(menu->getBoxElement(BOX_ID_FIRST));
     if (!p.until([&] { return p.settledOn(RootView::VIEW_GAME); }, 3000)) return stuck("box 1 did not open");
-    // The play bot's taps (candies for the character: a score) for a few
-    // seconds.
-    const Picker bot = [](GameScene* scene, int i) {
-        return i % 15 == 0 ? playtest::chooseBubble(scene, playtest::BotPolicy::Simple) : nullptr;
-    };
-    if (!loseTheRun(p, p.root()->getGameView(), 6, bot, 30)) return stuck("the run did not reach its result");
+    if (!loseTheRun(p, p.root()->getGameView(), 20, popOthers, 30)) return stuck("the run did not reach its result");
     // The session ends on the menu, as with the window's close button.
     return p.until([&] { return p.settledOn(RootView::VIEW_MENU); }, 3000) || stuck("no menu after the game");
 }

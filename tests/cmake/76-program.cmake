@@ -14,8 +14,7 @@ endif()
 # The tool that records the sessions the end-to-end test replays
 # (scripts/record-session.sh).
 if(TARGET nibblo)
-  add_executable(nibblo_record_session ${CMAKE_CURRENT_SOURCE_DIR}/program_tools/RecordSession.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/common/support/PlayBot.cpp)
+  add_executable(nibblo_record_session ${CMAKE_CURRENT_SOURCE_DIR}/program_tools/RecordSession.cpp)
   target_link_libraries(nibblo_record_session PRIVATE lf_game lf_shell lf_autotest)
   target_include_directories(nibblo_record_session PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()

@@ -42,7 +42,6 @@
 #include "classes/helpers/BoxManager.h"
 #include "classes/menu/MenuView.h"
 #include "common/support/ButtonSearch.h"
-#include "common/support/PlayBot.h"
 #include "core/ApplicationFacade.h"
 #include "core/InputManager.h"
 #include "shell/linux/PlatformInputManager.h"

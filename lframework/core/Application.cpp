@@ -36,6 +36,10 @@ namespace {
 
 Application* applicationInstance = nullptr;
 
+// Time a frame may spend uploading pictures the loader decoded (at least
+// one picture is uploaded when any waits).
+constexpr double kUploadSecondsPerFrame = 0.006;
+
 // Runs the creation sequence of a framework object: allocate, init; a failed
 // init releases the half-made object.
 template <class T>
@@ -198,6 +202,9 @@ void Application::drawRootView() {
             if (rebind() == 0) rebindingInProgress_ = false;
             if (rootViewProxy_) rootViewProxy_->onAfterDraw();
         } else if (rootViewProxy_) {
+            // Pictures the loader decoded go to GL a few per frame, so that
+            // no frame pays for many and their pixels leave memory early.
+            Texture2D::uploadQueued(kUploadSecondsPerFrame);
             rootViewProxy_->draw();
         }
     }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -512,6 +514,52 @@ void Texture2D::markWholeChanged() {
 }
 
 void Texture2D::setUploadObserver(UploadObserver observer) { uploadObserver() = std::move(observer); }
+
+namespace {
+struct UploadQueue {
+    std::mutex lock;
+    std::deque<Texture2D*> textures;  // each holds a reference
+};
+UploadQueue& uploadQueue() {
+    static UploadQueue* queue = new UploadQueue;  // never destroyed: used until exit
+    return *queue;
+}
+}  // namespace
+
+void Texture2D::queueUpload(Texture2D* texture) {
+    if (!texture) return;
+    texture->retain();
+    UploadQueue& q = uploadQueue();
+    std::lock_guard<std::mutex> lock(q.lock);
+    q.textures.push_back(texture);
+}
+
+int Texture2D::uploadQueued(double budgetSeconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    UploadQueue& q = uploadQueue();
+    for (bool first = true;; first = false) {
+        Texture2D* t = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(q.lock);
+            if (q.textures.empty()) return 0;
+            if (!first && std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds)
+                return int(q.textures.size());
+            t = q.textures.front();
+            q.textures.pop_front();
+        }
+        // Freed meanwhile: no upload for nobody. Uploaded already (drawn):
+        // nothing left to do.
+        if (t->retainCount() > 1 && (t->name == kNoName || t->needsUpload)) t->generateGLTexture(false);
+        t->release();
+    }
+}
+
+int Texture2D::queuedUploads() {
+    UploadQueue& q = uploadQueue();
+    std::lock_guard<std::mutex> lock(q.lock);
+    return int(q.textures.size());
+}
 
 Quad2D Texture2D::getTextureCoordinates(int quad, Rectangle r) const {
     const float su = uPerUnit, sv = vPerUnit;

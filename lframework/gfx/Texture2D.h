@@ -120,6 +120,18 @@ public:
     static void setAntiAliasTexParameters();
     static TexParams defaultTexParams();
 
+    // Textures decoded away from the main thread wait in one queue for
+    // their upload, so that their pixels in memory are let go soon after
+    // decoding instead of at their first draw (any thread; the queue holds
+    // a reference).
+    static void queueUpload(Texture2D* texture);
+    // Main thread, before a frame's drawing: uploads queued textures, at
+    // least one, until budgetSeconds have passed; a texture that nobody
+    // but the queue holds any more is let go without an upload. Returns
+    // how many still wait.
+    static int uploadQueued(double budgetSeconds);
+    static int queuedUploads();
+
     // One upload to GL: the texture object, the rectangle of texels sent
     // and whether it was the whole picture (the texture object's storage
     // made anew) or a rectangle of it.

@@ -68,5 +68,8 @@ LObject* ResourceMgr::loadTextureImageInfo(LString* path, const ImageInfo* info,
     texture->setTableResourceId(id);
     texture->autorelease();
     texture->reg();
+    // Decoded for a later upload (the loader thread): the main thread
+    // uploads it at one of the next frames and lets its pixels go.
+    if (!uploadNow) Texture2D::queueUpload(texture);
     return texture;
 }

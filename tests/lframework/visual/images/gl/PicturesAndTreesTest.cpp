@@ -214,6 +214,9 @@ protected:
     }
     void TearDown() override {
         LAutoReleasePool::instance()->performAutorelease();
+        // The frames that would upload what the test loaded, and let go
+        // of what it freed.
+        Texture2D::uploadQueued(60.0);
         mgr->release();
         LAutoReleasePool::instance()->performAutorelease();
         GLTest::TearDown();
@@ -272,6 +275,52 @@ TEST_F(PicturesTest, ImageOnAtlasAndOnWholePicture) {
     EXPECT_TRUE(expectPixelAtLogic(308, 208, kBlue));
     EXPECT_TRUE(expectPixelAtLogic(90, 216, kBlack));
     EXPECT_TRUE(expectPixelAtLogic(140, 216, kBlack));
+}
+
+// A picture the loader thread decoded goes to GL at the next frame's
+// upload turn, before anything draws it, and its pixels leave memory then.
+// After a context loss it is read again from its file, and let go again
+// once uploaded. A picture freed while waiting is not uploaded at all.
+TEST_F(PicturesTest, DecodedPicturesUploadAtTheNextFrameAndLetTheirPixelsGo) {
+    Texture2D::uploadQueued(60.0);  // whatever earlier tests left
+    std::vector<Texture2D::UploadRecord> uploads;
+    Texture2D::setUploadObserver([&](const Texture2D::UploadRecord& r) { uploads.push_back(r); });
+    struct Reset {
+        ~Reset() { Texture2D::setUploadObserver(nullptr); }
+    } reset;
+
+    loadAsync({kAtlas, kPlain});
+    auto* atlas = dynamic_cast<Texture2D*>(mgr->getResource(kAtlas));
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->name, Texture2D::kNoName);
+    EXPECT_NE(atlas->pixels, nullptr);
+    EXPECT_EQ(Texture2D::queuedUploads(), 2);
+    mgr->freeResource(kPlain);
+
+    EXPECT_EQ(Texture2D::uploadQueued(60.0), 0);
+    EXPECT_EQ(Texture2D::queuedUploads(), 0);
+    ASSERT_EQ(uploads.size(), 1u) << "only the picture still held";
+    EXPECT_EQ(uploads[0].name, atlas->name);
+    EXPECT_TRUE(uploads[0].whole);
+    EXPECT_NE(atlas->name, Texture2D::kNoName);
+    EXPECT_EQ(atlas->pixels, nullptr);
+    Image* green = Image::createWithQuad(kAtlas << 16 | 1);
+    ASSERT_NE(green, nullptr);
+    green->x = 100;
+    green->y = 200;
+    render(green);
+    EXPECT_TRUE(expectPixelAtLogic(116, 216, kGreen));
+    EXPECT_EQ(uploads.size(), 1u) << "drawing uploads nothing more";
+
+    // A lost context: the picture comes back from its file.
+    Texture2D::rebindStarted();
+    while (Texture2D::rebindNext()) {
+    }
+    EXPECT_EQ(atlas->name, Texture2D::kNoName);
+    EXPECT_NE(atlas->pixels, nullptr);
+    render(green);
+    EXPECT_TRUE(expectPixelAtLogic(116, 216, kGreen));
+    EXPECT_EQ(atlas->pixels, nullptr);
 }
 
 TEST_F(PicturesTest, TransparentImageStillDrawsItsChildren) {

@@ -8,6 +8,8 @@
 #include "classes/LoadingViews.h"
 #include "classes/common/AlertPopups.h"
 #include "classes/helpers/AnalyticsSupervisor.h"
+#include "classes/helpers/Box.h"
+#include "classes/helpers/BoxManager.h"
 #include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/LeaderboardManager.h"
@@ -238,8 +240,29 @@ void RootView::update(float dt) {
     }
     View::update(dt);
     updateOverlays();
-    if (quitAtMenu() && activeViewId() == VIEW_MENU && !transitionInProgress())
+    const bool menuTakesInput = activeViewId() == VIEW_MENU && !transitionInProgress();
+    if (quitAtMenu() && menuTakesInput) {
         LNative::ApplicationFunctionality::exit();
+    } else if (menuTakesInput) {
+        if (!gamePacksPreloaded_) preloadGamePacks();
+    } else if (activeViewId() != VIEW_MENU) {
+        gamePacksPreloaded_ = false;
+    }
+}
+
+void RootView::preloadGamePacks() {
+    gamePacksPreloaded_ = true;
+    LF::Application* app = LF::Application::existingInstance();
+    ResourceMgr* res = app ? app->getResourceMgr() : nullptr;
+    if (!res) return;
+    Box* box = GameInfo::getCurrentBox();
+    if (!box && boxManager_) box = boxManager_->getBoxWithId(BOX_ID_FIRST);
+    // A run of its own without a delegate: the loading screen's run for the
+    // game later queues only what this one has not loaded (a resource that
+    // failed here is tried, and fails visibly, again there).
+    res->initLoading();
+    GameView::enqueueRequiredResources(box);
+    res->loadAsync();
 }
 
 void RootView::updateOverlays() {

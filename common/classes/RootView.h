@@ -114,6 +114,13 @@ public:
     // reminder never starts the game.
     static bool launchedFromLocalNotification();
 
+    // Queues the game's packs (and those of the current box, else box 1)
+    // on the loader thread; the root does it each time the menu takes
+    // input, so that a box opens without waiting for them.
+    void preloadGamePacks();
+    // Whether the game's packs were queued since the menu last took input.
+    bool gamePacksPreloaded() const { return gamePacksPreloaded_; }
+
 private:
     // The root's own frame work besides the screens.
     void updateOverlays();
@@ -129,6 +136,7 @@ private:
     // What the next menu or game screen is built with; dropped once it is.
     utility::shared<LDictionary> viewParameters_;
     bool restoring_ = false;
+    bool gamePacksPreloaded_ = false;
     utility::shared<PurchaseManager> purchaseManager_;
     utility::shared<BoxManager> boxManager_;
     utility::shared<ConfigManager> configManager_;

@@ -23,6 +23,7 @@ std::atomic<ResourceMgr*> gCurrent{nullptr};
 struct LoaderTaskArgs {
     ResourceMgr* manager;
     std::shared_ptr<void> state;
+    unsigned generation;  // the run it loads
 };
 
 }  // namespace
@@ -115,6 +116,7 @@ void ResourceMgr::initLoading() {
     queuedCount_ = 0;
     loadedCount_ = 0;
     delegate = nullptr;
+    ++runGeneration_;
 }
 
 void ResourceMgr::abortLoading() {
@@ -153,7 +155,7 @@ bool ResourceMgr::startLoaderThread(void (*task)(void*), void* args) {
 }
 
 void ResourceMgr::loadAsync() {
-    auto* args = new LoaderTaskArgs{this, loaderState_};
+    auto* args = new LoaderTaskArgs{this, loaderState_, runGeneration_.load()};
     if (!startLoaderThread(&ResourceMgr::loadTask, args)) {
         delete args;
         loadImmediately(false);
@@ -165,9 +167,14 @@ void ResourceMgr::loadTask(void* raw) {
     LoaderTaskArgs* args = static_cast<LoaderTaskArgs*>(raw);
     ResourceMgr* self = args->manager;
     std::shared_ptr<LoaderState> state = std::static_pointer_cast<LoaderState>(args->state);
+    const unsigned generation = args->generation;
     delete args;
 
-    auto live = [&state]() { return resource_mgr::valid.load() && state->alive; };
+    // The manager lives and no later run replaced this one (checked with
+    // the mutex held, which initLoading takes too).
+    auto live = [&state, self, generation]() {
+        return resource_mgr::valid.load() && state->alive && self->runGeneration_.load() == generation;
+    };
 
     utility::shared<LArray<LNumber>> queue;
     int last = -1;
@@ -181,8 +188,9 @@ void ResourceMgr::loadTask(void* raw) {
     for (int i = 0; i <= last; ++i) {
         std::unique_lock<std::recursive_mutex> lock(resource_mgr::mutex);
         if (!live()) {
-            // The manager is gone: stop at once, no further callbacks. The
-            // queue may be the last reference to the numbers; let it go.
+            // The manager is gone or a new run began: stop at once, no
+            // further callbacks. The queue may be the last reference to the
+            // numbers; let it go.
             queue = nullptr;
             return;
         }

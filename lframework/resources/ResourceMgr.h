@@ -69,7 +69,10 @@ public:
     }
 
     // ---- loading ----
-    // Empties the queue, zeroes both counts and clears the delegate.
+    // Empties the queue, zeroes both counts and clears the delegate. A
+    // loader thread of an earlier run still going stops at its next
+    // resource without reporting to anyone (its resources loaded so far
+    // stay).
     virtual void initLoading();
     // Under the mutex: frees every queued resource and empties the queue.
     virtual void abortLoading();
@@ -205,4 +208,6 @@ private:
     std::atomic<bool> failed_{false};
     std::mutex failureMutex_;  // guards failure_
     LoadFailure failure_;
+    // Counts load runs (initLoading); a loader thread serves one run.
+    std::atomic<unsigned> runGeneration_{0};
 };

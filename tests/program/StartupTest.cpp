@@ -1,6 +1,7 @@
 // Start-up of the game's application: the first frame, the one manager
 // start-up with its registration order, the cross-promotion systems by the
-// ad switches, the loading bar, the back button and the texture restore.
+// ad switches, the game's packs loaded after the menu takes input, the
+// loading bar, the back button and the texture restore.
 #include <chrono>
 #include <set>
 #include <thread>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "ProgramSupport.h"
+#include "classes/helpers/Box.h"
 #include "classes/helpers/BoxManager.h"
 #include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/PurchaseManager.h"
@@ -70,6 +72,32 @@ TEST_F(ProgramTest, TheStartUpScreenIsDrawnOnTheFirstFrameAndStartsTheManagersOn
     for (int i = 0; i < 30; ++i) frame();
     EXPECT_EQ(StartupView::loadConfigCount(), before + 1);
     EXPECT_EQ(config->getDelegates(), order);
+}
+
+// The menu takes input before the game's packs are loaded; they load on
+// the loader thread afterwards while the menu stays up, and opening a box
+// then queues none of them again (only what is missing, if anything).
+TEST_F(ProgramTest, TheMenuTakesInputBeforeTheGamePacksWhichLoadAfterwards) {
+    ResourceMgr* res = app()->getResourceMgr();
+    ASSERT_TRUE(runUntilMenu());
+    EXPECT_TRUE(res->hasResource(RES_IMG_MENU_MAIN));
+    int last = -1;
+    for (const int* id = PACK_GAME; *id >= 0; ++id) last = *id;
+    EXPECT_FALSE(res->hasResource(last)) << "the game pack's last resource is in before the menu takes input";
+
+    ASSERT_TRUE(runUntil([&] { return res->isAllLoaded(); }));
+    for (const int* id = PACK_GAME; *id >= 0; ++id) EXPECT_TRUE(res->hasResource(*id)) << *id;
+    EXPECT_EQ(root()->activeViewId(), RootView::VIEW_MENU);
+
+    // Box 1 as the menu opens it: the loading screen's run has at most the
+    // box's own pack left to load.
+    root()->loadView(RootView::VIEW_GAME, LDictionary::create());
+    int packOfTheBox = 0;
+    if (Box* box = root()->getBoxManager()->getBoxWithId(BOX_ID_FIRST))
+        for (const int* id = box->getPackGameId(); id && *id >= 0; ++id) ++packOfTheBox;
+    EXPECT_LE(res->getQueuedCount(), packOfTheBox);
+    ASSERT_TRUE(runUntil([&] { return root()->activeViewId() == RootView::VIEW_GAME && !root()->transitionInProgress(); }));
+    EXPECT_NE(root()->getGameView(), nullptr);
 }
 
 TEST_F(ProgramTest, ServiceSettersKeepAnObjectThatIsSetAgain) {

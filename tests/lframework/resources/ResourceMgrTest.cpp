@@ -408,6 +408,42 @@ TEST_F(ResourceMgrTest, AbortFromTheMainThreadWaitsForTheResourceInProgress) {
     for (int id = 0; id < kFiles; ++id) EXPECT_FALSE(mgr->hasResource(id)) << id;
 }
 
+// A new run (initLoading) while a loader thread still works on an earlier
+// one, as when a box is opened while the game's packs load in the
+// background: the earlier thread stops after its resource in progress and
+// reports to nobody, so the new run's delegate hears the end of its own run
+// only; what the earlier run loaded stays and is not queued again.
+TEST_F(ResourceMgrTest, ANewRunStopsTheEarlierLoaderWithoutItsReports) {
+    // The new run is set up right after resource 1 (from its report, which
+    // holds the lock as any caller of initLoading would): its queue holds
+    // what is missing and its delegate listens before its thread starts.
+    Recorder second;
+    const int ids[] = {0, 1, 2, 3, -1};
+    rec.onLoaded = [&](int id) {
+        if (id != 1) return;
+        mgr->initLoading();
+        mgr->loadPack(ids);
+        mgr->delegate = &second;
+    };
+    startJoinable({0, 1, 2, 3});
+    loader.join();
+    EXPECT_EQ(rec.allCount, 0) << "the earlier run reported its end";
+    EXPECT_EQ(rec.loaded, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(second.loaded.empty()) << "the earlier thread loaded for the new run";
+    EXPECT_EQ(second.allCount, 0) << "the earlier thread ended the new run";
+    EXPECT_FALSE(mgr->hasResource(2));
+    EXPECT_EQ(mgr->getQueuedCount(), 2);
+
+    mgr->joinable = &loader;
+    mgr->loadAsync();
+    ASSERT_TRUE(second.waitAll());
+    loader.join();
+    EXPECT_EQ(second.loaded, (std::vector<int>{2, 3}));
+    EXPECT_EQ(second.allCount, 1);
+    EXPECT_TRUE(mgr->isAllLoaded());
+    EXPECT_EQ(rec.allCount, 0);
+}
+
 TEST_F(ResourceMgrTest, ReleaseFromTheDelegateStopsWithoutFurtherCalls) {
     std::vector<int> freed;
     mgr->probes = true;

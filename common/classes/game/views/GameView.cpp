@@ -85,13 +85,15 @@ void GameView::dealloc() {
     View::dealloc();
 }
 
-void GameView::enqueueRequiredResources() {
+void GameView::enqueueRequiredResources() { enqueueRequiredResources(GameInfo::getCurrentBox()); }
+
+void GameView::enqueueRequiredResources(Box* box) {
     ResourceMgr* res = ResourceMgr::current();
     if (!res) return;
-    for (const int* id = PACK_GAME; *id >= 0; ++id) res->addResourceToLoadQueue(*id);
-    if (Box* box = GameInfo::getCurrentBox())
-        if (const int* pack = box->getPackGameId())
-            for (; *pack >= 0; ++pack) res->addResourceToLoadQueue(*pack);
+    // What is loaded already (loaded in the background while the menu was
+    // up) is not loaded again.
+    res->loadPack(PACK_GAME);
+    if (box && box->getPackGameId()) res->loadPack(box->getPackGameId());
 }
 
 void GameView::freeRequiredResources() {

@@ -38,6 +38,8 @@
 class LDictionary;
 
 // What the game screen needs from the root view.
+class Box;
+
 class GameViewRoot {
 public:
     // Switches the root to the view (1: the menu) with the parameters.
@@ -75,6 +77,9 @@ public:
 
     // The packs a game needs: the game pack and the current box's pack.
     static void enqueueRequiredResources();
+    // The same for a game of the given box (null: the box's own pack is
+    // left out); loaded resources are not queued again.
+    static void enqueueRequiredResources(Box* box);
     // Puts on the font pages the glyphs of every text that changes while a
     // run plays (the score, the score tips, the revive countdown), so that
     // no frame of a run rasterises or uploads a glyph. Main thread.

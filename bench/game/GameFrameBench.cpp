@@ -1,0 +1,213 @@
+// A game played in real time through the real shell, as a player would:
+// the program starts, the benchmark taps box 1 on the menu as soon as the
+// menu takes input, then taps across the play field every 0.4 s; a lost
+// run goes back to the menu (the back key) and box 1 is tapped again. The
+// frames drawn on the game screen after its first second are timed from
+// the end of one frame to the end of the next (glFinish, so that the
+// renderer's work is the frame's own); the loop waits for the display as
+// the program does (60 Hz).
+//
+//   bench_game_frames [SECONDS] [WIDTHxHEIGHT]     (default 30, 640x960)
+//
+// Prints the frame time p50, p99, max and the count of frames over 33 ms
+// and over 50 ms, and the time from the tap on box 1 to the first frame of
+// the game screen. Headless: SDL_VIDEODRIVER=offscreen; set LF_BUNDLE_DIR,
+// fresh XDG_DATA_HOME and XDG_CACHE_HOME (bench/game/run.sh does).
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "classes/LTApplication.h"
+#include "classes/RootView.h"
+#include "core/ApplicationFacade.h"
+#include "core/InputManager.h"
+#if __has_include("shell/linux/Shell.h")
+#include "shell/linux/PlatformInputManager.h"
+#include "shell/linux/Shell.h"
+#else  // the shell's older place, for a comparison with an older build
+#include "core/linux/PlatformInputManager.h"
+#include "core/linux/Shell.h"
+#endif
+#ifndef LF_BENCH_NO_UPLOAD_COUNT
+#include "gfx/Texture2D.h"
+#endif
+
+LF::Application* LF::Application::create() { return new LTApplication; }
+
+namespace {
+
+double now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A press of the left button at a fraction of the window, released on
+// the next frame.
+struct Tapper {
+    LF::Linux::Shell* shell;
+    bool pendingUp = false;
+    int x = 0, y = 0;
+
+    void button(Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        e.button.windowID = SDL_GetWindowID(shell->window());
+        SDL_PushEvent(&e);
+    }
+    void tap(float fx, float fy) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(shell->window(), &w, &h);
+        x = int(fx * float(w));
+        y = int(fy * float(h));
+        button(SDL_MOUSEBUTTONDOWN);
+        pendingUp = true;
+    }
+    void back() {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        e.key.windowID = SDL_GetWindowID(shell->window());
+        SDL_PushEvent(&e);
+        e.type = SDL_KEYUP;
+        SDL_PushEvent(&e);
+    }
+    void frameDone() {
+        if (pendingUp) button(SDL_MOUSEBUTTONUP);
+        pendingUp = false;
+    }
+};
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    size_t i = size_t(p * double(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 30.0;
+    int width = 640, height = 960;
+    if (argc > 2) std::sscanf(argv[2], "%dx%d", &width, &height);
+
+    prepareApplicationFacade();
+    LF::InputManager::setPlatformFactory(&LF::Linux::PlatformInputManager::make);
+    LF::Linux::ShellOptions options;
+    options.windowWidth = width;
+    options.windowHeight = height;
+    LF::Linux::Shell shell(options);
+    if (!shell.start()) return 1;
+    Tapper tapper{&shell};
+    // Texture uploads during the timed frames: whole pictures and
+    // rectangles, and the texels they sent.
+    long wholeUploads = 0, rectUploads = 0, texels = 0, frameUploads = 0;
+    bool counting = false;
+#ifndef LF_BENCH_NO_UPLOAD_COUNT
+    Texture2D::setUploadObserver([&](const Texture2D::UploadRecord& r) {
+        ++frameUploads;
+        if (!counting) return;
+        (r.whole ? wholeUploads : rectUploads) += 1;
+        texels += long(r.width) * r.height;
+    });
+#endif
+    const bool verbose = std::getenv("LF_BENCH_VERBOSE") != nullptr;
+
+    const double period = 1.0 / 60.0;
+    const double launched = now();
+    std::vector<double> frames;  // game screen, after its first second
+    double gameSince = -1.0, tapAt = -1.0, lastEnd = now(), lastTap = 0.0, menuAt = -1.0;
+    double played = 0.0;
+    int games = 0, step = 0;
+    std::vector<double> entries;  // tap on box 1 to the game screen's first frame
+    while (played < seconds && now() - launched < seconds * 4 + 120) {
+        const double start = now();
+        frameUploads = 0;
+        if (!shell.pumpEvents()) break;
+        shell.renderFrame();
+        glFinish();
+        tapper.frameDone();
+        const double end = now();
+        const double frame = end - lastEnd;
+        lastEnd = end;
+
+        RootView* root = RootView::current();
+        counting = gameSince >= 0.0 && end - gameSince > 1.0;
+        const int view = root ? root->activeViewId() : -1;
+        const bool settled = root && !root->transitionInProgress();
+        View* game = view == RootView::VIEW_GAME ? root->getActiveView() : nullptr;
+        if (game && game->getActiveView()) {
+            // The revive or result screen over a lost run: back to the menu.
+            gameSince = -1.0;
+            if (end - lastTap > 1.0) {
+                tapper.back();
+                lastTap = end;
+            }
+        } else if (view == RootView::VIEW_GAME) {
+            if (gameSince < 0.0) {
+                gameSince = end;
+                ++games;
+                if (tapAt >= 0.0) entries.push_back(end - tapAt);
+                tapAt = -1.0;
+            }
+            if (end - gameSince > 1.0) {
+                frames.push_back(frame);
+                played += frame;
+                if (verbose && frame > 0.033)
+                    std::fprintf(stderr, "slow frame %.1f ms, %ld uploads\n", frame * 1e3, frameUploads);
+            }
+            if (settled && end - lastTap > 0.4) {
+                // Across the lanes, low to high, as a player chasing bubbles.
+                static const float xs[] = {0.5f, 0.3f, 0.7f, 0.4f, 0.6f};
+                static const float ys[] = {0.85f, 0.7f, 0.55f, 0.4f};
+                tapper.tap(xs[step % 5], ys[(step / 5) % 4]);
+                ++step;
+                lastTap = end;
+            }
+        } else {
+            gameSince = -1.0;
+            if (view == RootView::VIEW_MENU && settled) {
+                if (menuAt < 0.0) menuAt = end;
+                // Box 1, once the menu has been up for a moment.
+                if (tapAt < 0.0 && end - menuAt > 0.3) {
+                    tapper.tap(0.5f, 0.51f);
+                    tapAt = end;
+                }
+            } else {
+                menuAt = -1.0;
+            }
+        }
+        const double left = period - (now() - start);
+        if (left > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    }
+    shell.finish();
+
+    int over33 = 0, over50 = 0;
+    for (double f : frames) {
+        if (f > 0.033) ++over33;
+        if (f > 0.050) ++over50;
+    }
+    const double max = frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end());
+    std::printf("size %dx%d games %d frames %zu p50 %.2f ms p99 %.2f ms max %.2f ms over33 %d over50 %d", width,
+                height, games, frames.size(), percentile(frames, 0.5) * 1e3, percentile(frames, 0.99) * 1e3,
+                max * 1e3, over33, over50);
+    std::printf(" box-to-game %.3f s", entries.empty() ? -1.0 : entries.front());
+#ifndef LF_BENCH_NO_UPLOAD_COUNT
+    std::printf(" uploads %ld whole %ld rect (%ld texels)", wholeUploads, rectUploads, texels);
+#endif
+    std::printf("\n");
+    return frames.empty() ? 1 : 0;
+}

@@ -35,28 +35,32 @@ def result_screen():
          "eyes_closed": 18}
     keep = set(q)
     char = [p for p in character_parts("char_", RESULT, q) if p.name[5:] in keep]
-    scaled(char, k, 320 - 64 * k, 150 - 64 * k)
+    # The character, its pillow and the crown sit low enough for the closed curtain's pull tab
+    # (down to about y 90) to stay clear of the crown; the card and the buttons follow.
+    cy, py = 80, 70
+    scaled(char, k, 320 - 64 * k, 150 + cy - 64 * k)
     CHAR = [p.name for p in char]
     bubbles = []
     for i in range(21, 0, -1):
         a = i * 2.39996
         x = 320 + math.cos(a) * (200 + (i % 4) * 22)
-        y = 500 + math.sin(a) * (330 + (i % 3) * 30)
+        y = 500 + py + math.sin(a) * (330 + (i % 3) * 30)
         bubbles.append(Part(f"obj_bubble_{i:02d}", RESULT, 5 if i % 3 else 6, round(x), round(y), visible=0))
-    panel = Part("panel", RESULT, 1, 320, 500, named=False)
-    texts = [group("_txt_score_text", 360, 50, 320, 370), group("_txt_score_textbox", 360, 70, 320, 426),
-             group("_txt_best_text", 360, 50, 320, 524), group("_txt_best_textbox", 360, 70, 320, 580)]
-    buttons = [group("_btn_home", 128, 128, 214, 744, [group("_btn_button_home", 128, 128, 64, 64)]),
-               group("_btn_replay", 128, 128, 426, 744, [group("_btn_button_replay", 128, 128, 64, 64)])]
-    burst = Part("burst", RESULT, 22, 320, 50, visible=0, named=False)
-    crown = Part("obj_crown", RESULT, 2, 320, 50, visible=0)  # seated on the head, clear of the eyes
-    sparkles = [Part(f"sparkle_{i}", RESULT, 23, 320 + dx, 70 + dy, visible=0, named=False)
+    panel = Part("panel", RESULT, 1, 320, 500 + py, named=False)
+    texts = [group("_txt_score_text", 360, 50, 320, 370 + py), group("_txt_score_textbox", 360, 70, 320, 426 + py),
+             group("_txt_best_text", 360, 50, 320, 524 + py,
+                   [Part("best_well", RESULT, 26, 180, 59, named=False)]), group("_txt_best_textbox", 360, 70, 320, 580 + py)]
+    buttons = [group("_btn_home", 128, 128, 214, 744 + py, [group("_btn_button_home", 128, 128, 64, 64)]),
+               group("_btn_replay", 128, 128, 426, 744 + py, [group("_btn_button_replay", 128, 128, 64, 64)])]
+    burst = Part("burst", RESULT, 22, 320, 50 + cy, visible=0, named=False)
+    crown = Part("obj_crown", RESULT, 2, 320, 50 + cy, visible=0)  # seated on the head, clear of the eyes
+    sparkles = [Part(f"sparkle_{i}", RESULT, 23, 320 + dx, 70 + cy + dy, visible=0, named=False)
                 for i, (dx, dy) in enumerate(((-110, -20), (105, -35), (-70, 45), (80, 40)))]
-    pillow_shadow = Part("obj_pillow_shadow", RESULT, 4, 320, 250)
-    pillow = Part("obj_pillow", RESULT, 3, 320, 215)
-    blur = Part("char_blur", RESULT, 19, 320, 40, visible=0)
-    falling = Part("char_falling", RESULT, 20, 320, 150, visible=0)
-    zz = Part("zz", RESULT, 25, 380, 90, visible=0, named=False)
+    pillow_shadow = Part("obj_pillow_shadow", RESULT, 4, 320, 250 + cy)
+    pillow = Part("obj_pillow", RESULT, 3, 320, 215 + cy)
+    blur = Part("char_blur", RESULT, 19, 320, 40 + cy, visible=0)
+    falling = Part("char_falling", RESULT, 20, 320, 150 + cy, visible=0)
+    zz = Part("zz", RESULT, 25, 380, 90 + cy, visible=0, named=False)
     parts = bubbles + [panel] + texts + buttons + [pillow_shadow, pillow] + char + [blur, falling, zz, burst, crown] + sparkles
     PANEL = [b.name for b in bubbles] + ["panel"] + [t.name for t in texts] + ["_btn_home", "_btn_replay"]
     SCENE = ["obj_pillow_shadow", "obj_pillow"]
@@ -79,6 +83,9 @@ def result_screen():
         t.pose(n, 2, empty=True)
     for n in PANEL:
         t.pose(n, 3, empty=True)
+    # the best score's well is drawn at half size in the atlas (it is a soft flat panel)
+    for tid in range(4):
+        t.pose("best_well", tid, scale=[(0, 2, 2)])
 
     # 0: curled up, the character drops onto the pillow, bounces, then lies down asleep
     L, land = 1.0, 0.55

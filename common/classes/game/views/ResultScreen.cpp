@@ -146,8 +146,12 @@ BaseElement* ResultScreen::named(const char* name) {
 void ResultScreen::putCaption(const char* into, int sizeQuad, int stringId) {
     BaseElement* place = named(into);
     if (!place) return;
-    place->removeAllChildren();
+    // The place may hold pictures of its own (the best score's well): only
+    // an earlier caption is replaced.
+    const LString* captionName = LString::createWithAscii("caption");
+    if (BaseElement* old = place->getChildWithName(captionName)) place->removeChild(old);
     BaseElement* box = EndScreenParts::caption(getQuadSize(sizeQuad), Factory::string(stringId), kTextColour);
+    box->setName(captionName);
     box->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
     place->addChild(box);
 }
@@ -168,7 +172,13 @@ void ResultScreen::addAndUpdateScoreLabel() {
 }
 
 void ResultScreen::addAndUpdateRecordLabel() {
-    if (previousRecord == 0) return;
+    if (previousRecord == 0) {
+        // No best score yet: the row is not shown at all, its well included.
+        for (const char* name : {GameTrees::RESULT_BEST_TEXT, GameTrees::RESULT_BEST_BOX})
+            if (BaseElement* place = named(name))
+                if (place->parent) place->parent->removeChild(place);
+        return;
+    }
     putCaption(GameTrees::RESULT_BEST_TEXT, IMG_RESULT_SCREEN_best_text,
                newRecord ? STR_STRINGS_NEW_BEST : STR_STRINGS_BEST);
     putNumberRow(GameTrees::RESULT_BEST_BOX, previousRecord, 2);

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The tour: every screen of the game as a player meets it, at 640 x 960 and
+# 1536 x 2304, one PNG per screen and size (<screen>_<W>x<H>.png): the
+# start-up screen, the menu at its top and scrolled, the card states, the
+# settings, the popups and questions, achievements and leaderboards, the
+# loading screen, the three boxes mid-run, fever time, the pause with its
+# curtain, the result screens (first game, new record, under the best).
+# The game's application runs headless through the real platform shell as
+# the program runs it, driven by the scripted player of the tour test
+# (tests/program_tour), which also checks every screen from its element
+# tree: a button the screen offers covered or off the screen, or a text
+# outside its box, fails the tour.
+#   bash scripts/tour.sh [build-dir] [out-dir]   (build, build/tour)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+OUT=${2:-$BUILD/tour}
+mkdir -p "$OUT"
+cmake --build "$BUILD" --target lf_tour_tests nibblo_bundle
+status=0
+for size in 640x960 1536x2304; do
+  env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LF_TOUR_DIR="$OUT" \
+    "$BUILD/tests/lf_tour_tests" --gtest_filter="*/Tour.*/$size" || status=1
+done
+ls "$OUT"
+exit $status

@@ -1,0 +1,13 @@
+# The tour: the game's application through the real shell at 640 x 960 and
+# 1536 x 2304, a scripted player through every screen, each screen checked
+# from the element tree (tests/program_tour; scripts/tour.sh writes the
+# pictures). Its own executable: it runs the game in test mode (resources
+# load on the main thread), which stays on for the process.
+if(TARGET nibblo AND TARGET nibblo_bundle)
+  lf_add_test_exe(lf_tour_tests LIBS lf_game lf_autotest DIRS program_tour)
+  if(TARGET lf_tour_tests)
+    add_dependencies(lf_tour_tests nibblo_bundle)
+    target_compile_definitions(lf_tour_tests PRIVATE LF_TOUR_BUNDLE_DIR="${LF_BUNDLE_DIR}")
+    target_include_directories(lf_tour_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+endif()

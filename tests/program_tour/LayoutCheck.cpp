@@ -1,0 +1,251 @@
+#include "LayoutCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <typeinfo>
+
+#include "classes/common/WyvView.h"
+#include "classes/helpers/banners/InterstitialBanner.h"
+#include "classes/helpers/banners/PromoBanner.h"
+#include "core/View.h"
+#include "helpers/math/Matrix3x3.h"
+#include "ios/LString.h"
+#include "visual/BaseElement.h"
+#include "visual/primitives/RectangleElement.h"
+#include "visual/text/RichText.h"
+#include "visual/text/Text.h"
+#include "visual/widgets/Button.h"
+#include "visual/widgets/LButton.h"
+#include "visual/widgets/Popup.h"
+#include "visual/widgets/Processing.h"
+#include "visual/widgets/ScrollableContainer.h"
+#include "visual_res/images/Image.h"
+
+namespace tour {
+
+Rect Rect::intersect(const Rect& o) const {
+    return Rect{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+}
+
+namespace {
+
+// Slack for rounding and anti-aliased edges, in logic units; texts lay out
+// on whole units and are scaled about their centres.
+constexpr float kSlack = 1.0f;
+constexpr float kTextSlack = 3.0f;
+// Pictures and texts fainter than this cover nothing.
+constexpr float kFaint = 0.05f;
+
+enum class Kind { Other, Button, Drawer, Text, Barrier };
+
+struct Drawn {
+    BaseElement* e = nullptr;
+    int index = 0;          // draw order
+    Rect rect;              // through the transforms, before clipping
+    Rect clip;              // what the scrolling containers above leave visible
+    float alpha = 1;        // product of the colours' alpha above and at it
+    Kind kind = Kind::Other;
+    std::vector<BaseElement*> chain;  // ancestors, the root first
+};
+
+Rect boundsOf(const Matrix3x3& m, float x, float y, float w, float h) {
+    const Vector c[4] = {m.transformPoint(Vector{x, y}), m.transformPoint(Vector{x + w, y}),
+                         m.transformPoint(Vector{x, y + h}), m.transformPoint(Vector{x + w, y + h})};
+    Rect r{c[0].x, c[0].y, c[0].x, c[0].y};
+    for (const Vector& p : c) {
+        r.x0 = std::min(r.x0, p.x);
+        r.y0 = std::min(r.y0, p.y);
+        r.x1 = std::max(r.x1, p.x);
+        r.y1 = std::max(r.y1, p.y);
+    }
+    return r;
+}
+
+bool hasText(BaseElement* e) {
+    if (auto* t = dynamic_cast<Text*>(e)) return t->width > 0 && t->height > 0;
+    if (auto* t = dynamic_cast<RichText*>(e)) return t->width > 0 && t->height > 0;
+    return false;
+}
+
+Kind kindOf(BaseElement* e) {
+    if (dynamic_cast<HitArea*>(e) || dynamic_cast<Popup*>(e) || dynamic_cast<Processing*>(e) ||
+        dynamic_cast<InterstitialBanner*>(e))
+        return e->getTouchModeValue(TOUCHABLE) ? Kind::Barrier : Kind::Other;
+    if (dynamic_cast<Button*>(e) || dynamic_cast<LButton*>(e) || dynamic_cast<HookButton*>(e)) return Kind::Button;
+    if (hasText(e)) return Kind::Text;
+    if (dynamic_cast<Image*>(e)) return Kind::Drawer;
+    if (auto* r = dynamic_cast<RectangleElement*>(e)) return r->color.a > 0 ? Kind::Drawer : Kind::Other;
+    return Kind::Other;
+}
+
+struct Walker {
+    Rect screen;
+    std::vector<Drawn> drawn;
+
+    void walk(BaseElement* e, const Matrix3x3& above, const Rect& clip, float alpha, std::vector<BaseElement*>& chain) {
+        if (!e || !e->visible) return;
+        // The element's own transform applies to itself and, when it passes
+        // it on, to its children (as preDraw and postDraw do).
+        Matrix3x3 own = e->hasTransform() ? e->localMatrix() * above : above;
+        Drawn d;
+        d.e = e;
+        d.index = int(drawn.size());
+        d.rect = boundsOf(own, e->drawX, e->drawY, e->width, e->height);
+        d.clip = clip;
+        d.alpha = alpha * e->color.a;
+        d.kind = kindOf(e);
+        d.chain = chain;
+        drawn.push_back(d);
+        Rect childClip = clip;
+        if (dynamic_cast<ScrollableContainer*>(e)) childClip = clip.intersect(d.rect);
+        const Matrix3x3 forChildren = e->passTransformationsToChildren ? own : above;
+        const float childAlpha = e->passColorToChildren ? d.alpha : alpha;
+        chain.push_back(e);
+        // A view showing a child view draws that view only.
+        if (auto* v = dynamic_cast<View*>(e); v && v->getActiveView()) {
+            walk(v->getActiveView(), forChildren, childClip, childAlpha, chain);
+        } else if (e->children)
+            for (int i = 0; i <= e->children->lastIndex(); ++i)
+                walk(e->children->objectAtIndex(i), forChildren, childClip, childAlpha, chain);
+        chain.pop_back();
+    }
+};
+
+bool isUnder(const Drawn& d, BaseElement* ancestor) {
+    return std::find(d.chain.begin(), d.chain.end(), ancestor) != d.chain.end();
+}
+
+bool enabledChain(const Drawn& d) {
+    if (!d.e->isEnabled()) return false;
+    for (BaseElement* a : d.chain)
+        if (!a->isEnabled()) return false;
+    return true;
+}
+
+std::string nameOf(BaseElement* e) {
+    std::string s = typeid(*e).name();
+    // The type's bare name: drop the length prefix of the mangled form.
+    size_t i = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+    s = s.substr(i);
+    if (e->name) s += " \"" + e->name->asUtf8() + "\"";
+    if (auto* b = dynamic_cast<Button*>(e)) s += " id " + std::to_string(b->buttonID);
+    if (auto* b = dynamic_cast<LButton*>(e)) s += " id " + std::to_string(b->buttonID);
+    if (auto* t = dynamic_cast<Text*>(e))
+        if (t->string) s += " \"" + t->string->asUtf8() + "\"";
+    return s;
+}
+
+std::string str(const Rect& r) {
+    char b[96];
+    std::snprintf(b, sizeof b, "(%.0f, %.0f)-(%.0f, %.0f)", r.x0, r.y0, r.x1, r.y1);
+    return b;
+}
+
+// The element a text has to stay inside: the nearest holder with a size.
+const Drawn* boxOf(const std::vector<Drawn>& drawn, const Drawn& text) {
+    for (auto it = text.chain.rbegin(); it != text.chain.rend(); ++it) {
+        BaseElement* a = *it;
+        if (a->width <= 0 || a->height <= 0) continue;
+        for (const Drawn& d : drawn)
+            if (d.e == a) return &d;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+bool inside(const Rect& inner, const Rect& outer, float slack = kSlack) {
+    return inner.x0 >= outer.x0 - slack && inner.y0 >= outer.y0 - slack && inner.x1 <= outer.x1 + slack &&
+           inner.y1 <= outer.y1 + slack;
+}
+
+// What a button shows: the union of the pictures and texts drawn under it
+// (its touch area may be larger than its picture); its own rectangle when
+// it draws nothing of its own.
+Rect shownRect(const std::vector<Drawn>& drawn, const Drawn& b) {
+    Rect r{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const Drawn& d : drawn) {
+        if (d.index <= b.index || !isUnder(d, b.e) || d.alpha < kFaint) continue;
+        if (d.kind != Kind::Drawer && d.kind != Kind::Text) continue;
+        r = Rect{std::min(r.x0, d.rect.x0), std::min(r.y0, d.rect.y0), std::max(r.x1, d.rect.x1),
+                 std::max(r.y1, d.rect.y1)};
+    }
+    return r.empty() ? b.rect : r;
+}
+
+}  // namespace
+
+std::vector<LayoutFault> checkLayout(BaseElement* root, const Rect& screen) {
+    Walker w;
+    w.screen = screen;
+    std::vector<BaseElement*> chain;
+    // Nothing is visible outside the screen.
+    w.walk(root, Matrix3x3::identity(), Rect{-1e6f, -1e6f, 1e6f, 1e6f}, 1.0f, chain);
+    const std::vector<Drawn>& drawn = w.drawn;
+
+    int barrier = -1;
+    for (const Drawn& d : drawn)
+        if (d.kind == Kind::Barrier) barrier = d.index;
+
+    std::vector<LayoutFault> faults;
+    for (const Drawn& b : drawn) {
+        if (b.kind != Kind::Button || b.index < barrier) continue;
+        if (!b.e->getTouchModeValue(TOUCHABLE) || !enabledChain(b) || b.alpha < 0.3f) continue;
+        const Rect r = shownRect(drawn, b).intersect(b.clip);
+        // Scrolled out of its container or moved off the screen on purpose
+        // (a closed curtain's buttons): not offered now.
+        if (r.width() < 4 || r.height() < 4 || r.intersect(screen).empty()) continue;
+        if (!inside(r, screen)) {
+            faults.push_back({"button " + nameOf(b.e) + " at " + str(r) + " lies outside the screen " + str(screen)});
+            continue;
+        }
+        for (const Drawn& d : drawn) {
+            if (d.index <= b.index || isUnder(d, b.e)) continue;
+            if ((d.kind != Kind::Drawer && d.kind != Kind::Text && d.kind != Kind::Button) || d.alpha < kFaint)
+                continue;
+            // A button's own pictures are its children; another button's
+            // pictures are judged as that button.
+            if (d.kind == Kind::Button) continue;
+            const Rect over = r.intersect(d.rect.intersect(d.clip));
+            if (over.width() > 2 * kSlack && over.height() > 2 * kSlack) {
+                faults.push_back({"button " + nameOf(b.e) + " at " + str(r) + " is covered by " + nameOf(d.e) +
+                                  " at " + str(d.rect) + " (overlap " + str(over) + ")"});
+                break;
+            }
+        }
+    }
+
+    for (const Drawn& t : drawn) {
+        if (t.kind != Kind::Text || t.alpha < kFaint || t.index < barrier) continue;
+        const Rect r = t.rect;
+        if (t.rect.intersect(t.clip).empty()) continue;
+        if (r.intersect(screen).empty()) continue;
+        if (!inside(r, screen, kTextSlack)) {
+            faults.push_back({"text " + nameOf(t.e) + " at " + str(r) + " runs outside the screen " + str(screen)});
+            continue;
+        }
+        if (const Drawn* box = boxOf(drawn, t))
+            if (!inside(r, box->rect, kTextSlack))
+                faults.push_back({"text " + nameOf(t.e) + " at " + str(r) + " runs outside its box " + nameOf(box->e) +
+                                  " at " + str(box->rect)});
+    }
+    return faults;
+}
+
+std::string describeTree(BaseElement* root) {
+    Walker w;
+    std::vector<BaseElement*> chain;
+    w.walk(root, Matrix3x3::identity(), Rect{-1e6f, -1e6f, 1e6f, 1e6f}, 1.0f, chain);
+    std::string out;
+    for (const Drawn& d : w.drawn) {
+        char head[64];
+        std::snprintf(head, sizeof head, "%4d %*s", d.index, int(d.chain.size()) * 2, "");
+        char tail[48];
+        std::snprintf(tail, sizeof tail, " alpha %.2f", d.alpha);
+        out += head + nameOf(d.e) + " " + str(d.rect) + tail + "\n";
+    }
+    return out;
+}
+
+}  // namespace tour

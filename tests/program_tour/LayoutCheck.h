@@ -1,0 +1,39 @@
+#pragma once
+// Checks a screen as a player meets it, from the element tree's rectangles
+// (as last drawn), not from pixels:
+//  - every button the screen offers (a visible, enabled, touchable button
+//    above the last full-screen touch barrier: a hit area, a popup's veil,
+//    a busy overlay) lies on the screen and no picture or text drawn after
+//    it covers part of it;
+//  - every text lies inside its box (the element holding it: a text box, a
+//    button, a plate) and on the screen.
+// Rectangles are axis-aligned bounds in logic units through every
+// transform in force at the element's draw; parts clipped away by a
+// scrolling container count as not drawn.
+
+#include <string>
+#include <vector>
+
+class BaseElement;
+
+namespace tour {
+
+struct Rect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float width() const { return x1 - x0; }
+    float height() const { return y1 - y0; }
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    Rect intersect(const Rect& o) const;
+};
+
+struct LayoutFault {
+    std::string what;  // one line: the fault, the elements and their rectangles
+};
+
+// Faults of the tree under root on a screen of the given rectangle.
+std::vector<LayoutFault> checkLayout(BaseElement* root, const Rect& screen);
+
+// What the check sees, for reading a fault: one line per drawn element.
+std::string describeTree(BaseElement* root);
+
+}  // namespace tour

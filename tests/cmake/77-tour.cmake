@@ -4,10 +4,14 @@
 # pictures). Its own executable: it runs the game in test mode (resources
 # load on the main thread), which stays on for the process.
 if(TARGET nibblo AND TARGET nibblo_bundle)
-  lf_add_test_exe(lf_tour_tests LIBS lf_game lf_autotest DIRS program_tour)
+  # A tour at 1536 x 2304 draws some thousands of frames with the software
+  # renderer: the bound only ends a hang.
+  lf_add_test_exe(lf_tour_tests LIBS lf_game lf_shell lf_autotest DIRS program_tour PROPERTIES TIMEOUT 1200)
   if(TARGET lf_tour_tests)
     add_dependencies(lf_tour_tests nibblo_bundle)
     target_compile_definitions(lf_tour_tests PRIVATE LF_TOUR_BUNDLE_DIR="${LF_BUNDLE_DIR}")
     target_include_directories(lf_tour_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    # The banner tests' local banner server, for the promotion screens.
+    target_sources(lf_tour_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/lframework/helpers/Banners/BannerTestSupport.cpp)
   endif()
 endif()

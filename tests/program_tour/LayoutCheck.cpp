@@ -9,7 +9,7 @@
 #include "classes/helpers/banners/InterstitialBanner.h"
 #include "classes/helpers/banners/PromoBanner.h"
 #include "core/View.h"
-#include "helpers/math/Matrix3x3.h"
+#include "math/Matrix3x3.h"
 #include "ios/LString.h"
 #include "visual/BaseElement.h"
 #include "visual/primitives/RectangleElement.h"
@@ -20,7 +20,7 @@
 #include "visual/widgets/Popup.h"
 #include "visual/widgets/Processing.h"
 #include "visual/widgets/ScrollableContainer.h"
-#include "visual_res/images/Image.h"
+#include "visual/images/Image.h"
 
 namespace tour {
 
@@ -231,6 +231,17 @@ std::vector<LayoutFault> checkLayout(BaseElement* root, const Rect& screen) {
                                   " at " + str(box->rect)});
     }
     return faults;
+}
+
+Rect rectOnScreen(BaseElement* e) {
+    std::vector<BaseElement*> chain;
+    for (BaseElement* a = e ? e->parent : nullptr; a; a = a->parent) chain.insert(chain.begin(), a);
+    Matrix3x3 m = Matrix3x3::identity();
+    for (BaseElement* a : chain)
+        if (a->hasTransform() && a->passTransformationsToChildren) m = a->localMatrix() * m;
+    if (!e) return Rect{};
+    if (e->hasTransform()) m = e->localMatrix() * m;
+    return boundsOf(m, e->drawX, e->drawY, e->width, e->height);
 }
 
 std::string describeTree(BaseElement* root) {

@@ -33,6 +33,10 @@ struct LayoutFault {
 // Faults of the tree under root on a screen of the given rectangle.
 std::vector<LayoutFault> checkLayout(BaseElement* root, const Rect& screen);
 
+// The element's rectangle on the screen as last drawn, through the
+// transforms of its ancestors and its own.
+Rect rectOnScreen(BaseElement* e);
+
 // What the check sees, for reading a fault: one line per drawn element.
 std::string describeTree(BaseElement* root);
 

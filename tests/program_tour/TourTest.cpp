@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "LayoutCheck.h"
+#include "lframework/helpers/Banners/BannerTestSupport.h"
 #include "autotest/AutotestFacade.h"
 #include "autotest/TestManager.h"
 #include "classes/LTApplication.h"
@@ -31,19 +32,20 @@
 #include "classes/game/views/ResultScreen.h"
 #include "classes/helpers/BoxManager.h"
 #include "classes/helpers/GameInfo.h"
+#include "classes/helpers/banners/PromoBanner.h"
 #include "classes/menu/BoxViewElement.h"
 #include "classes/menu/MenuView.h"
 #include "classes/menu/SettingsView.h"
-#include "common/support/ButtonSearch.h"
 #include "core/ApplicationFacade.h"
 #include "core/InputManager.h"
-#include "core/linux/PlatformInputManager.h"
+#include "shell/linux/PlatformInputManager.h"
 #include "core/linux/PngWriter.h"
-#include "core/linux/Shell.h"
+#include "shell/linux/Shell.h"
 #include "gfx/GLFrame.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "ios/LObject.h"
 #include "support/TestDirs.h"
+#include "visual/widgets/Button.h"
 #include "visual/widgets/LButton.h"
 
 LF::Application* LF::Application::create() { return new LTApplication; }
@@ -76,18 +78,26 @@ protected:
         LF::InputManager::setPlatformFactory(&LF::Linux::PlatformInputManager::make);
         auto manager = std::make_shared<LF::Autotest::TestManager>(LF::Autotest::TestManager::MODE_RECORD);
         LF::Autotest::startTestMode(manager);
+    }
+
+    // Starts the program (a launch of the application through the shell).
+    void launch() {
         LF::Linux::ShellOptions options;
         options.windowWidth = size.width;
         options.windowHeight = size.height;
-        options.fixedStep = 1.0 / 60.0;
+        // A little over 1/60 s, so that every frame makes one game step (the
+        // game's accumulator of exact sixtieths drops one now and then).
+        options.fixedStep = 0.0166666666666667;
         shell = std::make_unique<LF::Linux::Shell>(options);
         ASSERT_TRUE(shell->start());
     }
-
-    void TearDown() override {
+    // Ends it as closing the window does.
+    void quit() {
         if (shell) shell->finish();
         shell.reset();
     }
+
+    void TearDown() override { quit(); }
 
     RootView* root() const { return RootView::current(); }
     LF::ApplicationFacade& facade() const { return *LF::ApplicationFacade::activeFacade_; }
@@ -120,7 +130,8 @@ protected:
     }
     void tap(BaseElement* e) {
         ASSERT_NE(e, nullptr);
-        tap(e->drawX + e->width / 2, e->drawY + e->height / 2);
+        const tour::Rect r = tour::rectOnScreen(e);
+        tap((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
     }
     void drag(float x, float y0, float y1, int steps = 20) {
         Vector p = pixels(x, y0);
@@ -149,7 +160,10 @@ protected:
         const tour::Rect screen{-o.x, -o.y, full.x - o.x, full.y - o.y};
         const std::vector<tour::LayoutFault> faults = tour::checkLayout(root(), screen);
         for (const tour::LayoutFault& f : faults) ADD_FAILURE() << name << ": " << f.what;
-        if (!faults.empty() && std::getenv("LF_TOUR_TREE")) std::printf("%s\n", tour::describeTree(root()).c_str());
+        // LF_TOUR_TREE=1: the tree of every screen with a fault; =<stop>: of that one.
+        if (const char* tree = std::getenv("LF_TOUR_TREE"))
+            if ((!faults.empty() && std::string(tree) == "1") || name == tree)
+                std::printf("%s\n", tour::describeTree(root()).c_str());
         if (shotDir.empty()) return;
         std::vector<uint8_t> rgba;
         const int w = shell->surfaceWidth(), h = shell->surfaceHeight();
@@ -159,11 +173,52 @@ protected:
         EXPECT_TRUE(LF::Linux::writePngFile(path, rgba.data(), w, h)) << path;
     }
 
+    // The popup drawn last (the one on top), or null.
+    Popup* topPopup() {
+        Popup* found = nullptr;
+        std::function<void(BaseElement*)> walk = [&](BaseElement* e) {
+            if (!e || !e->visible) return;
+            if (auto* p = dynamic_cast<Popup*>(e)) found = p;
+            // A view showing a child view draws (and is touched through) it.
+            if (auto* v = dynamic_cast<View*>(e); v && v->getActiveView())
+                walk(v->getActiveView());
+            else if (e->children)
+                for (int i = 0; i <= e->children->lastIndex(); ++i) walk(e->children->objectAtIndex(i));
+        };
+        walk(root());
+        return found;
+    }
+    // Taps the button of that id on the popup on top and lets it close.
+    void answerPopup(int id) {
+        ASSERT_TRUE(popupOpen());
+        Popup* p = topPopup();
+        LButton* b = button<LButton>(p, id);
+        ASSERT_NE(b, nullptr) << "no button " << id << " on the popup";
+        tap(b);
+        frame(45);
+    }
+    // Frames until a popup is on top and open (its show animation over).
+    bool popupOpen() {
+        return until([&] { return topPopup() && !topPopup()->isBlocked(); }, 300);
+    }
+
     MenuView* menu() const { return root()->getMenuView(); }
     GameView* game() const { return root()->getGameView(); }
+    // The visible button of that id under the element, searched from the
+    // one drawn last; direct children only when asked (the menu's top bar:
+    // the curtain and the hidden settings have buttons of the same ids).
     template <class T>
-    T* button(BaseElement* in, int id) {
-        return gametest::findButtonWithId<T>(in, id);
+    T* button(BaseElement* in, int id, bool directOnly = false) {
+        if (!in || !in->visible || !in->children) return nullptr;
+        for (int i = in->children->lastIndex(); i >= 0; --i) {
+            BaseElement* c = in->children->objectAtIndex(i);
+            // The curtain's buttons share their ids with the screens'.
+            if (!c || !c->visible || dynamic_cast<PromoBanner*>(c)) continue;
+            if (auto* b = dynamic_cast<T*>(c); b && b->buttonID == id) return b;
+            if (directOnly) continue;
+            if (T* found = button<T>(c, id)) return found;
+        }
+        return nullptr;
     }
 
     // A bubble on the field holding (or not holding) the character.
@@ -225,65 +280,70 @@ protected:
 TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTheirBoxes) {
     // Start-up, then the menu of a new player: box 1 open, boxes 2 and 3
     // locked, no coins.
+    ASSERT_NO_FATAL_FAILURE(launch());
     stop("startup");
     ASSERT_TRUE(until([&] { return settledOn(RootView::VIEW_MENU); }));
     frame(90);
     stop("menu");
-    drag(320, 800, 300);
-    frame(60);
-    stop("menu_scrolled");
-    drag(320, 300, 900);
-    frame(60);
-
-    // Settings, then the exit question of the back button.
-    tap(button<LButton>(menu(), MenuView::BUTTON_SETTINGS));
-    frame(30);
-    stop("settings");
-    tap(button<LButton>(menu()->getSettings(), SettingsView::BUTTON_CLOSE));
-    frame(30);
-    back();
-    stop("exit_popup");
-    back();
-    frame(30);
 
     // A locked box with too few coins offline: the store's error popup.
     tap(menu()->getBoxElement(BOX_ID_SECOND));
     frame(45);
+    ASSERT_TRUE(popupOpen());
     stop("popup_no_network");
-    back();
+    answerPopup(0);
+    ASSERT_EQ(topPopup(), nullptr);
+    // Settings, then the exit question of the back button.
+    tap(button<LButton>(menu(), MenuView::BUTTON_SETTINGS, true));
     frame(30);
-    // Enough coins: the card shows its price, the popup offers the unlock.
+    ASSERT_TRUE(menu()->getSettings()->isEnabled());
+    stop("settings");
+    tap(button<LButton>(menu()->getSettings(), SettingsView::BUTTON_CLOSE));
+    frame(30);
+    ASSERT_FALSE(menu()->getSettings()->isEnabled());
+    back();
+    ASSERT_TRUE(popupOpen());
+    stop("popup_exit");
+    answerPopup(MenuView::BUTTON_STAY);
+
+    // Enough coins: the popup offers the unlock.
     GameInfo::addTotalCoins(5000);
     menu()->refreshData();
     frame(10);
     stop("menu_coins");
     tap(menu()->getBoxElement(BOX_ID_SECOND));
     frame(45);
+    ASSERT_TRUE(popupOpen());
     stop("popup_unlock");
-    if (BaseElement* popup = menu()->getChildWithName(LString::createWithAscii("purchasePopup")))
-        tap(button<LButton>(popup, MenuView::BUTTON_OK));
+    answerPopup(MenuView::BUTTON_OK);
     frame(90);
     stop("menu_unlocked");
     // The cloud question.
     if (LTPopup* cloud = Factory::createCloudNotificationPopup()) menu()->addChild(cloud);
     frame(45);
+    ASSERT_TRUE(popupOpen());
     stop("popup_cloud");
-    back();
-    frame(30);
+    answerPopup(0);
+
+    // The column scrolled to its end.
+    drag(320, 800, 330);
+    frame(60);
+    stop("menu_scrolled");
+    drag(320, 330, 900);
+    frame(60);
 
     // The game service's achievements and leaderboards.
-    tap(button<LButton>(menu(), MenuView::BUTTON_ACHIEVEMENTS));
+    tap(button<LButton>(menu(), MenuView::BUTTON_ACHIEVEMENTS, true));
     frame(45);
     stop("achievements");
     back();
-    frame(30);
-    tap(button<LButton>(menu(), MenuView::BUTTON_LEADERBOARDS));
+    tap(button<LButton>(menu(), MenuView::BUTTON_LEADERBOARDS, true));
     frame(45);
     stop("leaderboards");
     back();
-    frame(30);
 
-    // Box 1: the loading screen, the run, the pause, fever time.
+    // Box 1: the loading screen, the run, the pause with its curtain open
+    // and closed, fever time.
     tap(menu()->getBoxElement(BOX_ID_FIRST));
     frame(2);
     stop("loading");
@@ -291,8 +351,11 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     frame(60 * 6);
     stop("box1");
     back();
+    ASSERT_TRUE(game()->getPauseScreen()->isShown());
     stop("pause");
-    back();
+    tap(button<LButton>(game()->getPauseScreen(), PauseScreen::RESUME));
+    frame(30);
+    ASSERT_FALSE(game()->getPauseScreen()->isShown());
     game()->getScene()->startFeverTime();
     frame(40);
     stop("fever_start");
@@ -321,7 +384,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     ASSERT_TRUE(resultShown());
     frame(120);
     stop("result");
-    back();
+    tap(button<LButton>(game()->getResultScreen(), ResultScreen::HOME));
     ASSERT_TRUE(until([&] { return settledOn(RootView::VIEW_MENU); }));
     frame(30);
 
@@ -341,6 +404,116 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     stop("box3");
     EXPECT_GE(stops, 20);
 }
+
+// The cross-promotion, with the feed of a local banner server: the
+// after-load promotion over the first menu of an odd session, the menu's
+// curtain open, the more-games list at the end of the column, and the
+// pause screen's curtain with a banner of the feed.
+TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
+    bannertest::FeedServer server;
+    ASSERT_TRUE(server.start());
+    server.setFeed(
+        "<?xml version=\"1.0\"?>\n<feed><response>change</response><hash>tour</hash>\n"
+        "<banner id=\"1\" image_id=\"11\" weight=\"1\" type=\"curtain\" location=\"main_menu,pause_menu\">"
+        "<url>https://example.org/hoppy</url><text><en>Play now</en></text></banner>\n"
+        "<banner id=\"2\" image_id=\"12\" weight=\"1\" type=\"curtain\" location=\"main_menu,pause_menu\">"
+        "<url>https://example.org/sunny</url><text><en>Get it free</en></text></banner>\n"
+        "<banner id=\"3\" image_id=\"21\" weight=\"5\" type=\"interstitial\" location=\"after_load\">"
+        "<url>https://example.org/sunny</url><text><en>Play Sunny Pop</en></text></banner>\n"
+        "<banner id=\"4\" image_id=\"31\" weight=\"1\" type=\"more_games\" location=\"main_menu\">"
+        "<url>https://example.org/hoppy</url><text><en>Hoppy Garden</en></text></banner>\n"
+        "<banner id=\"5\" image_id=\"32\" weight=\"2\" type=\"more_games\" location=\"main_menu\">"
+        "<url>https://example.org/sunny</url><text><en>Sunny Pop</en></text></banner>\n</feed>\n");
+    // The pictures: drawn ones when the tour script made them
+    // (LF_TOUR_PROMO_DIR, files named by picture id), else plain colours.
+    const char* drawn = std::getenv("LF_TOUR_PROMO_DIR");
+    const struct {
+        int id, w, h;
+        uint8_t r, g, b;
+    } pictures[] = {{11, 640, 400, 120, 200, 250}, {12, 640, 400, 250, 160, 200}, {21, 640, 1136, 255, 210, 90},
+                    {31, 150, 150, 140, 220, 120}, {32, 150, 150, 250, 200, 80}};
+    for (const auto& p : pictures) {
+        std::string bytes;
+        if (drawn) bytes = lftest::readFile(std::string(drawn) + "/" + std::to_string(p.id));
+        server.setImage(p.id, bytes.empty() ? bannertest::makePng(p.w, p.h, p.r, p.g, p.b, 255) : bytes);
+    }
+    setenv("LF_NETWORK", "up", 1);
+    setenv("LF_BANNER_SERVER", server.base().c_str(), 1);
+
+    // A first launch fetches the feed and its pictures; the promotion is
+    // offered after loading in odd sessions, with the feed at hand: the
+    // third launch.
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_TRUE(until([&] { return settledOn(RootView::VIEW_MENU); }));
+    ASSERT_TRUE(until(
+        [&] {
+            for (int id : {11, 12, 21, 31, 32})
+                if (!bannertest::fileExists(bannertest::internalPath("bannerimage_" + std::to_string(id))))
+                    return false;
+            return true;
+        },
+        60 * 60));
+    frame(30);
+    quit();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    frame(30);
+    quit();
+    MenuView::resetForTesting();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_TRUE(until([&] { return settledOn(RootView::VIEW_MENU); }));
+    BaseElement* interstitial = nullptr;
+    ASSERT_TRUE(until([&] {
+        interstitial = menu()->getChildWithName(LString::createWithAscii("interstitial"));
+        return interstitial && interstitial->getTouchModeValue(TOUCHABLE);
+    }));
+    frame(10);
+    stop("promo_interstitial");
+    tap(button<Button>(interstitial, 0));
+    ASSERT_TRUE(until([&] { return !menu()->getChildWithName(LString::createWithAscii("interstitial")); }));
+    frame(30);
+
+    // The curtain, pulled open by its tab, then closed by its close button.
+    PromoBanner* curtain = nullptr;
+    for (int i = menu()->children->lastIndex(); i >= 0 && !curtain; --i)
+        curtain = dynamic_cast<PromoBanner*>(menu()->getChild(i));
+    ASSERT_NE(curtain, nullptr);
+    std::function<HookButton*(BaseElement*)> hook = [&](BaseElement* e) -> HookButton* {
+        if (auto* h = dynamic_cast<HookButton*>(e)) return h;
+        for (int i = 0; e->children && i <= e->children->lastIndex(); ++i)
+            if (BaseElement* c = e->getChild(i))
+                if (HookButton* h = hook(c)) return h;
+        return nullptr;
+    };
+    tap(hook(curtain));
+    ASSERT_TRUE(until([&] { return !curtain->isHidden(); }));
+    frame(45);
+    stop("menu_curtain_open");
+    curtain->closeMainPromo();
+    frame(45);
+
+    // The more-games list at the end of the column.
+    for (int i = 0; i < 3; ++i) {
+        drag(320, 850, 330);
+        frame(40);
+    }
+    stop("menu_more_games");
+    for (int i = 0; i < 4; ++i) {
+        drag(320, 330, 900);
+        frame(40);
+    }
+    ASSERT_TRUE(until([&] { return tour::rectOnScreen(menu()->getBoxElement(BOX_ID_FIRST)).y0 > 250; }, 300));
+
+    // The pause screen's curtain with a banner of the feed, open and closed.
+    ASSERT_TRUE(startBox(BOX_ID_FIRST));
+    frame(60 * 3);
+    back();
+    ASSERT_TRUE(game()->getPauseScreen()->isShown());
+    stop("pause_curtain");
+    back();
+    frame(30);
+    stop("pause_curtain_other");
+}
+
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Tour, ::testing::Values(Size{640, 960}, Size{1536, 2304}),
                          [](const ::testing::TestParamInfo<Size>& info) {

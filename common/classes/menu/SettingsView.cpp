@@ -41,6 +41,12 @@ SettingsView* SettingsView::init(MenuViewRoot* r, SettingsViewDelegate* d) {
     content->setSize(ScreenSizeMgr::SCREEN);
     content->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
     addChild(content);
+    // The board behind the controls.
+    if (Image* panel = Image::createWithQuad(IMG_MENU_SETTINGS_panel)) {
+        panel->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        panel->setPos(getRelativeQuadOffset(IMG_MENU_SETTINGS_base, IMG_MENU_SETTINGS_panel));
+        content->addChild(panel);
+    }
 
     closeButton = Factory::createAndPlaceMediumIconButtonWithIconOffset(IMG_COMMON_BUTTONS_icon_home, BUTTON_CLOSE,
                                                                         IMG_MENU_SETTINGS_base, IMG_MENU_SETTINGS_close,
@@ -58,6 +64,19 @@ SettingsView* SettingsView::init(MenuViewRoot* r, SettingsViewDelegate* d) {
                                                               IMG_MENU_SETTINGS_cloud_text, BUTTON_CLOUD,
                                                               IMG_MENU_SETTINGS_base, IMG_MENU_SETTINGS_cloud, content);
     if (!closeButton || !musicToggle || !soundToggle || !restoreButton || !cloudButton) return nullptr;
+    // The title and the switches' labels, each fitted into its text box.
+    struct Label {
+        int box, string, font;
+    };
+    for (const Label& l : {Label{IMG_MENU_SETTINGS_title, STR_STRINGS_SETTINGS, RES_FNT_BIG_FONT},
+                           Label{IMG_MENU_SETTINGS_music_label, STR_STRINGS_MUSIC, RES_FNT_SMALL_FONT},
+                           Label{IMG_MENU_SETTINGS_sound_label, STR_STRINGS_SOUNDS, RES_FNT_SMALL_FONT}}) {
+        BaseElement* text =
+            Factory::createTextInContainer(getQuadSize(l.box), Factory::string(l.string), l.font, l.font, ANCHOR_CENTER);
+        text->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        text->setPos(getRelativeQuadOffset(IMG_MENU_SETTINGS_base, l.box));
+        content->addChild(text);
+    }
 
     closeButton->addPressHandler([this](LButton*) {
         Factory::playTapSound();
@@ -93,14 +112,19 @@ SettingsView* SettingsView::init(MenuViewRoot* r, SettingsViewDelegate* d) {
                                                       ScreenSizeMgr::SCREEN.x * 0.9f)) {
         LAutorelease(versionLabel);
         constexpr float kScale = 0.7f;
-        constexpr float kMargin = 12.0f;
         versionLabel->setScale(kScale);
         versionLabel->color = RGBAColor{230.0f / 255.0f, 158.0f / 255.0f, 30.0f / 255.0f, 1.0f};
         versionLabel->setAnchors(ANCHOR_RIGHT | ANCHOR_BOTTOM, ANCHOR_RIGHT | ANCHOR_BOTTOM);
-        // The label shrinks about its centre: its scaled corner goes to the
-        // screen's bottom right, a margin in.
-        versionLabel->setPos(Vector{versionLabel->width * (1 - kScale) / 2 - kMargin,
-                                    versionLabel->height * (1 - kScale) / 2 - kMargin});
+        // The label shrinks about its centre: its scaled corner goes into the
+        // panel's bottom right corner, clear of the menu's cards.
+        const Vector screen = ScreenSizeMgr::SCREEN;
+        const Vector panelAt = getRelativeQuadOffset(IMG_MENU_SETTINGS_base, IMG_MENU_SETTINGS_panel);
+        const Vector panel = getQuadSize(IMG_MENU_SETTINGS_panel);
+        constexpr float kInset = 24.0f;
+        const float marginX = screen.x - (panelAt.x + panel.x) + kInset;
+        const float marginY = screen.y - (panelAt.y + panel.y) + kInset;
+        versionLabel->setPos(Vector{versionLabel->width * (1 - kScale) / 2 - marginX,
+                                    versionLabel->height * (1 - kScale) / 2 - marginY});
         addChild(versionLabel);
     } else {
         versionLabel->release();

@@ -91,9 +91,14 @@ TiledImage* TiledImage::initWithTexture(Texture2D* t, bool b) {
 }
 
 void TiledImage::draw() {
-    BatchScope scope(batch);
     preDraw();
-    drawImageTiled(texture.get(), quadToDraw, drawX, drawY, width, height, tileOffsetX, tileOffsetY);
+    {
+        // The batch ends before the children draw: a child drawn with
+        // another texture would otherwise go out first and end up under
+        // this picture.
+        BatchScope scope(batch);
+        drawImageTiled(texture.get(), quadToDraw, drawX, drawY, width, height, tileOffsetX, tileOffsetY);
+    }
     postDraw();
 }
 
@@ -159,21 +164,26 @@ void HorizontallyTiledImage::setTileHorizontallyLeftCenterRight(Texture2D* l, Te
 }
 
 void HorizontallyTiledImage::draw() {
-    BatchScope scope(batch);
     preDraw();
-    const TiledPart left = part(0), centre = part(1), right = part(2);
-    const Vector sl = left.size(), sc = centre.size(), sr = right.size();
-    const float w = width;
-    const float e = w - (sl.x + sr.x);
-    if (e >= 0) {
-        drawPart(left, drawX, drawY + leftOffset);
-        tilePart(centre, drawX + sl.x, drawY + centreOffset, e, sc.y);
-        drawPart(right, drawX + sl.x + e, drawY + rightOffset);
-    } else if (w > 0) {
-        const float a = std::min(w * 0.5f, sl.x);
-        const float b = std::min(w - a, sr.x);
-        drawPartRect(left, Rectangle{0, 0, a, sl.y}, drawX, drawY + leftOffset);
-        drawPartRect(right, Rectangle{sr.x - b, 0, b, sr.y}, drawX + a, drawY + rightOffset);
+    {
+        // The batch ends before the children draw: a child drawn with
+        // another texture would otherwise go out first and end up under
+        // this picture.
+        BatchScope scope(batch);
+        const TiledPart left = part(0), centre = part(1), right = part(2);
+        const Vector sl = left.size(), sc = centre.size(), sr = right.size();
+        const float w = width;
+        const float e = w - (sl.x + sr.x);
+        if (e >= 0) {
+            drawPart(left, drawX, drawY + leftOffset);
+            tilePart(centre, drawX + sl.x, drawY + centreOffset, e, sc.y);
+            drawPart(right, drawX + sl.x + e, drawY + rightOffset);
+        } else if (w > 0) {
+            const float a = std::min(w * 0.5f, sl.x);
+            const float b = std::min(w - a, sr.x);
+            drawPartRect(left, Rectangle{0, 0, a, sl.y}, drawX, drawY + leftOffset);
+            drawPartRect(right, Rectangle{sr.x - b, 0, b, sr.y}, drawX + a, drawY + rightOffset);
+        }
     }
     postDraw();
 }
@@ -241,21 +251,26 @@ void VerticallyTiledImage::setTileVerticallyTopCenterBottom(Texture2D* t, Textur
 }
 
 void VerticallyTiledImage::draw() {
-    BatchScope scope(batch);
     preDraw();
-    const TiledPart top = part(0), centre = part(1), bottom = part(2);
-    const Vector st = top.size(), sc = centre.size(), sb = bottom.size();
-    const float h = height;
-    const float e = h - (st.y + sb.y);
-    if (e >= 0) {
-        drawPart(top, drawX + topOffset, drawY);
-        tilePart(centre, drawX + centreOffset, drawY + st.y, sc.x, e);
-        drawPart(bottom, drawX + bottomOffset, drawY + st.y + e);
-    } else if (h > 0) {
-        const float a = std::min(h * 0.5f, st.y);
-        const float b = std::min(h - a, sb.y);
-        drawPartRect(top, Rectangle{0, 0, st.x, a}, drawX + topOffset, drawY);
-        drawPartRect(bottom, Rectangle{0, sb.y - b, sb.x, b}, drawX + bottomOffset, drawY + a);
+    {
+        // The batch ends before the children draw: a child drawn with
+        // another texture would otherwise go out first and end up under
+        // this picture.
+        BatchScope scope(batch);
+        const TiledPart top = part(0), centre = part(1), bottom = part(2);
+        const Vector st = top.size(), sc = centre.size(), sb = bottom.size();
+        const float h = height;
+        const float e = h - (st.y + sb.y);
+        if (e >= 0) {
+            drawPart(top, drawX + topOffset, drawY);
+            tilePart(centre, drawX + centreOffset, drawY + st.y, sc.x, e);
+            drawPart(bottom, drawX + bottomOffset, drawY + st.y + e);
+        } else if (h > 0) {
+            const float a = std::min(h * 0.5f, st.y);
+            const float b = std::min(h - a, sb.y);
+            drawPartRect(top, Rectangle{0, 0, st.x, a}, drawX + topOffset, drawY);
+            drawPartRect(bottom, Rectangle{0, sb.y - b, sb.x, b}, drawX + bottomOffset, drawY + a);
+        }
     }
     postDraw();
 }

@@ -186,7 +186,7 @@ TEST(ResourceCatalogue, FontCollections) {
         EXPECT_FLOAT_EQ(info->font.facesBegin->size, 60.0f);
         ASSERT_NE(info->characters, nullptr);
         EXPECT_EQ(info->characters->asUtf8(),
-                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234567890-_=+!@#$%^&*():;\"'\\|/<>,.~`[]");
+                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234567890-_=+!?@#$%^&*():;\"'\\|/<>,.~`[]");
     }
 }
 

@@ -423,7 +423,7 @@ TEST_F(ArtTrees, ResultCardAndCharacterClonesShowOnlyTheirOwnParts) {
         stage->draw();
         std::vector<uint8_t> px = readPixels();
         std::vector<uint8_t> cardArea;
-        for (int y = 300; y < 680; ++y) {
+        for (int y = 350; y < 750; ++y) {
             const size_t row = size_t(y) * 640 * 4;
             cardArea.insert(cardArea.end(), px.begin() + row + 80 * 4, px.begin() + row + 560 * 4);
         }

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "gfx/QuadBatch.h"
+#include "gfx/Texture2D.h"
 #include "lframework/visual/text/FakeFont.h"
 #include "support_gl/GLTestSupport.h"
+#include "visual/primitives/TiledImage.h"
 #include "visual/text/RichText.h"
 #include "visual/text/Text.h"
 
@@ -61,6 +63,34 @@ TEST_F(TextDrawTest, AlignedLinesLandWhereExpected) {
         EXPECT_TRUE(expectPixelAtLogic(x0 + 20.5f, 310, kBlack)) << c.align;
         EXPECT_TRUE(expectPixelAtLogic(x0 + 10, 320.5f, kBlack)) << c.align;
     }
+}
+
+// A text on a batched tiled picture (the more-games board's header) is
+// drawn over the picture: the picture's held quads go out before its
+// children draw.
+TEST_F(TextDrawTest, TextOnABatchedTiledPictureIsDrawnOverIt) {
+    std::vector<uint8_t> blue(16 * 16 * 4, 0);
+    for (size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
+    Texture2D* tex = new Texture2D;
+    ASSERT_EQ(tex->initWithData(blue.data(), Texture2DPixelFormat::RGBA8888, 16, 16, false, true), tex);
+    const Rectangle quad{0, 0, 8, 8};
+    tex->setQuadsCapacity(1);
+    tex->setQuadAt(&quad, false, 0);
+    VerticallyTiledImage* board = VerticallyTiledImage::create(tex, true);
+    board->setTileVerticallyTopCenterBottom(0, 0, 0);
+    board->width = 60;
+    board->height = 60;
+    board->setPos(Vector{100, 100});
+    Text* t = Text::createWithFont(font, LString::createWithUtf8("a"));
+    t->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+    t->setPos(Vector{0, 20});
+    board->addChild(t);
+    board->draw();
+    ASSERT_TRUE(noGLError());
+    EXPECT_TRUE(expectPixelAtLogic(104, 102, Rgba{0, 0, 255, 255}));  // the board
+    EXPECT_TRUE(expectPixelAtLogic(104, 130, kWhite));               // the glyph on it
+    LAutoReleasePool::instance()->performAutorelease();
+    tex->release();
 }
 
 TEST_F(TextDrawTest, OneDrawPerCharmapInTheElementColour) {

@@ -366,24 +366,20 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     ASSERT_TRUE(resultShown());
     frame(120);
     stop("result_first_game");
-    // A new record over an old best.
-    tap(button<LButton>(game()->getResultScreen(), ResultScreen::REPLAY));
-    ASSERT_TRUE(until([&] { return game()->getActiveView() == nullptr && settledOn(RootView::VIEW_GAME); }));
-    frame(60);
-    GameInfo::setLevelRecord(BOX_ID_FIRST, 1);
-    ASSERT_TRUE(playAndLose(15));
-    ASSERT_TRUE(resultShown());
-    frame(120);
-    stop("result_new_record");
-    // A game under the best score.
-    tap(button<LButton>(game()->getResultScreen(), ResultScreen::REPLAY));
-    ASSERT_TRUE(until([&] { return game()->getActiveView() == nullptr && settledOn(RootView::VIEW_GAME); }));
-    frame(60);
-    GameInfo::setLevelRecord(BOX_ID_FIRST, 99999);
-    ASSERT_TRUE(playAndLose(3));
-    ASSERT_TRUE(resultShown());
-    frame(120);
-    stop("result");
+    // Replays from the result screen over a given best score.
+    auto replay = [&](int best, int seconds, const char* stopName) {
+        tap(button<LButton>(game()->getResultScreen(), ResultScreen::REPLAY));
+        ASSERT_TRUE(until([&] { return game()->getActiveView() == nullptr && settledOn(RootView::VIEW_GAME); }));
+        frame(60);
+        GameInfo::setLevelRecord(BOX_ID_FIRST, best);
+        ASSERT_TRUE(playAndLose(seconds));
+        ASSERT_TRUE(resultShown());
+        frame(120);
+        stop(stopName);
+    };
+    // A new record over an old best, then a game under the best score.
+    ASSERT_NO_FATAL_FAILURE(replay(1, 15, "result_new_record"));
+    ASSERT_NO_FATAL_FAILURE(replay(99999, 3, "result"));
     tap(button<LButton>(game()->getResultScreen(), ResultScreen::HOME));
     ASSERT_TRUE(until([&] { return settledOn(RootView::VIEW_MENU); }));
     frame(30);

@@ -384,7 +384,15 @@ void MenuView::update(float dt) {
 
 Button* MenuView::provideActionButton(BaseBanner* banner) { return InterstitialBanner::createActionButton(banner, 11); }
 
-Button* MenuView::provideCloseButton(BaseBanner*) { return InterstitialBanner::createCloseButton(7); }
+Button* MenuView::provideCloseButton(BaseBanner*) {
+    Button* b = InterstitialBanner::createCloseButton(7);
+    // Over the menu it sits below the top bar's buttons, not on the
+    // settings button beside the picture.
+    if (b)
+        b->setPos(Vector{b->x, b->y + getRelativeQuadOffset(IMG_MENU_MAIN_base, IMG_MENU_MAIN_settings).y +
+                                      getQuadSize(IMG_MENU_MAIN_settings).y});
+    return b;
+}
 
 void MenuView::interstitialOpened(BaseBanner* banner) {
     if (BaseElement* shown = getChildWithName(named("interstitial"))) shown->setTouchMode(TOUCHABLE, true);

@@ -50,12 +50,7 @@ Button* InterstitialBanner::createCloseButton(int id) {
     Button* button = Factory::createBaseSmallIconButton(IMG_COMMON_BUTTONS_icon_close, id);
     if (button) {
         button->setAnchors(ANCHOR_CENTER, ANCHOR_TOP | ANCHOR_RIGHT);
-        // Over the menu: below the top bar's buttons, so that it does not sit
-        // on the settings button beside the picture (without the menu's
-        // atlas, as over the game, the bar counts as 0 high).
-        const float topBar = getRelativeQuadOffset(IMG_MENU_MAIN_base, IMG_MENU_MAIN_settings).y +
-                             getQuadSize(IMG_MENU_MAIN_settings).y;
-        button->setPos(Vector{-8.5f, 10 + topBar - ScreenSizeMgr::SCREEN_OFFSET.y});
+        button->setPos(Vector{-8.5f, 10 - ScreenSizeMgr::SCREEN_OFFSET.y});
     }
     return button;
 }

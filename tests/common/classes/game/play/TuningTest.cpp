@@ -5,8 +5,8 @@
 // in order, fever time comes to a player who pops bubbles, and the strong
 // player outlasts the simple one.
 // The table of the three players (median and range of run length and
-// score, fevers per run) takes minutes, most of them the strong player's
-// look-ahead: it runs when LF_BOT_SEEDS gives the runs per box and player.
+// score, fevers per run) plays 40 runs per box and player (LF_BOT_SEEDS sets
+// another number); most of its time is the strong player's look-ahead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,14 +114,18 @@ TEST_F(TuningTest, TheIdlePlayerLastsAtMostHalfAsLongAsTheSimplePlayerInEveryBox
     }
 }
 
-// The table of the three players (LF_BOT_SEEDS runs per box), and what it
-// must show: the boxes get harder in order for the simple player, fever
-// time comes in most of its runs of box 1, and the strong player lasts at
-// least twice as long as it in box 1.
+// The table of the three players (40 runs per box, or LF_BOT_SEEDS), and
+// what it must show: the boxes get harder in order for the simple player,
+// fever time comes in most of its runs of box 1, and the strong player lasts
+// at least twice as long as it in box 1. The order of the boxes holds for
+// the median of many runs, not of ten. The sanitizer build, whose test code
+// is unoptimised and instrumented, would play these runs for far longer than
+// a test may take, so only the normal build has this test; the ten-seed test
+// above runs in both.
+#ifndef LF_TEST_INSTRUMENTED
 TEST_F(TuningTest, TheThreePlayersTable) {
     const char* seedsText = std::getenv("LF_BOT_SEEDS");
-    if (!seedsText) GTEST_SKIP() << "set LF_BOT_SEEDS (runs per box and player) for the table";
-    const int seeds = std::max(1, std::atoi(seedsText));
+    const int seeds = seedsText ? std::max(1, std::atoi(seedsText)) : 40;
     Summary table[3][3];
     const BotPolicy players[3] = {BotPolicy::Idle, BotPolicy::Simple, BotPolicy::Strong};
     std::printf("| box | player | runs | run length s: median (range) | score: median (range) | fevers per run | "
@@ -139,5 +143,6 @@ TEST_F(TuningTest, TheThreePlayersTable) {
     EXPECT_GT(simple[0]->runsWithFever * 2, simple[0]->runs());
     EXPECT_GE(table[0][2].medianSeconds(), 2.0f * simple[0]->medianSeconds());
 }
+#endif
 
 }  // namespace

@@ -18,9 +18,14 @@ OUT=${2:-$BUILD/tour}
 mkdir -p "$OUT"
 cmake --build "$BUILD" --target lf_tour_tests nibblo_bundle
 status=0
+# One process per tour, as CTest runs them: the game's application is made
+# once per process.
 for size in 640x960 1536x2304; do
-  env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LF_TOUR_DIR="$OUT" \
-    "$BUILD/tests/lf_tour_tests" --gtest_filter="*/Tour.*/$size" || status=1
+  for tour in EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTheirBoxes \
+              ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen; do
+    env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LF_TOUR_DIR="$OUT" \
+      "$BUILD/tests/lf_tour_tests" --gtest_filter="*/Tour.$tour/$size" || status=1
+  done
 done
 ls "$OUT"
 exit $status

@@ -79,11 +79,19 @@ TEST_F(ProgramTest, TheStartUpScreenIsDrawnOnTheFirstFrameAndStartsTheManagersOn
 // then queues none of them again (only what is missing, if anything).
 TEST_F(ProgramTest, TheMenuTakesInputBeforeTheGamePacksWhichLoadAfterwards) {
     ResourceMgr* res = app()->getResourceMgr();
-    ASSERT_TRUE(runUntilMenu());
-    EXPECT_TRUE(res->hasResource(RES_IMG_MENU_MAIN));
     int last = -1;
     for (const int* id = PACK_GAME; *id >= 0; ++id) last = *id;
-    EXPECT_FALSE(res->hasResource(last)) << "the game pack's last resource is in before the menu takes input";
+    // Looked at after every frame before the one in which the menu takes
+    // input: from that frame on the loader thread may already be loading
+    // the game's packs, as fast as the machine lets it.
+    bool gamePackInBeforeMenu = false;
+    ASSERT_TRUE(runUntil([&] {
+        const bool menu = root()->activeViewId() == RootView::VIEW_MENU && !root()->transitionInProgress();
+        if (!menu && res->hasResource(last)) gamePackInBeforeMenu = true;
+        return menu;
+    }));
+    EXPECT_TRUE(res->hasResource(RES_IMG_MENU_MAIN));
+    EXPECT_FALSE(gamePackInBeforeMenu) << "the game pack's last resource is in before the menu takes input";
 
     ASSERT_TRUE(runUntil([&] { return res->isAllLoaded(); }));
     for (const int* id = PACK_GAME; *id >= 0; ++id) EXPECT_TRUE(res->hasResource(*id)) << *id;

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-
 #include "support/ProgramProcess.h"
 #include "support/TestDirs.h"
 
@@ -20,23 +17,11 @@ ProgramProcess startNibblo(const std::string& home, const std::vector<std::strin
         std::erase_if(env, [&](const std::string& v) { return v.rfind(name, 0) == 0; });
     }
     env.insert(env.end(), extra.begin(), extra.end());
-    std::vector<char*> envp;
-    for (auto& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string exe = LF_NIBBLO_PATH;
-    char* argv[] = {exe.data(), nullptr};
     ProgramProcess process;
     process.outPath = home + "/" + tag + ".stdout.txt";
     process.errPath = home + "/" + tag + ".stderr.txt";
-    // As lftest::startProgram, with the standard error kept as well.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, process.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, process.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc == 0) process.pid = pid;
+    pid_t pid = lftest::startProgram(LF_NIBBLO_PATH, env, process.outPath, process.errPath);
+    if (pid > 0) process.pid = pid;
     return process;
 }
 

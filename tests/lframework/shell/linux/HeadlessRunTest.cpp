@@ -1,10 +1,7 @@
 // The demo program run as a separate process, headless, as CI runs it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +12,7 @@
 #include <vector>
 
 #include "lframework/core/linux/PngCheck.h"
+#include "support/ProgramProcess.h"
 #include "support/TestDirs.h"
 #include "support/HangTimeout.h"
 
@@ -23,7 +21,7 @@ extern char** environ;
 namespace {
 
 // Starts the demo with the extra variables, its standard output going to
-// outPath; returns its pid or -1.
+// outPath; returns its pid, or 0 when it cannot start.
 pid_t startDemo(const std::vector<std::string>& extraEnv, const std::string& outPath) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -33,45 +31,12 @@ pid_t startDemo(const std::vector<std::string>& extraEnv, const std::string& out
     }
     env.push_back("SDL_VIDEODRIVER=offscreen");
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> envp;
-    for (auto& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string exe = LF_SHELL_DEMO_PATH;
-    char* argv[] = {exe.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-// Waits for the program to end; one that is still running after the time
-// limit (a hang, or a slow sanitizer build gone wrong) is killed, so a
-// failing run never leaves a process behind to block the test runner.
-int waitExit(pid_t pid, int limitSeconds = 120) {
-    if (pid < 0) return -1;
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
-    for (;;) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) break;
-        if (r < 0) return -1;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the program did not end within " << limitSeconds << " s";
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return lftest::startProgram(LF_SHELL_DEMO_PATH, env, outPath);
 }
 
 int runDemo(const std::vector<std::string>& extraEnv, std::string* output = nullptr) {
     std::string out = lftest::makeTempDir("demo-out") + "/stdout.txt";
-    int rc = waitExit(startDemo(extraEnv, out));
+    int rc = lftest::waitProgram(startDemo(extraEnv, out), 120);
     if (output) *output = lftest::readFile(out);
     return rc;
 }
@@ -129,11 +94,11 @@ TEST(HeadlessRun, TerminationSignalsEndTheRunInOrder) {
         }
         if (!launched) {
             kill(pid, SIGKILL);
-            waitExit(pid);
+            lftest::waitProgram(pid, 120);
             FAIL() << "the program did not start its frames";
         }
         kill(pid, sig);
-        EXPECT_EQ(waitExit(pid), 0) << sig;
+        EXPECT_EQ(lftest::waitProgram(pid, 120), 0) << sig;
         EXPECT_EQ(lftest::readFile(out),
                   "demo: launched\ndemo: active\ndemo: resign\ndemo: background\ndemo: terminate\ndemo: deleted\n")
             << sig;

@@ -192,7 +192,7 @@ def revive_nibblo():
 def fever_time():
     dark = Part("sfx_dark", FEVER, 0, 320, 480, visible=0)
     sun = Part("obj_sun", FEVER, 1, 320, 460, visible=0)
-    text = group("_txt_fever_time", 420, 84, 280, 72)
+    text = group("_txt_fever_time", 360, 72, 280, 72)
     stars = [Part(f"star_{i}", FEVER, 3, x, 30, visible=0, named=False) for i, x in enumerate((40, 520))]
     plate = Part("ui_die_left", FEVER, 2, 320, 460, visible=0, children=[text] + stars)
     t = Tree("fever_time", "fever_time", 640, 960, [dark, sun, plate], [("FEVER_TIME", 2.5)],

@@ -48,9 +48,9 @@ SettingsView* SettingsView::init(MenuViewRoot* r, SettingsViewDelegate* d) {
         content->addChild(panel);
     }
 
-    closeButton = Factory::createAndPlaceMediumIconButtonWithIconOffset(IMG_COMMON_BUTTONS_icon_home, BUTTON_CLOSE,
+    closeButton = Factory::createAndPlaceMediumIconButtonWithIconOffset(IMG_COMMON_BUTTONS_icon_cross, BUTTON_CLOSE,
                                                                         IMG_MENU_SETTINGS_base, IMG_MENU_SETTINGS_close,
-                                                                        IMG_COMMON_BUTTONS_icon_home, content);
+                                                                        IMG_COMMON_BUTTONS_icon_cross, content);
     musicToggle =
         Factory::createAndPlaceAudioButton(IMG_COMMON_BUTTONS_icon_music_on, IMG_COMMON_BUTTONS_icon_music_off,
                                            BUTTON_MUSIC, IMG_MENU_SETTINGS_base, IMG_MENU_SETTINGS_music, content);

@@ -22,12 +22,7 @@ trap cleanup EXIT
 # The feed: two curtain banners for the menu and the pause screen, one
 # after-load interstitial, two more-games entries.
 SRV="$TMP/server"
-mkdir -p "$SRV/images"
-rsvg-convert -w 640 -h 400 scripts/promo/curtain_banner.svg -o "$SRV/images/11"
-rsvg-convert -w 640 -h 400 scripts/promo/curtain_banner_2.svg -o "$SRV/images/12"
-rsvg-convert -w 640 -h 1136 scripts/promo/interstitial.svg -o "$SRV/images/21"
-rsvg-convert -w 150 -h 150 scripts/promo/icon_1.svg -o "$SRV/images/31"
-rsvg-convert -w 150 -h 150 scripts/promo/icon_2.svg -o "$SRV/images/32"
+bash scripts/promo/draw-pictures.sh "$SRV/images"
 cat > "$SRV/feed.xml" <<'FEED'
 <?xml version="1.0"?>
 <feed><response>change</response><hash>promo</hash>

@@ -4,7 +4,8 @@
 # start-up screen, the menu at its top and scrolled, the card states, the
 # settings, the popups and questions, achievements and leaderboards, the
 # loading screen, the three boxes mid-run, fever time, the pause with its
-# curtain, the result screens (first game, new record, under the best).
+# curtain, the revive offer, the result screens (first game, new record,
+# under the best), the store's offer and the cross-promotion.
 # The game's application runs headless through the real platform shell as
 # the program runs it, driven by the scripted player of the tour test
 # (tests/program_tour), which also checks every screen from its element
@@ -17,13 +18,22 @@ BUILD=${1:-build}
 OUT=${2:-$BUILD/tour}
 mkdir -p "$OUT"
 cmake --build "$BUILD" --target lf_tour_tests nibblo_bundle
+# The promotion's pictures drawn from the SVG files in scripts/promo/, as a
+# player would see a feed's, when rsvg-convert is at hand (else the tour
+# serves plain colours).
+PROMO=""
+if command -v rsvg-convert >/dev/null; then
+  PROMO=$(mktemp -d)
+  trap 'rm -rf "$PROMO"' EXIT
+  bash scripts/promo/draw-pictures.sh "$PROMO"
+fi
 status=0
 # One process per tour, as CTest runs them: the game's application is made
 # once per process.
 for size in 640x960 1536x2304; do
   for tour in EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTheirBoxes \
               ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen; do
-    env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LF_TOUR_DIR="$OUT" \
+    env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LF_TOUR_DIR="$OUT" LF_TOUR_PROMO_DIR="$PROMO" \
       "$BUILD/tests/lf_tour_tests" --gtest_filter="*/Tour.$tour/$size" || status=1
   done
 done

@@ -26,12 +26,17 @@
 #include "classes/common/Factory.h"
 #include "classes/common/LTPopup.h"
 #include "classes/game/GameObjects/Bubble.h"
+#include "classes/game/GameObjects/BubbleContent.h"
 #include "classes/game/GameScene.h"
 #include "classes/game/views/GameView.h"
 #include "classes/game/views/PauseScreen.h"
 #include "classes/game/views/ResultScreen.h"
+#include "classes/game/views/ReviveScreen.h"
 #include "classes/helpers/BoxManager.h"
 #include "classes/helpers/GameInfo.h"
+#include "classes/helpers/PurchaseManager.h"
+#include "classes/helpers/ad/AdSystemManager.h"
+#include "classes/helpers/ad/linux/HouseAdClient.h"
 #include "classes/helpers/banners/PromoBanner.h"
 #include "classes/menu/BoxViewElement.h"
 #include "classes/menu/MenuView.h"
@@ -44,6 +49,8 @@
 #include "gfx/GLFrame.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "ios/LObject.h"
+#include "net/linux/LocalStore.h"
+#include "support/HangTimeout.h"
 #include "support/TestDirs.h"
 #include "visual/widgets/Button.h"
 #include "visual/widgets/LButton.h"
@@ -97,7 +104,13 @@ protected:
         shell.reset();
     }
 
-    void TearDown() override { quit(); }
+    void TearDown() override {
+        quit();
+        AdSystemManager::waitForWorkers(lftest::kHangTimeoutMs);
+        HouseAdClient::resetForTesting();
+        unsetenv("LF_STORE_PRODUCTS");
+        LStore::LocalStore::resetForTesting();
+    }
 
     RootView* root() const { return RootView::current(); }
     LF::ApplicationFacade& facade() const { return *LF::ApplicationFacade::activeFacade_; }
@@ -357,7 +370,8 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     frame(30);
     ASSERT_FALSE(game()->getPauseScreen()->isShown());
     game()->getScene()->startFeverTime();
-    frame(40);
+    // The caption at the height of its pop-in.
+    frame(48);
     stop("fever_start");
     frame(60);
     stop("fever");
@@ -366,20 +380,47 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     ASSERT_TRUE(resultShown());
     frame(120);
     stop("result_first_game");
-    // Replays from the result screen over a given best score.
-    auto replay = [&](int best, int seconds, const char* stopName) {
+    // Replays from the result screen over a given best score, with at
+    // least the given score credited through the scene's candy rule (as if
+    // the character had eaten that much).
+    auto credit = [&](int score) {
+        Candy* candy = Candy::createWithType(CANDY_KIND_0);
+        ASSERT_NE(candy, nullptr);
+        while (game()->getScene()->getLevelScore() < score) game()->getScene()->onCandyCollected(candy);
+    };
+    auto replay = [&](int best, int score, int seconds, const char* stopName) {
         tap(button<LButton>(game()->getResultScreen(), ResultScreen::REPLAY));
         ASSERT_TRUE(until([&] { return game()->getActiveView() == nullptr && settledOn(RootView::VIEW_GAME); }));
         frame(60);
         GameInfo::setLevelRecord(BOX_ID_FIRST, best);
+        ASSERT_NO_FATAL_FAILURE(credit(score));
         ASSERT_TRUE(playAndLose(seconds));
         ASSERT_TRUE(resultShown());
         frame(120);
         stop(stopName);
     };
     // A new record over an old best, then a game under the best score.
-    ASSERT_NO_FATAL_FAILURE(replay(1, 15, "result_new_record"));
-    ASSERT_NO_FATAL_FAILURE(replay(99999, 3, "result"));
+    ASSERT_NO_FATAL_FAILURE(replay(12, 13, 15, "result_new_record"));
+    EXPECT_GE(GameInfo::getLevelRecord(BOX_ID_FIRST), 13) << "the run meant to set a record set none";
+    ASSERT_NO_FATAL_FAILURE(replay(99999, 0, 3, "result"));
+    // The revive offer: online with a rewarded video ready, in the fourth
+    // game, with the 20 points it asks for credited through the scene's
+    // candy rule; its countdown runs out into the result screen.
+    setenv("LF_NETWORK", "up", 1);
+    HouseAdClient::Settings ads;
+    ads.rewardedFill = true;
+    HouseAdClient::setSettings(ads);
+    tap(button<LButton>(game()->getResultScreen(), ResultScreen::REPLAY));
+    ASSERT_TRUE(until([&] { return game()->getActiveView() == nullptr && settledOn(RootView::VIEW_GAME); }));
+    frame(60);
+    ASSERT_NO_FATAL_FAILURE(credit(20));
+    ASSERT_TRUE(playAndLose(0));
+    ASSERT_EQ(game()->getActiveView(), game()->getReviveScreen());
+    frame(60);
+    stop("revive");
+    ASSERT_TRUE(resultShown());
+    setenv("LF_NETWORK", "down", 1);
+    frame(120);
     tap(button<LButton>(game()->getResultScreen(), ResultScreen::HOME));
     ASSERT_TRUE(until([&] { return settledOn(RootView::VIEW_MENU); }));
     frame(30);
@@ -430,7 +471,7 @@ TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
                     {31, 150, 150, 140, 220, 120}, {32, 150, 150, 250, 200, 80}};
     for (const auto& p : pictures) {
         std::string bytes;
-        if (drawn) bytes = lftest::readFile(std::string(drawn) + "/" + std::to_string(p.id));
+        if (drawn && *drawn) bytes = lftest::readFile(std::string(drawn) + "/" + std::to_string(p.id));
         server.setImage(p.id, bytes.empty() ? bannertest::makePng(p.w, p.h, p.r, p.g, p.b, 255) : bytes);
     }
     setenv("LF_NETWORK", "up", 1);
@@ -450,7 +491,20 @@ TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
         },
         60 * 60));
     frame(30);
+    // The store's products, with prices, for the later launches: a locked
+    // box then offers itself for sale.
+    const std::string products = lftest::makeTempDir("tour-store") + "/products.json";
+    {
+        std::string list;
+        LArray<LString>* ids = root()->getPurchaseManager()->getProductIds();
+        for (int i = 0; i < ids->count(); ++i)
+            list += std::string(i ? "," : "") + "{\"id\":\"" + ids->objectAtIndex(i)->asUtf8() +
+                    "\",\"price\":1.99,\"locale\":\"en_US\",\"currency_symbol\":\"$\",\"currency_code\":\"USD\"}";
+        lftest::writeFile(products, "{\"products\":[" + list + "]}");
+    }
     quit();
+    setenv("LF_STORE_PRODUCTS", products.c_str(), 1);
+    LStore::LocalStore::resetForTesting();
     ASSERT_NO_FATAL_FAILURE(launch());
     frame(30);
     quit();
@@ -486,6 +540,16 @@ TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
     stop("menu_curtain_open");
     curtain->closeMainPromo();
     frame(45);
+
+    // A locked box with too few coins, online with the store's prices: the
+    // store's offer.
+    ASSERT_TRUE(until([&] { return !root()->getPurchaseManager()->isFallbackActive(); }, 600));
+    tap(menu()->getBoxElement(BOX_ID_SECOND));
+    frame(45);
+    ASSERT_TRUE(popupOpen());
+    ASSERT_NE(menu()->getChildWithName(LString::createWithAscii("purchasePopup")), nullptr);
+    stop("popup_store");
+    answerPopup(MenuView::BUTTON_CLOSE);
 
     // The more-games list at the end of the column.
     for (int i = 0; i < 3; ++i) {

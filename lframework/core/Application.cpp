@@ -175,6 +175,7 @@ void Application::onApplicationDidFinishLaunching(float width, float height) {
 // ---- frame ----
 
 void Application::update(float dt) {
+    if (soundMgr_) soundMgr_->update();
     if (!customUpdate(dt)) {
         if (rebindingRequested_ || rebindingInProgress_ || !rootViewProxy_) return;
         rootViewProxy_->update(dt);

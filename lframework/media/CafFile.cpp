@@ -163,58 +163,74 @@ Error parse(const uint8_t* bytes, size_t size, Info& out) {
     return haveDesc ? Error::MissingData : Error::MissingDescription;
 }
 
+int pcmBitsPerSample(const StreamDescription& d) {
+    const bool eight = d.formatId != FORMAT_IMA4 && !(d.formatFlags & LPCM_FLAG_FLOAT) && d.bitsPerChannel == 8;
+    return eight ? 8 : 16;
+}
+
+uint64_t pcmBytesPerPacket(const Info& info) {
+    const StreamDescription& d = info.desc;
+    const uint64_t frames = d.formatId == FORMAT_IMA4 ? IMA4_BLOCK_SAMPLES : 1;
+    return frames * d.channelsPerFrame * uint64_t(pcmBitsPerSample(d) / 8);
+}
+
+void decodePackets(const uint8_t* bytes, const Info& info, uint64_t first, uint64_t count, uint8_t* out) {
+    const StreamDescription& d = info.desc;
+    const uint64_t channels = d.channelsPerFrame;
+    const uint8_t* data = bytes + info.dataOffset + first * d.bytesPerPacket;
+    if (d.formatId == FORMAT_IMA4) {
+        // One 34-byte block per channel and packet, 64 frames each.
+        decompressIMA(count * channels, channels == 2, data, reinterpret_cast<int16_t*>(out));
+        return;
+    }
+    const uint64_t samples = count * channels;
+    const uint32_t step = lpcmSampleBytes(d);
+    if (pcmBitsPerSample(d) == 8) {
+        for (uint64_t i = 0; i < samples; ++i) out[i] = uint8_t(readLpcmSample(data + i * step, d));
+    } else {
+        int16_t* o = reinterpret_cast<int16_t*>(out);
+        for (uint64_t i = 0; i < samples; ++i) o[i] = int16_t(readLpcmSample(data + i * step, d));
+    }
+}
+
 Error decode(const uint8_t* bytes, size_t size, Pcm& out) {
     out = Pcm{};
     Info info;
     Error e = parse(bytes, size, info);
     if (e != Error::None) return e;
-    const StreamDescription& d = info.desc;
-    const uint64_t channels = d.channelsPerFrame;
-    const uint8_t* data = bytes + info.dataOffset;
+    // Packets are checked against the data bytes already.
+    const uint64_t outBytes = info.packetCount * pcmBytesPerPacket(info);
+    if (outBytes > MAX_DECODED_BYTES) return Error::TooLarge;
     Pcm pcm;
-    pcm.channels = int(channels);
-    pcm.sampleRate = int(d.sampleRate);
-    if (d.formatId == FORMAT_IMA4) {
-        // Packets are checked against the data bytes already; the output is
-        // 64 frames of 16-bit samples per packet and channel.
-        const uint64_t blocks = info.packetCount * channels;
-        const uint64_t outBytes = blocks * IMA4_BLOCK_SAMPLES * 2;
-        if (outBytes > MAX_DECODED_BYTES) return Error::TooLarge;
-        pcm.bitsPerSample = 16;
-        pcm.bytes.resize(size_t(outBytes));
-        decompressIMA(blocks, channels == 2, data, reinterpret_cast<int16_t*>(pcm.bytes.data()));
-    } else {
-        const bool eight = !(d.formatFlags & LPCM_FLAG_FLOAT) && d.bitsPerChannel == 8;
-        pcm.bitsPerSample = eight ? 8 : 16;
-        const uint64_t samples = info.packetCount * channels;
-        const uint64_t outBytes = samples * (eight ? 1 : 2);
-        if (outBytes > MAX_DECODED_BYTES) return Error::TooLarge;
-        pcm.bytes.resize(size_t(outBytes));
-        const uint32_t step = lpcmSampleBytes(d);
-        if (eight) {
-            for (uint64_t i = 0; i < samples; ++i) pcm.bytes[i] = uint8_t(readLpcmSample(data + i * step, d));
-        } else {
-            int16_t* o = reinterpret_cast<int16_t*>(pcm.bytes.data());
-            for (uint64_t i = 0; i < samples; ++i) o[i] = int16_t(readLpcmSample(data + i * step, d));
-        }
-    }
+    pcm.channels = int(info.desc.channelsPerFrame);
+    pcm.sampleRate = int(info.desc.sampleRate);
+    pcm.bitsPerSample = pcmBitsPerSample(info.desc);
+    pcm.bytes.resize(size_t(outBytes));
+    decodePackets(bytes, info, 0, info.packetCount, pcm.bytes.data());
     out = std::move(pcm);
+    return Error::None;
+}
+
+Error readBytes(const std::string& path, std::vector<uint8_t>& out) {
+    out.clear();
+    LSys::ReadResult r = LSys::readWhole(path, MAX_FILE_BYTES, [&out](size_t size) -> uint8_t* {
+        try {
+            out.resize(size);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+        return size ? out.data() : reinterpret_cast<uint8_t*>(&out);
+    });
+    if (r.status == LSys::ReadStatus::tooLarge) return Error::TooLarge;
+    if (r.status != LSys::ReadStatus::ok || r.length != out.size()) return Error::Unreadable;
     return Error::None;
 }
 
 Error readFile(const std::string& path, Pcm& out) {
     out = Pcm{};
     std::vector<uint8_t> bytes;
-    LSys::ReadResult r = LSys::readWhole(path, MAX_FILE_BYTES, [&bytes](size_t size) -> uint8_t* {
-        try {
-            bytes.resize(size);
-        } catch (const std::exception&) {
-            return nullptr;
-        }
-        return size ? bytes.data() : reinterpret_cast<uint8_t*>(&bytes);
-    });
-    if (r.status == LSys::ReadStatus::tooLarge) return Error::TooLarge;
-    if (r.status != LSys::ReadStatus::ok || r.length != bytes.size()) return Error::Unreadable;
+    Error e = readBytes(path, bytes);
+    if (e != Error::None) return e;
     return decode(bytes.data(), bytes.size(), out);
 }
 

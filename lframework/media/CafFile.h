@@ -87,4 +87,15 @@ Error decode(const uint8_t* bytes, size_t size, Pcm& out);
 // Reads the file (size checked before reading) and decodes it.
 Error readFile(const std::string& path, Pcm& out);
 
+// Decoding a parsed sound a stretch at a time (music is decoded as it
+// plays): the PCM format decode gives, the PCM bytes of one packet, and
+// packets [first, first + count) of bytes (as parsed into info) decoded into
+// out, which holds count * pcmBytesPerPacket(info) bytes. The caller keeps
+// first + count within info.packetCount.
+int pcmBitsPerSample(const StreamDescription& d);
+uint64_t pcmBytesPerPacket(const Info& info);
+void decodePackets(const uint8_t* bytes, const Info& info, uint64_t first, uint64_t count, uint8_t* out);
+// Reads the whole file (size checked before reading) without decoding it.
+Error readBytes(const std::string& path, std::vector<uint8_t>& out);
+
 }  // namespace caf

@@ -3,8 +3,18 @@
 // (IMA4 decoded by the framework, linear PCM as it is). Built by the
 // resource manager for entries of the sound types, usually on the loader
 // thread; the sample data is freed once uploaded.
+//
+// Music (entries of the music type) is streamed instead: the file's encoded
+// bytes stay in memory and are decoded a stretch at a time into a few
+// buffers queued on the music source, refilled as they are played
+// (SoundMgrImpl::update, every frame). A loop of music thus costs its file
+// size, not its decoded size, and loading it decodes nothing.
+
+#include <cstdint>
+#include <vector>
 
 #include "ios/LObject.h"
+#include "media/CafFile.h"
 
 class LString;
 
@@ -14,6 +24,9 @@ public:
     // Loads the file at path into a new buffer; false (and nothing kept)
     // when the file cannot be read or decoded or no mixer is open.
     virtual bool initWithPath(LString* path);
+    // Keeps the file at path for streaming (see above); false (and nothing
+    // kept) when it cannot be read or parsed or no mixer is open.
+    bool initStreamWithPath(LString* path);
     // Deletes the buffer.
     void dealloc() override;
 
@@ -21,18 +34,43 @@ public:
     // the bundle; an autoreleased sound or null.
     static LObject* loadFromBundle(LString* name, const void* info, int id);
 
+    // The buffer (a streamed sound: the first of its queue buffers, which
+    // names the sound on a source the same way).
     unsigned getBuffer() const { return buffer_; }
     int getFormat() const { return format_; }
     int getSampleRate() const { return sampleRate_; }
-    // Bytes uploaded to the buffer.
+    // Bytes of decoded PCM of the whole sound (uploaded at once, or streamed).
     unsigned long getDataSize() const { return dataSize_; }
     bool isLooping() const { return looping_; }
     void setLooping(bool looping) { looping_ = looping; }
 
+    // ---- streaming (music) ----
+    static const int STREAM_BUFFERS = 4;
+    // Frames decoded into one queue buffer (about 0.37 s at 44.1 kHz; the
+    // queue holds about 1.5 s).
+    static const int STREAM_BUFFER_FRAMES = 16384;
+    bool isStreamed() const { return streamed_; }
+    // Starts the stream from its beginning on source: every queue buffer
+    // filled and queued (the source must hold no buffer). The number queued.
+    int queueStart(unsigned source);
+    // Buffers the source has played are filled with what follows (from the
+    // start again when looping) and queued again. The buffers still queued.
+    int refill(unsigned source);
+
 private:
+    // Decodes the next stretch into buffer; false at the end of a sound
+    // that does not loop.
+    bool fillBuffer(unsigned buffer);
+
     int format_;
     unsigned long dataSize_;
     int sampleRate_;
     unsigned buffer_;
     bool looping_;
+    bool streamed_;
+    std::vector<uint8_t> file_;  // streamed: the encoded file
+    caf::Info info_;
+    uint64_t nextPacket_;
+    unsigned streamBuffers_[STREAM_BUFFERS];
+    std::vector<uint8_t> scratch_;  // one stretch of decoded PCM
 };

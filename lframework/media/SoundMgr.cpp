@@ -148,6 +148,10 @@ void SoundMgr::setVolume(int id, float volume) {
     if (impl_) impl_->setVolume(id, volume);
 }
 
+void SoundMgr::update() {
+    if (impl_) impl_->update();
+}
+
 void SoundMgr::loadState() {
     Preferences* prefs = Preferences::myInstance;
     state_ = prefs ? prefs->getIntForKey(PREFS_AUDIO_STATE_KEY) : 0;

@@ -62,6 +62,8 @@ public:
     virtual void stopAllEffects();
     virtual void stopMusic();
     virtual void setVolume(int id, float volume);
+    // Once a frame: streamed music is decoded on as it plays.
+    void update();
     // Reads the stored state word; only the movie manager's sound-off flag
     // follows it at once.
     virtual void loadState();

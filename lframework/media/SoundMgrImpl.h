@@ -16,11 +16,14 @@ class SoundMgrImpl : public LObject {
 public:
     static const int MAX_SOUND_SOURCES = 36;
 
-    // One source: its platform name, the buffer attached (0: none) and the
-    // volume it was last started with.
+    // One source: its platform name, the buffer attached (0: none; a
+    // streamed sound: its first queue buffer), the streamed sound it plays
+    // (not retained: a sound going away detaches itself) and the volume it
+    // was last started with.
     struct SourceRecord {
         unsigned source;
         unsigned buffer;
+        OALSound* stream;
         float volume;
     };
 
@@ -50,6 +53,9 @@ public:
     void pause();
     void unpause();
     void setVolume(int id, float volume);
+    // Once a frame: the streamed music's played buffers are refilled, and a
+    // stream that ran dry during a long frame plays on.
+    void update();
 
     // Whether another program plays audio. This system has no such query;
     // it answers false unless a query was installed.

@@ -4,6 +4,8 @@
 
 #include <AL/al.h>
 
+#include <algorithm>
+
 #include "resources/ResourceMgr.h"
 #include "ios/LString.h"
 #include "media/CafFile.h"
@@ -34,12 +36,99 @@ bool OALSound::initWithPath(LString* path) {
     return true;
 }
 
+bool OALSound::initStreamWithPath(LString* path) {
+    if (!path) return false;
+    std::vector<uint8_t> file;
+    caf::Info info;
+    if (caf::readBytes(path->asUtf8(), file) != caf::Error::None) return false;
+    if (caf::parse(file.data(), file.size(), info) != caf::Error::None || info.packetCount == 0) return false;
+    const uint64_t packetBytes = caf::pcmBytesPerPacket(info);
+    const uint64_t decoded = info.packetCount * packetBytes;
+    if (decoded > caf::MAX_DECODED_BYTES) return false;
+    lf_audio::ContextScope scope;
+    if (!scope.ok()) return false;
+    alGetError();
+    ALuint buffers[STREAM_BUFFERS] = {};
+    alGenBuffers(STREAM_BUFFERS, buffers);
+    if (alGetError() != AL_NO_ERROR) return false;
+    format_ = 0x1100 + (info.desc.channelsPerFrame != 1 ? 2 : 0) + (caf::pcmBitsPerSample(info.desc) != 8 ? 1 : 0);
+    sampleRate_ = int(info.desc.sampleRate);
+    dataSize_ = (unsigned long)decoded;
+    // A stretch is a whole number of packets of about STREAM_BUFFER_FRAMES.
+    const uint64_t framesPerPacket = info.desc.formatId == caf::FORMAT_IMA4 ? 64 : 1;
+    const uint64_t packets = std::max<uint64_t>(1, STREAM_BUFFER_FRAMES / framesPerPacket);
+    scratch_.resize(size_t(packets * packetBytes));
+    for (int i = 0; i < STREAM_BUFFERS; ++i) streamBuffers_[i] = buffers[i];
+    file_ = std::move(file);
+    info_ = info;
+    nextPacket_ = 0;
+    buffer_ = buffers[0];
+    streamed_ = true;
+    return true;
+}
+
+bool OALSound::fillBuffer(unsigned buffer) {
+    // A stretch runs to the end of the sound, or, looping, on from its start
+    // (a short loop fills a buffer with several passes).
+    const uint64_t packetBytes = caf::pcmBytesPerPacket(info_);
+    const uint64_t capacity = scratch_.size() / packetBytes;
+    uint64_t filled = 0;
+    while (filled < capacity) {
+        if (nextPacket_ >= info_.packetCount) {
+            if (!looping_) break;
+            nextPacket_ = 0;
+        }
+        const uint64_t count = std::min<uint64_t>(capacity - filled, info_.packetCount - nextPacket_);
+        caf::decodePackets(file_.data(), info_, nextPacket_, count, scratch_.data() + filled * packetBytes);
+        nextPacket_ += count;
+        filled += count;
+    }
+    if (filled == 0) return false;
+    alBufferData(buffer, format_, scratch_.data(), ALsizei(filled * packetBytes), sampleRate_);
+    return alGetError() == AL_NO_ERROR;
+}
+
+int OALSound::queueStart(unsigned source) {
+    if (!streamed_) return 0;
+    nextPacket_ = 0;
+    int queued = 0;
+    for (int i = 0; i < STREAM_BUFFERS; ++i) {
+        if (!fillBuffer(streamBuffers_[i])) break;
+        alSourceQueueBuffers(source, 1, &streamBuffers_[i]);
+        if (alGetError() != AL_NO_ERROR) break;
+        ++queued;
+    }
+    return queued;
+}
+
+int OALSound::refill(unsigned source) {
+    if (!streamed_) return 0;
+    ALint processed = 0, queued = 0;
+    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    alGetError();
+    for (int i = 0; i < processed; ++i) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(source, 1, &buffer);
+        if (alGetError() != AL_NO_ERROR) break;
+        --queued;
+        if (!fillBuffer(buffer)) continue;
+        alSourceQueueBuffers(source, 1, &buffer);
+        if (alGetError() == AL_NO_ERROR) ++queued;
+    }
+    return queued;
+}
+
 void OALSound::dealloc() {
     if (buffer_) {
         SoundMgrImpl::detachBuffer(buffer_);
         lf_audio::ContextScope scope;
         if (scope.ok()) {
-            alDeleteBuffers(1, &buffer_);
+            if (streamed_) {
+                alDeleteBuffers(STREAM_BUFFERS, streamBuffers_);
+            } else {
+                alDeleteBuffers(1, &buffer_);
+            }
             alGetError();
         }
         buffer_ = 0;
@@ -47,10 +136,14 @@ void OALSound::dealloc() {
     LObject::dealloc();
 }
 
-LObject* OALSound::loadFromBundle(LString* name, const void*, int) {
+LObject* OALSound::loadFromBundle(LString* name, const void*, int id) {
     if (!name) return nullptr;
     OALSound* sound = new OALSound;
-    if (!sound->initWithPath(ResourceMgr::getBundlePath(name))) {
+    // Music is streamed as it plays; other sounds are decoded whole.
+    ResourceMgr* resources = ResourceMgr::current();
+    const bool music = resources && resources->getResourceEntry(id, RESOLUTION_ANY).type == RES_TYPE_SOUND_2;
+    LString* path = ResourceMgr::getBundlePath(name);
+    if (!(music ? sound->initStreamWithPath(path) : sound->initWithPath(path))) {
         sound->release();
         return nullptr;
     }

@@ -169,6 +169,7 @@ void SoundMgrImpl::startSource(int index, unsigned buffer, bool looping, float v
     alSourcei(r.source, AL_BUFFER, ALint(buffer));
     alGetError();
     r.buffer = buffer;
+    r.stream = nullptr;
     alSourcei(r.source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
     alSourcef(r.source, AL_GAIN, volume);
     alGetError();
@@ -179,7 +180,9 @@ void SoundMgrImpl::startSource(int index, unsigned buffer, bool looping, float v
 void SoundMgrImpl::playSoundInChannelRange(int id, int first, int last, float volume) {
     if (suspended_ || unavailable_ || !sources_) return;
     OALSound* sound = soundFor(id);
-    if (!sound) return;
+    // A streamed sound has a single play position: it plays on the music
+    // source only.
+    if (!sound || sound->isStreamed()) return;
     if (first < 0) first = 0;
     if (last > MAX_SOUND_SOURCES - 1) last = MAX_SOUND_SOURCES - 1;
     const unsigned buffer = sound->getBuffer();
@@ -223,7 +226,36 @@ void SoundMgrImpl::playSoundAtChannelLooped(int id, int index, bool looping, flo
         alSourceStop(r.source);
         alGetError();
     }
-    startSource(index, sound->getBuffer(), looping, volume);
+    if (!sound->isStreamed()) {
+        startSource(index, sound->getBuffer(), looping, volume);
+        return;
+    }
+    // The source loops nothing itself: the stream runs on into its start.
+    alSourcei(r.source, AL_BUFFER, 0);
+    alSourcei(r.source, AL_LOOPING, AL_FALSE);
+    alGetError();
+    r.buffer = 0;
+    r.stream = nullptr;
+    if (sound->queueStart(r.source) == 0) return;
+    r.buffer = sound->getBuffer();
+    r.stream = sound;
+    alSourcef(r.source, AL_GAIN, volume);
+    alGetError();
+    r.volume = volume;
+    playChannel(index);
+}
+
+void SoundMgrImpl::update() {
+    if (suspended_ || unavailable_ || !sources_) return;
+    for (int i = 0; i < MAX_SOUND_SOURCES; ++i) {
+        SourceRecord& r = sources_[i];
+        if (!r.stream) continue;
+        const int queued = r.stream->refill(r.source);
+        // Every queued buffer played before this frame came: the source
+        // stopped; it goes on with what was queued now. A paused source
+        // stays paused, and a stream that ended stays stopped.
+        if (queued > 0 && stateOf(r.source) == SOURCE_STOPPED) playChannel(i);
+    }
 }
 
 void SoundMgrImpl::playChannel(int index) {
@@ -240,6 +272,7 @@ void SoundMgrImpl::stopChannel(int index) {
     alSourcei(r.source, AL_BUFFER, 0);
     alGetError();
     r.buffer = 0;
+    r.stream = nullptr;
 }
 
 void SoundMgrImpl::stop(int id, int count) {
@@ -344,6 +377,7 @@ void SoundMgrImpl::detachBuffer(unsigned buffer) {
         alSourcei(r.source, AL_BUFFER, 0);
         alGetError();
         r.buffer = 0;
+        r.stream = nullptr;
     }
 }
 
@@ -358,6 +392,8 @@ float SoundMgrImpl::sourceVolume(int index) const { return validIndex(index) ? s
 
 bool SoundMgrImpl::sourceLooping(int index) const {
     if (unavailable_ || !validIndex(index)) return false;
+    // A stream loops by running on into its start.
+    if (sources_[index].stream) return sources_[index].stream->isLooping();
     ALint v = 0;
     alGetSourcei(sources_[index].source, AL_LOOPING, &v);
     alGetError();

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -165,6 +166,43 @@ TEST(CafFileTest, LinearPcmLayoutsDecodeToMixerSamples) {
     EXPECT_EQ(samplesOf(pcm)[1], -32767);
     EXPECT_EQ(samplesOf(pcm)[2], 32767);
     EXPECT_EQ(samplesOf(pcm)[3], 0);
+}
+
+// Music is decoded a stretch at a time as it plays: stretches of any length
+// laid end to end give what decoding the whole file gives, in every layout.
+TEST(CafFileTest, StretchesDecodeAsTheWholeDoes) {
+    const std::vector<int16_t> mono = lftest::sine(64 * 9, 1, 440, 8000, 12000);
+    const std::vector<int16_t> stereo = lftest::sine(64 * 9, 2, 330, 8000, 12000);
+    std::vector<uint8_t> eight;
+    for (int16_t v : mono) eight.push_back(uint8_t(v >> 8));
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"ima4 mono", lftest::cafFile(lftest::imaDesc(1, 8000), lftest::encodeIma4(mono, 1))},
+        {"ima4 stereo", lftest::cafFile(lftest::imaDesc(2, 8000), lftest::encodeIma4(stereo, 2))},
+        {"lpcm 16 stereo", lftest::cafFile(lftest::lpcmDesc(2, 16, 8000, false), lftest::bigEndian16(stereo))},
+        {"lpcm 8 mono", lftest::cafFile(lftest::lpcmDesc(1, 8, 8000, false), eight)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.file.data());
+        caf::Pcm whole;
+        ASSERT_EQ(caf::decode(bytes, c.file.size(), whole), caf::Error::None);
+        caf::Info info;
+        ASSERT_EQ(caf::parse(bytes, c.file.size(), info), caf::Error::None);
+        const uint64_t packetBytes = caf::pcmBytesPerPacket(info);
+        EXPECT_EQ(caf::pcmBitsPerSample(info.desc), whole.bitsPerSample);
+        ASSERT_EQ(info.packetCount * packetBytes, whole.bytes.size());
+        for (uint64_t stretch : {uint64_t(1), uint64_t(2), uint64_t(4), info.packetCount}) {
+            std::vector<uint8_t> pieces(whole.bytes.size(), 0xAB);
+            for (uint64_t first = 0; first < info.packetCount; first += stretch) {
+                const uint64_t count = std::min(stretch, info.packetCount - first);
+                caf::decodePackets(bytes, info, first, count, pieces.data() + first * packetBytes);
+            }
+            EXPECT_EQ(pieces, whole.bytes) << "stretches of " << stretch << " packets";
+        }
+    }
 }
 
 TEST(CafFileTest, MalformedFilesAreRefused) {

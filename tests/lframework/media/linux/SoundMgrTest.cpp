@@ -99,6 +99,45 @@ TEST_F(Mgr, MusicLoopsAndAFurtherRequestDoesNotReplaceIt) {
     EXPECT_GT(settledPeak(), 1000);
 }
 
+// Music is decoded as it plays, into a few buffers queued on the music
+// source and refilled once a frame: it outlasts its queue only through the
+// frames, and a frame long enough to play the whole queue out leaves it
+// going on, not ended. A paused or stopped music stays so.
+TEST_F(Mgr, MusicIsDecodedAsItPlaysAndOutlastsALongFrame) {
+    start(7);
+    sounds->play(MUSIC_A, 0, 1.0f);
+    ASSERT_TRUE(sound(MUSIC_A)->isStreamed());
+    const int queueFrames = OALSound::STREAM_BUFFERS * OALSound::STREAM_BUFFER_FRAMES;
+    for (int played = 0; played < 2 * queueFrames; played += RENDER_RATE / 10) {
+        render(RENDER_RATE / 10);
+        sounds->update();
+    }
+    EXPECT_EQ(mixer()->sourceState(0), SoundMgrImpl::SOURCE_PLAYING);
+    EXPECT_GT(settledPeak(), 1000);
+
+    // One frame longer than the queue: the source ran dry and stopped.
+    sounds->update();
+    render(queueFrames + RENDER_RATE / 10);
+    EXPECT_EQ(mixer()->sourceState(0), SoundMgrImpl::SOURCE_STOPPED);
+    EXPECT_LE(settledPeak(), SILENT);
+    // The next frame refills it and it plays on.
+    sounds->update();
+    EXPECT_EQ(mixer()->sourceState(0), SoundMgrImpl::SOURCE_PLAYING);
+    EXPECT_GT(settledPeak(), 1000);
+    EXPECT_EQ(mixer()->attachedBuffer(0), sound(MUSIC_A)->getBuffer());
+
+    sounds->pause();
+    render(queueFrames);
+    sounds->update();
+    EXPECT_EQ(mixer()->sourceState(0), SoundMgrImpl::SOURCE_PAUSED);
+    sounds->unpause();
+    EXPECT_GT(settledPeak(), 1000);
+    sounds->stopMusic();
+    sounds->update();
+    EXPECT_NE(mixer()->sourceState(0), SoundMgrImpl::SOURCE_PLAYING);
+    EXPECT_LE(settledPeak(), SILENT);
+}
+
 TEST_F(Mgr, ThirtySixthEffectIsDroppedAndCopiesAreStoppedByCount) {
     start(7);
     for (int i = 0; i < 36; ++i) sounds->play(POP, 0, 1.0f);

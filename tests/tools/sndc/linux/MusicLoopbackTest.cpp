@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <AL/al.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -87,12 +89,20 @@ TEST_P(MusicLoopback, TwoPassesPlayOnWithoutSilenceOrJump) {
     ASSERT_GT(loop, size_t(30 * RATE));
 
     sounds->play(GetParam(), 0, 1.0f);
+    // Decoded as it plays: the buffer on the source holds a short stretch.
+    ALint held = 0;
+    alGetBufferi(music->getBuffer(), AL_SIZE, &held);
+    EXPECT_GT(held, 0);
+    EXPECT_LT(size_t(held), music->getDataSize() / 20);
     const size_t total = 2 * loop + RATE / 5;
     std::vector<int16_t> out(total * 2);
+    // The music is decoded as it plays: the mixer is given a frame's turn
+    // between stretches of output, as the game's frames do.
     for (size_t at = 0; at < total;) {
         const size_t n = std::min<size_t>(total - at, 8192);
         ASSERT_TRUE(lf_audio::renderLoopback(out.data() + at * 2, int(n)));
         at += n;
+        sounds->update();
     }
     EXPECT_EQ(sounds->getImpl()->sourceState(0), SoundMgrImpl::SOURCE_PLAYING);
 
@@ -143,6 +153,7 @@ sndc::Signal renderSignal(size_t frames) {
         const size_t n = std::min<size_t>(frames - at, 8192);
         EXPECT_TRUE(lf_audio::renderLoopback(out.data() + at * 2, int(n)));
         at += n;
+        if (SoundMgr* sounds = SoundMgr::current()) sounds->update();  // streamed music decodes on
     }
     sndc::Signal s;
     s.rate = RATE;

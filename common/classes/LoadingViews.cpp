@@ -49,7 +49,10 @@ void swallowBackButton(BaseElement* e) {
     e->setButtonHandler(BASE_BUTTON_BACK, [] { return true; });
 }
 
-void queueMenuResources() { MenuView::enqueueRequiredResources(); }
+void queueMenuResources() {
+    if (ResourceMgr* res = ResourceMgr::current()) res->loadPack(PACK_COMMON);
+    MenuView::enqueueRequiredResources();
+}
 
 }  // namespace
 
@@ -148,8 +151,9 @@ void StartupView::onActivated() {
     if (res) {
         res->initLoading();
         if (auto* game = dynamic_cast<LTResourceMgr*>(res)) game->loadFonts();
-        res->loadPack(PACK_COMMON);
-        queueMenuResources();
+        // The menu takes input once its own resources are in; the rest
+        // loads after (RootView::preloadGamePacks).
+        MenuView::enqueueLaunchResources();
         res->delegate = this;
     }
     setLoaded(false);

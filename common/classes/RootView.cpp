@@ -261,6 +261,8 @@ void RootView::preloadGamePacks() {
     // game later queues only what this one has not loaded (a resource that
     // failed here is tried, and fails visibly, again there).
     res->initLoading();
+    // What the launch put off first (see MenuView::laterResources).
+    MenuView::enqueueRequiredResources();
     GameView::enqueueRequiredResources(box);
     res->loadAsync();
 }

@@ -142,7 +142,7 @@ void ResourceMgr::loadImmediately(bool uploadNow) {
         LNumber* n = loadQueue_->safeObjectAtIndex(i);
         if (!n) break;
         int id = n->intValue();
-        if (loadResource(id, uploadNow)) {
+        if (takeLoadedOnDemand(id) || loadResource(id, uploadNow)) {
             ++loadedCount_;
             if (delegate) delegate->resourceLoaded(id);
         }
@@ -197,7 +197,7 @@ void ResourceMgr::loadTask(void* raw) {
         LNumber* n = queue->safeObjectAtIndex(i);
         if (!n) break;
         int id = n->intValue();
-        if (self->loadResource(id, false)) {
+        if (self->takeLoadedOnDemand(id) || self->loadResource(id, false)) {
             ++self->loadedCount_;
             if (self->delegate) self->delegate->resourceLoaded(id);
         }
@@ -229,7 +229,53 @@ bool ResourceMgr::hasResource(int id) {
     return id >= 0 && id <= resources_->lastIndex() && resources_->objectAtIndex(id) != nullptr;
 }
 
-LObject* ResourceMgr::getResource(int id) { return resources_->safeObjectAtIndex(id); }
+LObject* ResourceMgr::getResource(int id) {
+    LObject* r = resources_->safeObjectAtIndex(id);
+    if (r || deferredCount_.load() == 0) return r;
+    std::lock_guard<std::recursive_mutex> lock(resource_mgr::mutex);
+    if (!resource_mgr::valid || deferState(id) != DEFERRED || hasResource(id)) return resources_->safeObjectAtIndex(id);
+    // Wanted before the run that loads it came to it: loaded now.
+    LObject* loaded = loadResource(id, false);
+    setDeferState(id, LOADED_ON_DEMAND);
+    return loaded;
+}
+
+void ResourceMgr::setDeferState(int id, uint8_t state) {
+    if (id < 0) return;
+    if (size_t(id) >= deferred_.size()) {
+        if (state == NOT_DEFERRED) return;
+        deferred_.resize(size_t(id) + 1, NOT_DEFERRED);
+    }
+    uint8_t& slot = deferred_[size_t(id)];
+    if (slot == NOT_DEFERRED && state != NOT_DEFERRED) ++deferredCount_;
+    if (slot != NOT_DEFERRED && state == NOT_DEFERRED) --deferredCount_;
+    slot = state;
+}
+
+bool ResourceMgr::takeLoadedOnDemand(int id) {
+    if (deferState(id) != LOADED_ON_DEMAND) return false;
+    setDeferState(id, NOT_DEFERRED);
+    return hasResource(id);
+}
+
+void ResourceMgr::deferPack(const int* ids) {
+    if (!ids) return;
+    std::lock_guard<std::recursive_mutex> lock(resource_mgr::mutex);
+    for (const int* p = ids; *p != -1; ++p)
+        if (idInTable(*p) && !hasResource(*p)) setDeferState(*p, DEFERRED);
+}
+
+void ResourceMgr::loadPackExceptDeferred(const int* ids) {
+    if (!ids) return;
+    std::lock_guard<std::recursive_mutex> lock(resource_mgr::mutex);
+    for (const int* p = ids; *p != -1; ++p)
+        if (!hasResource(*p) && deferState(*p) != DEFERRED) addResourceToLoadQueue(*p);
+}
+
+bool ResourceMgr::isDeferred(int id) {
+    std::lock_guard<std::recursive_mutex> lock(resource_mgr::mutex);
+    return deferState(id) == DEFERRED;
+}
 
 int ResourceMgr::getResourceID(LObject* resource) {
     if (!resource) return -1;
@@ -347,6 +393,10 @@ LObject* ResourceMgr::loadResource(int id, bool uploadNow) {
     }
     // Only ids of the table get a slot; the slot keeps even a null result.
     if (idInTable(id)) resources_->setObjectAt(result, id);
+    if (deferredCount_.load() != 0) {
+        std::lock_guard<std::recursive_mutex> lock(resource_mgr::mutex);
+        if (deferState(id) == DEFERRED) setDeferState(id, NOT_DEFERRED);
+    }
     return result;
 }
 

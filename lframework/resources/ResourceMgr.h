@@ -98,6 +98,15 @@ public:
     virtual void freeResource(int id);
     // Queues each id of the list ended by -1 that is not loaded.
     virtual void loadPack(const int* ids);
+    // Puts off each id of the list ended by -1 that is not loaded: a later
+    // loadPack queues it as usual, and a getResource of it before it is
+    // loaded loads it at once on the calling thread, so that nothing built
+    // early finds it missing.
+    void deferPack(const int* ids);
+    // Queues each id of the list ended by -1 that is neither loaded nor
+    // put off.
+    void loadPackExceptDeferred(const int* ids);
+    bool isDeferred(int id);
     // Frees each id of the list ended by -1, from the last to the first.
     virtual void freePack(const int* ids);
 
@@ -210,4 +219,15 @@ private:
     LoadFailure failure_;
     // Counts load runs (initLoading); a loader thread serves one run.
     std::atomic<unsigned> runGeneration_{0};
+    // By id, under the mutex: put off (DEFERRED), or loaded at a
+    // getResource while put off (LOADED_ON_DEMAND: the run that queued it
+    // skips it). deferredCount_ counts both, for getResource's quick way out.
+    enum : uint8_t { NOT_DEFERRED = 0, DEFERRED = 1, LOADED_ON_DEMAND = 2 };
+    std::vector<uint8_t> deferred_;
+    std::atomic<int> deferredCount_{0};
+    uint8_t deferState(int id) const { return id >= 0 && size_t(id) < deferred_.size() ? deferred_[size_t(id)] : 0; }
+    void setDeferState(int id, uint8_t state);
+    // A queued id loaded on demand meanwhile: counted as loaded, not loaded
+    // again (under the mutex).
+    bool takeLoadedOnDemand(int id);
 };

@@ -15,6 +15,7 @@
 #include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/PurchaseManager.h"
 #include "classes/helpers/ad/AdsParameters.h"
+#include "classes/menu/MenuView.h"
 #include "core/ApplicationFacade.h"
 #include "resources/ResourceMgr.h"
 #include "gfx/GLFrame.h"
@@ -74,27 +75,43 @@ TEST_F(ProgramTest, TheStartUpScreenIsDrawnOnTheFirstFrameAndStartsTheManagersOn
     EXPECT_EQ(config->getDelegates(), order);
 }
 
-// The menu takes input before the game's packs are loaded; they load on
-// the loader thread afterwards while the menu stays up, and opening a box
-// then queues none of them again (only what is missing, if anything).
+// The menu takes input before the game's packs and the common and menu
+// resources the first menu does not show are loaded; they load on the
+// loader thread afterwards while the menu stays up, and opening a box then
+// queues none of them again (only what is missing, if anything).
 TEST_F(ProgramTest, TheMenuTakesInputBeforeTheGamePacksWhichLoadAfterwards) {
     ResourceMgr* res = app()->getResourceMgr();
     int last = -1;
     for (const int* id = PACK_GAME; *id >= 0; ++id) last = *id;
+    std::set<int> later;
+    for (const int* id = MenuView::laterResources(); *id >= 0; ++id) later.insert(*id);
     // Looked at after every frame before the one in which the menu takes
     // input: from that frame on the loader thread may already be loading
     // the game's packs, as fast as the machine lets it.
     bool gamePackInBeforeMenu = false;
+    std::set<int> laterInBeforeMenu;
     ASSERT_TRUE(runUntil([&] {
         const bool menu = root()->activeViewId() == RootView::VIEW_MENU && !root()->transitionInProgress();
         if (!menu && res->hasResource(last)) gamePackInBeforeMenu = true;
+        if (!menu)
+            for (int id : later)
+                if (res->hasResource(id)) laterInBeforeMenu.insert(id);
         return menu;
     }));
-    EXPECT_TRUE(res->hasResource(RES_IMG_MENU_MAIN));
     EXPECT_FALSE(gamePackInBeforeMenu) << "the game pack's last resource is in before the menu takes input";
+    EXPECT_TRUE(laterInBeforeMenu.empty()) << "put off, yet in before the menu takes input: " << *laterInBeforeMenu.begin();
+    // The menu's own are all in when it takes input.
+    for (const int* pack : {PACK_COMMON, PACK_MENU}) {
+        for (const int* id = pack; *id >= 0; ++id) {
+            if (!later.count(*id)) {
+                EXPECT_TRUE(res->hasResource(*id)) << *id;
+            }
+        }
+    }
 
     ASSERT_TRUE(runUntil([&] { return res->isAllLoaded(); }));
     for (const int* id = PACK_GAME; *id >= 0; ++id) EXPECT_TRUE(res->hasResource(*id)) << *id;
+    for (int id : later) EXPECT_TRUE(res->hasResource(id)) << id;
     EXPECT_EQ(root()->activeViewId(), RootView::VIEW_MENU);
 
     // Box 1 as the menu opens it: the loading screen's run has at most the

@@ -132,6 +132,22 @@ void MenuView::enqueueRequiredResources() {
     if (ResourceMgr* res = ResourceMgr::current()) res->loadPack(requiredPacks());
 }
 
+const int* MenuView::laterResources() {
+    static const int ids[] = {RES_IMG_SCREEN,          RES_IMG_COMMON_POPUP,      RES_IMG_COMMON_CANDIES,
+                              RES_IMG_COMMON_BACK_ELEMENTS, RES_IMG_COMMON_NATIVE_AD, RES_IMG_COMMON_BANNER_BAR,
+                              RES_IMG_COMMON_PARTICLES, RES_IMG_PROCESSING,        RES_SND_MENU_BOX_OPENED,
+                              -1};
+    return ids;
+}
+
+void MenuView::enqueueLaunchResources() {
+    ResourceMgr* res = ResourceMgr::current();
+    if (!res) return;
+    res->deferPack(laterResources());
+    res->loadPackExceptDeferred(PACK_COMMON);
+    res->loadPackExceptDeferred(requiredPacks());
+}
+
 void MenuView::freeRequiredResources() {
     if (ResourceMgr* res = ResourceMgr::current()) res->freePack(requiredPacks());
 }

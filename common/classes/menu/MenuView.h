@@ -85,6 +85,13 @@ public:
     // The packs the menu needs.
     static const int* requiredPacks();
     static void enqueueRequiredResources();
+    // Of the common pack and the menu's, what the first menu of a launch
+    // does not show (popups, the game's shared pictures, the box-opened
+    // fanfare): loaded once the menu takes input, ended by -1.
+    static const int* laterResources();
+    // The launch's run: the common pack and the menu's, the later
+    // resources put off.
+    static void enqueueLaunchResources();
     static void freeRequiredResources();
 
     // Rebuilds the coin count and refreshes every card.

@@ -316,6 +316,57 @@ TEST_F(ResourceMgrTest, PacksQueueOnlyWhatIsMissingAndFreeInReverse) {
     mgr->freeResource(kTableCount + 3);  // outside the table: nothing
 }
 
+// A launch puts off what its first screen does not show: a later run loads
+// it, and a resource wanted before that run came to it loads at once and is
+// not loaded (nor replaced) again by the run that queued it.
+TEST_F(ResourceMgrTest, PutOffResourcesLoadInALaterRunOrWhenWanted) {
+    std::vector<int> freed;
+    mgr->probes = true;
+    mgr->freed = &freed;
+    const int pack[] = {0, 1, 2, 3, -1};
+    const int later[] = {2, 3, 4, -1};
+    mgr->deferPack(later);
+    mgr->initLoading();
+    mgr->loadPackExceptDeferred(pack);
+    EXPECT_EQ(mgr->getQueuedCount(), 2);
+    mgr->loadImmediately(false);
+    for (int id : {0, 1}) EXPECT_TRUE(mgr->hasResource(id)) << id;
+    for (int id : {2, 3, 4}) {
+        EXPECT_FALSE(mgr->hasResource(id)) << id;
+        EXPECT_TRUE(mgr->isDeferred(id)) << id;
+    }
+
+    // Wanted early: loaded on the spot.
+    LObject* three = mgr->getResource(3);
+    ASSERT_NE(three, nullptr);
+    EXPECT_FALSE(mgr->isDeferred(3));
+
+    // The later run loads what is still missing.
+    mgr->initLoading();
+    mgr->delegate = &rec;
+    mgr->loadPack(pack);
+    EXPECT_EQ(mgr->getQueuedCount(), 1);
+    // Queued, then wanted before the run reaches it.
+    const int justFour[] = {4, -1};
+    mgr->loadPack(justFour);
+    EXPECT_EQ(mgr->getQueuedCount(), 2);
+    LObject* four = mgr->getResource(4);
+    ASSERT_NE(four, nullptr);
+    mgr->loadImmediately(false);
+    EXPECT_EQ(rec.loaded, (std::vector<int>{2, 4}));
+    EXPECT_TRUE(mgr->isAllLoaded());
+    EXPECT_EQ(mgr->getResource(4), four);
+    EXPECT_EQ(mgr->getResource(3), three);
+    LAutoReleasePool::instance()->performAutorelease();
+    EXPECT_TRUE(freed.empty());  // nothing loaded twice
+    for (int id : {2, 3, 4}) EXPECT_FALSE(mgr->isDeferred(id)) << id;
+    // Each was made once: freeing them frees five objects.
+    mgr->freePack(pack);
+    mgr->freeResource(4);
+    std::sort(freed.begin(), freed.end());
+    EXPECT_EQ(freed, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
 TEST_F(ResourceMgrTest, StringIdsAddressTheStringsResource) {
     lftest::writeFile(bundle + "/strings.xml",
                       "<strings locales='en'><e><en>zero</en></e><e><en>one</en></e><e><en>two</en></e>"

@@ -91,7 +91,9 @@ void GameView::enqueueRequiredResources(Box* box) {
     ResourceMgr* res = ResourceMgr::current();
     if (!res) return;
     // What is loaded already (loaded in the background while the menu was
-    // up) is not loaded again.
+    // up) is not loaded again; the common pictures the launch put off come
+    // first when the background run did not get to them.
+    res->loadPack(PACK_COMMON);
     res->loadPack(PACK_GAME);
     if (box && box->getPackGameId()) res->loadPack(box->getPackGameId());
 }

@@ -5,6 +5,9 @@
 # null device.
 if(TARGET lf_game)
   lf_add_test_exe(lf_game_tests LIBS lf_game DIRS common)
+  # The three players' table plays 360 runs of up to ten game minutes: about
+  # a minute and a half on an idle machine, several on a busy one.
+  lf_test_timeout(lf_game_tests TuningTest.TheThreePlayersTable 1800)
 endif()
 
 # lf_add_bundle_gl_test(name DIR dir [SOURCES files]):

@@ -21,7 +21,7 @@ std::ostream& operator<<(std::ostream& os, const Rgba& c) {
 namespace {
 
 // The process's surface, shared with a shell or an application test in the
-// same process and never torn down (see GLSurface.h).
+// same process and ended only at exit (see GLSurface.h).
 struct Context {
     LF::Linux::GLSurface surface;
     std::string error;

@@ -1,8 +1,12 @@
 #include "gfx/linux/GLSurface.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
+#include <set>
+#include <string>
 
 namespace LF::Linux {
 
@@ -15,19 +19,45 @@ bool fail(std::string* error, const char* what) {
     return false;
 }
 
-// The context lives until the process ends. It is deleted by an exit handler registered after
-// the sanitizer runtime's, so the driver's rasteriser threads are joined before a leak check
-// walks the threads at exit (walking them while they still ran has crashed that check). The
-// window and the driver stay loaded: unloading the driver would hide where its own allocations
-// come from.
-void releaseAtExit() {
-    if (!gSurface.context) return;
-    SDL_GL_MakeCurrent(gSurface.window, nullptr);
-    SDL_GL_DeleteContext(gSurface.context);
-    gSurface.context = nullptr;
+using LibrarySet = std::set<std::string>;
+
+// The paths of the shared libraries mapped in the process now.
+LibrarySet loadedLibraries() {
+    LibrarySet out;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && info->dlpi_name[0]) static_cast<LibrarySet*>(data)->insert(info->dlpi_name);
+            return 0;
+        },
+        &out);
+    return out;
+}
+
+// Keeps every library that making the context loaded (the GL driver and
+// what it uses) mapped until the process ends, even after the driver is
+// shut down. The driver keeps a few blocks of its own for the process in
+// its globals; unmapped, those globals would no longer be seen and the
+// blocks would look lost to a leak check, with no library to name them by.
+void pinLibrariesLoadedSince(const LibrarySet& before) {
+    for (const std::string& path : loadedLibraries()) {
+        if (before.count(path)) continue;
+        // RTLD_NOLOAD: only an already mapped library, whose count goes up
+        // by one, never down again (RTLD_NODELETE).
+        dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
 }
 
 }  // namespace
+
+void releaseProcessGLSurface() {
+    if (!gSurface.window) return;
+    SDL_GL_MakeCurrent(gSurface.window, nullptr);
+    SDL_GL_DeleteContext(gSurface.context);
+    // The last GL window gone, SDL unloads its GL library, which ends the
+    // EGL display and with it the driver's threads.
+    SDL_DestroyWindow(gSurface.window);
+    gSurface = GLSurface{};
+}
 
 bool processGLSurface(const GLSurfaceRequest& request, GLSurface* out, std::string* error) {
     if (!gSurface.window) {
@@ -42,6 +72,7 @@ bool processGLSurface(const GLSurfaceRequest& request, GLSurface* out, std::stri
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, request.depthBits);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, request.stencilBits);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        const LibrarySet before = loadedLibraries();
         SDL_Window* window = SDL_CreateWindow(request.title ? request.title : "", SDL_WINDOWPOS_CENTERED,
                                               SDL_WINDOWPOS_CENTERED, request.width, request.height,
                                               SDL_WINDOW_OPENGL | request.windowFlags);
@@ -52,9 +83,13 @@ bool processGLSurface(const GLSurfaceRequest& request, GLSurface* out, std::stri
             SDL_DestroyWindow(window);
             return false;
         }
+        pinLibrariesLoadedSince(before);
         gSurface.window = window;
         gSurface.context = context;
-        static const bool releaseRegistered = std::atexit(releaseAtExit) == 0;
+        // An exit handler registered after the sanitizer runtime's runs
+        // before its leak check: the driver's threads are over by then
+        // (a check that walked them while they still ran has crashed).
+        static const bool releaseRegistered = std::atexit(releaseProcessGLSurface) == 0;
         (void)releaseRegistered;
     }
     if (out) *out = gSurface;

@@ -1,10 +1,10 @@
 #pragma once
 // The process's window and OpenGL ES 2.0 context, over SDL2.
 //
-// Made by the first call and kept until the process exits: destroying a
-// context does not give back everything the GL driver allocated for it, and
-// unloading the driver loses track of the rest (the leak checker then
-// reports it, or trips over the driver loaded a second time). Everything in
+// Made by the first call and kept until the process exits, when an exit
+// handler ends it (releaseProcessGLSurface) together with the GL driver's
+// threads. The libraries the driver loaded stay mapped to the end: the
+// driver keeps some blocks for the process in their globals. Everything in
 // a process that draws (the shell, the headless GL test fixture, tests of
 // the application) shares this one surface.
 
@@ -37,5 +37,10 @@ struct GLSurface {
 // not made current. On failure nothing is kept (a later call tries again)
 // and error, when given, says why.
 bool processGLSurface(const GLSurfaceRequest& request, GLSurface* out, std::string* error = nullptr);
+
+// Deletes the context and the window; SDL then unloads its GL library and
+// the driver ends its threads. Run by an exit handler that the first
+// processGLSurface registers; a later processGLSurface makes a new surface.
+void releaseProcessGLSurface();
 
 }  // namespace LF::Linux

@@ -39,8 +39,6 @@
 #include "gfx/Texture2D.h"
 #endif
 
-LF::Application* LF::Application::create() { return new LTApplication; }
-
 namespace {
 
 double now() {
@@ -106,6 +104,7 @@ int main(int argc, char** argv) {
 
     prepareApplicationFacade();
     LF::InputManager::setPlatformFactory(&LF::Linux::PlatformInputManager::make);
+    LF::Application::setFactory([]() -> LF::Application* { return new LTApplication; });
     LF::Linux::ShellOptions options;
     options.windowWidth = width;
     options.windowHeight = height;

@@ -38,9 +38,9 @@
 #include "shell/linux/PlatformInputManager.h"
 #include "shell/linux/Shell.h"
 
-LF::Application* LF::Application::create() { return new LTApplication; }
-
 namespace {
+
+LF::Application* makeApplication() { return new LTApplication; }
 
 std::string env(const char* name) {
     const char* v = std::getenv(name);
@@ -123,6 +123,7 @@ bool takeDataFolder() {
 
 int main(int argc, char** argv) {
     if (!takeDataFolder()) return 1;
+    LF::Application::setFactory(&makeApplication);
     prepareApplicationFacadeWithArguments(argc, argv);
     // Objects that static initialisers autoreleased live for the process.
     LAutoReleasePool::instance()->clearPool(false);

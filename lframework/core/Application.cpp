@@ -35,6 +35,7 @@ namespace LF {
 namespace {
 
 Application* applicationInstance = nullptr;
+Application::Factory applicationFactory = nullptr;
 
 // Time a frame may spend uploading pictures the loader decoded (at least
 // one picture is uploaded when any waits).
@@ -65,12 +66,14 @@ void keepMade(utility::shared<T>& slot, T* made) {
 }  // namespace
 
 Application* Application::instance() {
-    if (!applicationInstance) {
-        Application* app = create();
+    if (!applicationInstance && applicationFactory) {
+        Application* app = applicationFactory();
         LF_APP_REQUIRE(applicationInstance == app);
     }
     return applicationInstance;
 }
+
+void Application::setFactory(Factory factory) { applicationFactory = factory; }
 
 Application* Application::existingInstance() { return applicationInstance; }
 

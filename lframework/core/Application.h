@@ -5,8 +5,9 @@
 // shell asks (through the application facade), and turns lifecycle events
 // into calls on the managers and virtual hooks for the game.
 //
-// The game supplies LF::Application::create() and a subclass overriding the
-// hooks. The managers come from the create* factories; a factory may return
+// The program registers a factory of its application object (setFactory)
+// and supplies a subclass overriding the hooks; the framework itself never
+// names the program's class. The managers come from the create* factories; a factory may return
 // null (a failed init), and every use of a manager tolerates its absence.
 
 #include <memory>
@@ -30,10 +31,14 @@ class RootViewProxy;
 
 class Application {
 public:
-    // The registered instance; creates it through create() when there is none.
+    // Constructs one object of the program's application class, or null.
+    using Factory = Application* (*)();
+
+    // The registered instance; when there is none, makes it with the
+    // registered factory (null when no factory is registered).
     static Application* instance();
-    // Supplied by the game: constructs one object of its application class.
-    static Application* create();
+    // Registered by the program before the first instance() call.
+    static void setFactory(Factory factory);
     // The registered instance or null; never creates one.
     static Application* existingInstance();
     // Deletes the registered instance, when there is one (process end).

@@ -10,8 +10,6 @@
 #include "ios/LObject.h"
 #include "support/HangTimeout.h"
 
-LF::Application* LF::Application::create() { return new LTApplication; }
-
 namespace programtest {
 
 namespace {
@@ -33,6 +31,7 @@ const bool environmentSet = [] {
 void ProgramTest::SetUp() {
     prepareApplicationFacade();
     LF::InputManager::setPlatformFactory(&LF::Linux::PlatformInputManager::make);
+    LF::Application::setFactory([]() -> LF::Application* { return new LTApplication; });
     LF::Linux::ShellOptions options;
     options.windowWidth = 320;
     options.windowHeight = 480;

@@ -54,8 +54,6 @@
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/Popup.h"
 
-LF::Application* LF::Application::create() { return new LTApplication; }
-
 namespace {
 
 constexpr int kWidth = 320;
@@ -316,6 +314,7 @@ int main(int argc, char** argv) {
     prepareApplicationFacade();
     LAutoReleasePool::instance()->clearPool(false);
     LF::InputManager::setPlatformFactory(&LF::Linux::PlatformInputManager::make);
+    LF::Application::setFactory([]() -> LF::Application* { return new LTApplication; });
     // A link the player opens starts no browser while recording; the
     // replay has its own stand-in opener.
     LNative::linux_impl::setSpawnFunction([](const char*, char* const*) { return pid_t(1); });

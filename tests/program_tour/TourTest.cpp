@@ -55,8 +55,6 @@
 #include "visual/widgets/Button.h"
 #include "visual/widgets/LButton.h"
 
-LF::Application* LF::Application::create() { return new LTApplication; }
-
 namespace {
 
 struct Size {
@@ -83,6 +81,7 @@ protected:
         prepareApplicationFacade();
         LAutoReleasePool::instance()->clearPool(false);
         LF::InputManager::setPlatformFactory(&LF::Linux::PlatformInputManager::make);
+        LF::Application::setFactory([]() -> LF::Application* { return new LTApplication; });
         auto manager = std::make_shared<LF::Autotest::TestManager>(LF::Autotest::TestManager::MODE_RECORD);
         LF::Autotest::startTestMode(manager);
     }

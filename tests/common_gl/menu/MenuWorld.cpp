@@ -6,7 +6,6 @@
 #include "classes/helpers/GameInfo.h"
 #include "common/support/ButtonSearch.h"
 #include "common/support/GameTestSupport.h"
-#include "core/Application.h"
 #include "core/linux/PngWriter.h"
 #include "prefs/linux/PreferencesFile.h"
 #include "helpers/cloud/CloudStorage.h"
@@ -15,9 +14,6 @@
 #include "native/MainQueue.h"
 #include "res_gen/Resources.h"
 #include "support/TestDirs.h"
-
-// These tests run without an application object.
-LF::Application* LF::Application::create() { return nullptr; }
 
 namespace menutest {
 

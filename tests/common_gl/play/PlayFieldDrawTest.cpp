@@ -26,16 +26,12 @@
 #include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/GameInfo.h"
 #include "common/support/PlayBot.h"
-#include "core/Application.h"
 #include "core/linux/PngWriter.h"
 #include "prefs/linux/PreferencesFile.h"
 #include "math/LRandom.h"
 #include "res_gen/Resources.h"
 #include "support/TestDirs.h"
 #include "support_gl/GLTestSupport.h"
-
-// These tests run without an application object.
-LF::Application* LF::Application::create() { return nullptr; }
 
 namespace {
 

@@ -147,7 +147,10 @@ void script(LF::ApplicationFacade& f) {
 
 class AutotestRecordPlay : public testing::Test {
 protected:
-    void SetUp() override { reset(); }
+    void SetUp() override {
+        reset();
+        LF::Application::setFactory([]() -> LF::Application* { return new ReportingApplication; });
+    }
     void TearDown() override { reset(); }
 
     static void reset() {
@@ -210,8 +213,6 @@ std::string describe(const Proto::Control& c) {
 }
 
 }  // namespace
-
-LF::Application* LF::Application::create() { return new ReportingApplication; }
 
 TEST_F(AutotestRecordPlay, RecordsInputsAndEventsInArrivalOrder) {
     std::string bytes = recordSession();

@@ -217,7 +217,15 @@ bool RecordingElement::processButtonDown(L_BASE_BUTTON_EVENT event) {
 
 }  // namespace apptest
 
-LF::Application* LF::Application::create() {
+namespace {
+
+LF::Application* makeApplication() {
     if (apptest::applicationFactory) return apptest::applicationFactory();
     return new apptest::TestApplication;
 }
+
+// Registered as the process starts: every application test makes its
+// application through applicationFactory.
+[[maybe_unused]] const bool factoryRegistered = (LF::Application::setFactory(&makeApplication), true);
+
+}  // namespace

@@ -84,7 +84,7 @@ public:
     bool customDraw() override;
 };
 
-// Which application LF::Application::create() makes; TestApplication when
+// Which application LF::Application::instance() makes; TestApplication when
 // empty.
 extern std::function<LF::Application*()> applicationFactory;
 

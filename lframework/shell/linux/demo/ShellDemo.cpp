@@ -33,6 +33,7 @@ public:
 
 }  // namespace
 
-LF::Application* LF::Application::create() { return new DemoApplication; }
-
-int main(int argc, char** argv) { return LF::Linux::runMain(argc, argv); }
+int main(int argc, char** argv) {
+    LF::Application::setFactory([]() -> LF::Application* { return new DemoApplication; });
+    return LF::Linux::runMain(argc, argv);
+}

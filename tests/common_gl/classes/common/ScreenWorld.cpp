@@ -2,7 +2,6 @@
 
 #include "classes/game/views/EndScreenParts.h"
 #include "classes/helpers/GameInfo.h"
-#include "core/Application.h"
 #include "prefs/linux/PreferencesFile.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/Texture2D.h"
@@ -11,9 +10,6 @@
 #include "support/TestDirs.h"
 #include "visual/Timeline.h"
 #include "visual/images/FlashAnimation.h"
-
-// These tests run without an application object.
-LF::Application* LF::Application::create() { return nullptr; }
 
 namespace screentest {
 

@@ -146,6 +146,7 @@ bool GameRun::start(std::string* why) {
     }
     LF::ApplicationFacade::activeFacade_ = std::make_shared<RunFacade>();
     LF::InputManager::setPlatformFactory(&LF::Linux::PlatformInputManager::make);
+    LF::Application::setFactory([]() -> LF::Application* { return new RunApp; });
     LF::Linux::ShellOptions so;
     so.windowWidth = options_.width;
     so.windowHeight = options_.height;
@@ -276,5 +277,3 @@ RunRoot* GameRun::root() const {
 }
 
 }  // namespace gamerun
-
-LF::Application* LF::Application::create() { return new gamerun::RunApp; }

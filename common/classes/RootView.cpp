@@ -101,9 +101,12 @@ void RootView::dealloc() {
     if (banners->delegate == this) banners->delegate = nullptr;
     WyvAchievementNotificationView::setHostSource(nullptr);
     AlertPopups::instance().reset();
-    // The services go before the screens do.
+    // The services go before the screens do. The game state's current box
+    // is one of the box manager's: it must not outlive them (a later
+    // application in the process would read a freed box).
     viewParameters_ = nullptr;
     purchaseManager_ = nullptr;
+    GameInfo::setCurrentBox(nullptr);
     boxManager_ = nullptr;
     configManager_ = nullptr;
     View::dealloc();

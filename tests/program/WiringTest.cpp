@@ -10,6 +10,7 @@
 #include "ProgramSupport.h"
 #include "classes/helpers/Box.h"
 #include "classes/helpers/BoxManager.h"
+#include "classes/helpers/GameInfo.h"
 #include "classes/helpers/LeaderboardManager.h"
 #include "classes/helpers/PurchaseManager.h"
 #include "classes/helpers/WyvAchievements.h"
@@ -237,4 +238,24 @@ TEST_F(ProgramTest, APromotionLinkOfARefusedSchemeShowsTheBrowserAlertOnceAndSta
         }
     }
     LNative::linux_impl::setSpawnFunction({});
+}
+
+// The game state's current box belongs to the application's box manager:
+// when the application ends it is let go, and a second application in the
+// same process starts, reaches its menu and preloads the game's packs
+// there without reading the first one's boxes.
+TEST_F(ProgramTest, ASecondApplicationStartsAfterAGameOfTheFirst) {
+    ASSERT_TRUE(runUntilMenu());
+    root()->getMenuView()->onBoxButtonPressed(BOX_ID_FIRST);
+    ASSERT_TRUE(runUntil(
+        [&] { return root()->activeViewId() == RootView::VIEW_GAME && !root()->transitionInProgress(); }));
+    ASSERT_NE(GameInfo::getCurrentBox(), nullptr);
+    shell->finish();
+    shell.reset();
+    EXPECT_EQ(GameInfo::getCurrentBox(), nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
+    ASSERT_TRUE(runUntilMenu());
+    for (int i = 0; i < 60; ++i) frame();
+    EXPECT_EQ(root()->activeViewId(), RootView::VIEW_MENU);
 }

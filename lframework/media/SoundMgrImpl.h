@@ -79,6 +79,9 @@ private:
     bool validIndex(int index) const { return sources_ && index >= 0 && index < MAX_SOUND_SOURCES; }
     // The loaded sound of id (null when absent or of another class).
     static OALSound* soundFor(int id);
+    // The resource type of id when the mixer can play or stop sounds now
+    // (not suspended, a device, a resource manager), else -1.
+    int activeEntryType(int id) const;
     // Attaches buffer, looping and gain, then plays the source.
     void startSource(int index, unsigned buffer, bool looping, float volume);
 

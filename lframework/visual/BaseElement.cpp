@@ -231,13 +231,17 @@ void BaseElement::draw() {
     postDraw();
 }
 
-void BaseElement::postDraw() {
-    if (!passTransformationsToChildren) restoreTransformations(this);
-    if (!passColorToChildren) lGLBatch.popColor();
+void BaseElement::drawChildren() {
     for (int i = 0; children && i <= children->lastIndex(); ++i) {
         BaseElement* c = children->objectAtIndex(i);
         if (c && c->visible) c->draw();
     }
+}
+
+void BaseElement::postDraw() {
+    if (!passTransformationsToChildren) restoreTransformations(this);
+    if (!passColorToChildren) lGLBatch.popColor();
+    drawChildren();
     if (passTransformationsToChildren) restoreTransformations(this);
     if (passColorToChildren) lGLBatch.popColor();
     if (blendMode != BLEND_KEEP) {

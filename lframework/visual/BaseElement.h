@@ -65,6 +65,8 @@ public:
     virtual void preDraw();
     void draw() override;
     virtual void postDraw();
+    // Draws the visible children, first added first (postDraw's middle).
+    virtual void drawChildren();
     void update(float dt) override;
 
     virtual BaseElement* getChildWithName(const LString* name);

@@ -145,11 +145,14 @@ OALSound* SoundMgrImpl::soundFor(int id) {
     return dynamic_cast<OALSound*>(rm->getResource(id));
 }
 
-void SoundMgrImpl::play(int id, int loops, float volume) {
-    if (suspended_ || unavailable_) return;
+int SoundMgrImpl::activeEntryType(int id) const {
+    if (suspended_ || unavailable_) return -1;
     ResourceMgr* rm = ResourceMgr::current();
-    if (!rm) return;
-    const int type = rm->getResourceEntry(id, RESOLUTION_ANY).type;
+    return rm ? rm->getResourceEntry(id, RESOLUTION_ANY).type : -1;
+}
+
+void SoundMgrImpl::play(int id, int loops, float volume) {
+    const int type = activeEntryType(id);
     if (type == RES_TYPE_SOUND || type == RES_TYPE_SOUND_3) {
         OALSound* sound = soundFor(id);
         if (!sound) return;
@@ -276,10 +279,7 @@ void SoundMgrImpl::stopChannel(int index) {
 }
 
 void SoundMgrImpl::stop(int id, int count) {
-    if (suspended_ || unavailable_) return;
-    ResourceMgr* rm = ResourceMgr::current();
-    if (!rm) return;
-    const int type = rm->getResourceEntry(id, RESOLUTION_ANY).type;
+    const int type = activeEntryType(id);
     if (type == RES_TYPE_SOUND || type == RES_TYPE_SOUND_3) {
         OALSound* sound = soundFor(id);
         if (!sound) return;

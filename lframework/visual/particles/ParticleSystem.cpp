@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "gfx/ElementBlend.h"
 #include "gfx/LGLBatch.h"
 #include "visual/images/Image.h"
 
@@ -180,19 +179,11 @@ void LEmitter::update(float dt) {
     if (time >= params.emissionTime && params.emissionTime >= 0 && !postponePending) emitting = false;
 }
 
-void LEmitter::postDraw() {
-    if (!passTransformationsToChildren) restoreTransformations(this);
-    if (!passColorToChildren) lGLBatch.popColor();
+void LEmitter::drawChildren() {
     for (int i = children ? children->lastIndex() : -1; i >= 0; --i) {
         if (!children || i > children->lastIndex()) continue;
         BaseElement* c = children->objectAtIndex(i);
         if (c && c->visible) c->draw();
-    }
-    if (passTransformationsToChildren) restoreTransformations(this);
-    if (passColorToChildren) lGLBatch.popColor();
-    if (blendMode != BLEND_KEEP) {
-        if (blendMode == BLEND_OFF) ElementBlend::enableBlending();
-        if (savedBlendMode >= 0 && savedBlendMode <= 5) ElementBlend::applyMode(savedBlendMode);
     }
 }
 

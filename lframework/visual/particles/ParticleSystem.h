@@ -69,7 +69,7 @@ public:
     void update(float dt) override;
     // Children drawn from the last added to the first: older particles over
     // newer ones.
-    void postDraw() override;
+    void drawChildren() override;
 
     bool isEmitting() const { return emitting; }
     bool isPaused() const { return paused; }

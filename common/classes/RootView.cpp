@@ -191,8 +191,7 @@ void RootView::loadView(int viewId, const LDictionary* parameters) {
         copy = LAlloc<LDictionary>();
         copy->initWithCapacity(0);
     }
-    viewParameters_ = copy;
-    copy->release();
+    viewParameters_.adopt(copy);
     if (!loadingView_) return;
     loadingView_->initLoading(viewId);
     showView(VIEW_LOADING);

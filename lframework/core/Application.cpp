@@ -55,14 +55,6 @@ T* makeInitialised() {
 
 void drainPool() { LAutoReleasePool::instance()->performAutorelease(); }
 
-// Stores an object a factory made with one reference, which the slot takes
-// over.
-template <class T>
-void keepMade(utility::shared<T>& slot, T* made) {
-    slot = made;
-    if (made) made->release();
-}
-
 }  // namespace
 
 Application* Application::instance() {
@@ -138,7 +130,7 @@ int Application::rebind() {
 
 void Application::onApplicationDidFinishLaunching(float width, float height) {
     // 1. Preferences.
-    keepMade(preferences_, createPreferences());
+    preferences_.adopt(createPreferences());
 
     // 2. Logic resolution against the surface, aspect fit.
     ScreenSizeMgr::PHYSICAL_SCREEN = Vector{width, height};
@@ -162,13 +154,13 @@ void Application::onApplicationDidFinishLaunching(float width, float height) {
     }
 
     // 5-10. Managers, in this order; each result is stored at once.
-    keepMade(resourceMgr_, createResourceManager());
+    resourceMgr_.adopt(createResourceManager());
     rootViewProxy_.reset(createRootViewProxy());
-    keepMade(rootView_, createRootView());
+    rootView_.adopt(createRootView());
     View::setApplicationRootView(rootView_.get());
-    keepMade(movieMgr_, createMovieManager());
-    keepMade(soundMgr_, createSoundManager());
-    keepMade(bannerController_, createBannerController());
+    movieMgr_.adopt(createMovieManager());
+    soundMgr_.adopt(createSoundManager());
+    bannerController_.adopt(createBannerController());
 
     // 11. The root view has no parent: activating it does nothing, but a
     // game root may react.

@@ -53,12 +53,12 @@ void RootViewProxy::setDefaultProjection() {
 void RootViewProxy::initFPSMeterWithFont(FontGeneric* font) {
     fpsText_ = nullptr;
     fpsFont_ = font;
-    Text* text = new Text;
+    utility::shared<Text> text;
+    text.adopt(new Text);
     if (text->initWithFont(font)) {
         fpsText_ = text;
         fpsText_->setPos(Vector{5.0f, 5.0f});
     }
-    text->release();  // made with one reference; fpsText_ holds it when it was made
 }
 
 void RootViewProxy::calculateFPS(float dt) {

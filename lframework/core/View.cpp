@@ -27,8 +27,7 @@ LObject* View::init() {
     // Once per process, thread-safe: the widgets' way to the front view.
     static const bool registered = (ViewHost::setFrontViewOf(&frontViewOf), true);
     (void)registered;
-    childViews_ = LAlloc<LArray<View>>();
-    childViews_->release();  // made with count 1; the member keeps the one reference
+    childViews_.adopt(LAlloc<LArray<View>>());
     if (!childViews_->init()) {
         childViews_ = nullptr;
         return nullptr;

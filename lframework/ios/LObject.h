@@ -377,6 +377,15 @@ public:
         p_ = p;
         if (old) old->release();
     }
+    // Takes over the one reference a new object comes with (from new,
+    // alloc or copy) without adding another, and releases the object held
+    // before: the handle then keeps the new object alone. Null empties the
+    // handle.
+    void adopt(T* p) {
+        T* old = p_;
+        p_ = p;
+        if (old) old->release();
+    }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }

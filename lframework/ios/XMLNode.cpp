@@ -341,8 +341,6 @@ bool XMLDocument::parseBytes(const char* bytes, size_t length) {
     if (doc.Error()) return false;
     const TiXmlElement* first = doc.RootElement();
     if (!first) return false;
-    XMLNode* root = buildNode(first);
-    root_ = root;
-    LSafeRelease(root);  // built with count 1: the member holds it now
-    return root != nullptr;
+    root_.adopt(buildNode(first));
+    return bool(root_);
 }

@@ -12,14 +12,12 @@ std::atomic<MovieMgr*> currentMovieMgr{nullptr};
 }  // namespace
 
 LObject* MovieMgr::init() {
-    iMovieMgr* p = new iMovieMgr;
-    player = p;
-    p->release();  // made with count 1; the member keeps the one reference
-    if (!p->init()) {
+    player.adopt(new iMovieMgr);
+    if (!player->init()) {
         player = nullptr;
         return nullptr;
     }
-    p->wrapper = this;
+    player->wrapper = this;
     currentMovieMgr.store(this);
     return this;
 }

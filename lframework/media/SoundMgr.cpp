@@ -25,13 +25,11 @@ LString* const PREFS_AUDIO_STATE_KEY = makeKey("AUDIO_STATE");
 LObject* SoundMgr::init() {
     currentMusic_ = -1;
     paused_ = false;
-    SoundMgrImpl* impl = new SoundMgrImpl;
-    if (!impl->init()) {
-        impl->release();
+    impl_.adopt(new SoundMgrImpl);
+    if (!impl_->init()) {
+        impl_ = nullptr;
         return nullptr;
     }
-    impl_ = impl;
-    impl->release();  // held by impl_
     loadState();
     currentSoundMgr.store(this);
     return this;

@@ -32,11 +32,10 @@ std::deque<Answer>& answerQueue() {
 }
 
 utility::shared<LString> ownedString(const char* utf8) {
-    LString* s = new LString;
-    utility::shared<LString> kept(s);
-    s->release();  // made with count 1; the handle keeps the one reference
+    utility::shared<LString> s;
+    s.adopt(new LString);
     s->initWithUtf8(utf8);
-    return kept;
+    return s;
 }
 
 }  // namespace
@@ -57,8 +56,7 @@ void AlertPresenter::fill(Kind kind, LString* title, LString* description, Syste
     message_ = description;
     delegate_ = delegate;
     if (!buttons_) {
-        buttons_ = LAlloc<LArray<LString>>();
-        buttons_->release();  // made with count 1; the member keeps the one reference
+        buttons_.adopt(LAlloc<LArray<LString>>());
         buttons_->init();
     }
     buttons_->removeAll();
@@ -138,9 +136,7 @@ bool AlertPresenter::pressButton(int index) {
     answer.button = index;
     if (kind_ == KIND_TEXT_INPUT) {
         if (text_) {
-            LString* copy = text_->copy();
-            answer.text = copy;
-            copy->release();  // a copy comes with count 1; the answer keeps the one reference
+            answer.text.adopt(text_->copy());
         } else {
             answer.text = ownedString("");
         }
@@ -175,10 +171,8 @@ bool AlertPresenter::changeText(int start, int length, LString* replacement) {
     size_t s = size_t(std::clamp<int64_t>(start, 0, int64_t(t.size())));
     size_t n = size_t(std::clamp<int64_t>(length, 0, int64_t(t.size() - s)));
     t.replace(s, n, replacement ? replacement->asUtf32() : std::u32string());
-    LString* next = new LString;
-    text_ = next;
-    next->release();  // made with count 1; the member keeps the one reference
-    next->initWithU32String(t);
+    text_.adopt(new LString);
+    text_->initWithU32String(t);
     return true;
 }
 

@@ -18,11 +18,10 @@ namespace {
 // main thread); null when out of range.
 utility::shared<LData> newDataWithBytes(const std::vector<uint8_t>& bytes) {
     if (bytes.size() > size_t(0x7fffffff)) return nullptr;
-    LData* d = LData::alloc();
-    utility::shared<LData> kept(d);
-    d->release();  // made with count 1; the handle keeps the one reference
+    utility::shared<LData> d;
+    d.adopt(LData::alloc());
     if (!d->initWithBytes(bytes.data(), int(bytes.size()))) return nullptr;
-    return kept;
+    return d;
 }
 
 // Keeps the loader alive for its request; let go when the completion has
@@ -261,12 +260,11 @@ XMLDomLoader::XmlWork::~XmlWork() = default;
 
 void XMLDomLoader::XmlWork::prepare() {
     if (!parse || statusCode != 200 || !data) return;
-    XMLDocument* doc = new XMLDocument;
-    utility::shared<XMLDocument> kept(doc);
-    doc->release();  // made with count 1; the handle keeps the one reference
+    utility::shared<XMLDocument> doc;
+    doc.adopt(new XMLDocument);
     if (!doc->init()) return;
     doc->parseData(data.get());
-    parsed = std::move(kept);
+    parsed = std::move(doc);
 }
 
 void XMLDomLoader::setUpXmlWork(XmlWork& work) {
@@ -290,11 +288,10 @@ void XMLDomLoader::loaderFinished(LData* bytes, LString* address, bool ok) {
             document = work->parsed;
             root = document->root();
         } else {
-            XMLDocument* doc = new XMLDocument;
-            utility::shared<XMLDocument> kept(doc);
-            doc->release();  // made with count 1; the handle keeps the one reference
+            utility::shared<XMLDocument> doc;
+            doc.adopt(new XMLDocument);
             if (doc->init()) {
-                document = std::move(kept);
+                document = std::move(doc);
                 if (bytes && document->parseData(bytes)) root = document->root();
             }
         }

@@ -6,8 +6,7 @@
 LocaleSet* LocaleSet::create() { return LCreate<LocaleSet>(); }
 
 LObject* LocaleSet::init() {
-    strings = LAlloc<LArray<LString>>();
-    strings->release();  // made with count 1; the member keeps the one reference
+    strings.adopt(LAlloc<LArray<LString>>());
     if (!strings->init()) return nullptr;
     return this;
 }
@@ -23,8 +22,7 @@ LString* LocaleSet::stringAt(int index) const {
 
 Strings* Strings::initWithXML(XMLNode* root) {
     if (!root) return nullptr;
-    locales = LAlloc<LDictionary>();
-    locales->release();  // made with count 1; the member keeps the one reference
+    locales.adopt(LAlloc<LDictionary>());
     if (!locales->init()) return nullptr;
     parseXML(root);
     return this;

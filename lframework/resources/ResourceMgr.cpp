@@ -53,10 +53,8 @@ LObject* ResourceMgr::init() {
     resolution_ = 1;
     fallbacks_.clear();
     normalScales_.fill(1.0f);
-    LObject* factory = newElementFactory();
-    if (!factory) return nullptr;
-    elementFactory_ = factory;
-    factory->release();
+    elementFactory_.adopt(newElementFactory());
+    if (!elementFactory_) return nullptr;
     loaderState_ = std::make_shared<LoaderState>();
     resource_mgr::valid = true;
     gCurrent = this;

@@ -17,18 +17,10 @@ bool Action::perform() {
     return target->handleAction(data.get());
 }
 
-namespace {
-// Hands a new data object (owned by the caller) to the action.
-void giveData(Action* action, ActionData* fresh) {
-    action->data = fresh;
-    fresh->release();
-}
-}  // namespace
-
 Action* createAction(BaseElement* target, BaseAction code, float a, float b, float c, float d) {
     Action* action = LAlloc<Action>();
     action->target = target;
-    giveData(action, ActionData::newWithParams(code, a, b, c, d));
+    action->data.adopt(ActionData::newWithParams(code, a, b, c, d));
     return LAutorelease(action);
 }
 
@@ -39,7 +31,7 @@ Action* createAction(BaseElement* target, ActionData* data, bool share) {
         if (share)
             action->data = data;
         else
-            giveData(action, ActionData::newWithParams(data->code, data->a, data->b, data->c, data->d));
+            action->data.adopt(ActionData::newWithParams(data->code, data->a, data->b, data->c, data->d));
     }
     return LAutorelease(action);
 }

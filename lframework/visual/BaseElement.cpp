@@ -357,9 +357,7 @@ void BaseElement::setEnabled(bool e) {
 bool BaseElement::isEnabled() { return visible && (touchMode & TOUCHABLE) && updateable; }
 
 void BaseElement::setName(const LString* n) {
-    LString* copy = n ? n->copy() : nullptr;
-    name = copy;
-    LSafeRelease(copy);  // the handle holds it now
+    name.adopt(n ? n->copy() : nullptr);
 }
 
 void BaseElement::setSizeToChildrenBounds() {

@@ -361,9 +361,7 @@ Track* Track::initWithTimelineTypeandMaxKeyFrames(Timeline* owner, TrackType tra
     keyFrames.reset(new (std::nothrow) KeyFrame[size_t(cap)]);
     if (!keyFrames) return nullptr;
     if (type == TRACK_ACTION) {
-        auto* lists = new LArray<LArray<Action>>;
-        actionLists = lists;
-        lists->release();  // held by actionLists alone
+        actionLists.adopt(new LArray<LArray<Action>>);
         if (!actionLists->init()) return nullptr;
     }
     return this;
@@ -488,9 +486,9 @@ void Timeline::setKeyFrameAt(KeyFrame k, int index) {
     if (k.trackType >= TRACKS_COUNT) return;
     utility::shared<Track>& t = tracks[k.trackType];
     if (!t) {
-        Track* made = LAlloc<Track>();
+        utility::shared<Track> made;
+        made.adopt(LAlloc<Track>());
         if (made->initWithTimelineTypeandMaxKeyFrames(this, TrackType(k.trackType), maxKeyFrames)) t = made;
-        made->release();  // t holds it when it was made
         if (!t) return;
     }
     t->setKeyFrameAt(k, index);

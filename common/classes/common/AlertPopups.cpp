@@ -90,11 +90,11 @@ void AlertPopups::update(BaseElement* host) {
     if (count == 0 || !host) return;
     AlertPresenter* newest = AlertPresenter::shownAlertAt(count - 1);
     if (!newest || popups_.count(newest)) return;
-    LTPopup* p = makePopup(newest);
+    utility::shared<LTPopup> p;
+    p.adopt(makePopup(newest));
     if (!p) return;
     popups_[newest] = Shown{newest, p};
-    p->release();  // the reference of alloc; the entry keeps it
-    host->addChild(p);
+    host->addChild(p.get());
     p->showPopup();
 }
 

@@ -198,7 +198,10 @@ protected:
     void forgetCharacterIf(BubbleContent* content);
 
     GameSceneDelegate* delegate_;  // not retained
-    SoundMgr* soundMgr_;
+    SoundMgr* soundMgr_;           // the application's, not retained
+    // The layers, walls, fever banner, tutorial hand and particle systems
+    // are children of the scene: the scene's child list keeps them, these
+    // members only point at them.
     WYVBaseElement* fallingLayer_;
     WYVBaseElement* bubbleLayer_;
     WYVBaseElement* burstLayer_;
@@ -207,15 +210,16 @@ protected:
     std::vector<int> contentBag_;
     std::vector<int> laneBag_;
     utility::shared<BoxParameters> boxParameters_;
+    // Parts of boxParameters_, which keeps them.
     FeverTimeParameters* feverParameters_;
     SpeedParameters* speedParameters_;
-    TiledDynamicBgr* walls_[4];
-    FlashAnimation* feverBanner_;
-    AchievementManager* achievements_;
+    TiledDynamicBgr* walls_[4];   // children
+    FlashAnimation* feverBanner_;  // a child
+    AchievementManager* achievements_;  // the process-wide instance
     std::unique_ptr<TutorialManager> tutorialManager_;
-    TutorialHand* tutorialHand_;
-    LF::ParticleSystem::LParticleSystem* ambientParticles_;
-    LF::ParticleSystem::LParticleSystem* burstParticles_;
+    TutorialHand* tutorialHand_;  // a child while the tutorial runs
+    LF::ParticleSystem::LParticleSystem* ambientParticles_;  // a child
+    LF::ParticleSystem::LParticleSystem* burstParticles_;    // a child
     bool paused_;
     bool stopped_;
     bool characterLost_;

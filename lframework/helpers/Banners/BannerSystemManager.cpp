@@ -143,10 +143,8 @@ LObject* BannerSystemManager::init() {
     systems = LDictionary::create();
     if (!systems) return nullptr;
     appList = LArray<LString>::create();
-    CustomLoader* made = CustomLoader::newLoader();
-    if (!made) return nullptr;
-    loader = made;
-    made->release();  // made with count 1; the member keeps the one reference
+    loader.adopt(CustomLoader::newLoader());
+    if (!loader) return nullptr;
     loader->xmlDelegate = this;
 
     loader->loadFile(cacheFilePath());

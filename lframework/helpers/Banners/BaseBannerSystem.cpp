@@ -6,12 +6,11 @@ namespace {
 
 // An empty banner list: room for 10, growing by 10.
 utility::shared<LArray<BaseBanner>> newBannerList() {
-    LArray<BaseBanner>* list = LAlloc<LArray<BaseBanner>>();
-    utility::shared<LArray<BaseBanner>> kept(list);
-    list->release();  // made with count 1; the handle keeps the one reference
+    utility::shared<LArray<BaseBanner>> list;
+    list.adopt(LAlloc<LArray<BaseBanner>>());
     if (!list->initWithCapacity(10)) return nullptr;
     list->setGrowthStep(10);
-    return kept;
+    return list;
 }
 
 }  // namespace

@@ -72,8 +72,7 @@ void iMovieMgr::playURL(LString* url) {
 
     isDismissed = false;
     moviePlayerOld = std::move(moviePlayer);
-    moviePlayer = player;
-    player->release();  // moviePlayer holds it
+    moviePlayer.adopt(player);
 
     if (wrapper && wrapper->soundOff && !SoundMgrImpl::isExternalAudioPlaying()) {
         appVolume = applicationMusicVolume();

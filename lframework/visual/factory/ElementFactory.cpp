@@ -127,9 +127,7 @@ ElementFactory* ElementFactory::create() { return LCreate<ElementFactory>(); }
 
 LObject* ElementFactory::init() {
     if (!LObject::init()) return nullptr;
-    auto* links = new LArray<PostLinkData>;
-    postLinks_ = links;
-    links->release();  // held by postLinks_ alone
+    postLinks_.adopt(new LArray<PostLinkData>);
     if (!postLinks_->initWithCapacity(10)) return nullptr;
     postLinks_->setGrowthStep(10);
     return this;

@@ -86,12 +86,9 @@ int FontAdapter::registerTexture(Texture2D* texture) {
     if (!texture) return -1;
     for (size_t i = 0; i < charmaps_.size(); ++i)
         if (charmaps_[i].texture.get() == texture) return int(i);
-    Image* image = new Image;
-    if (!image->initWithTexture(texture)) {
-        image->release();
-        return -1;
-    }
+    utility::shared<Image> image;
+    image.adopt(new Image);
+    if (!image->initWithTexture(texture)) return -1;
     charmaps_.push_back(Charmap{image, texture});
-    image->release();  // the charmap holds it now
     return int(charmaps_.size()) - 1;
 }

@@ -217,9 +217,9 @@ void FontTTF::openFace() {
     LString* name = nullptr;
     if (ResourceSource* mgr = ResourceSource::current()) name = mgr->getPathFromResourceID(resourceId_);
     size_ = size_ * scale_;
-    FTFont* f = new FTFont;
+    utility::shared<FTFont> f;
+    f.adopt(new FTFont);
     if (data && f->initWithData(name, data, size_, faceIndex_)) ftFont_ = f;
-    f->release();  // ftFont_ holds it when it opened
     if (ftFont_) {
         lineHeight_ = ftFont_->getLineHeight() / scale_;
         ascender_ = ftFont_->getAscender() / scale_;

@@ -22,9 +22,7 @@ FontTexture2D* FontTexture2D::initWithSize(int w, int h) {
     texHeight_ = (h + 1) & ~1;
     cpu_.reset(new (std::nothrow) uint8_t[size_t(texWidth_) * size_t(texHeight_) * 2]());
     if (!cpu_) return nullptr;
-    Atlas* atlas = new Atlas;
-    atlas_ = atlas;
-    atlas->release();  // atlas_ holds it
+    atlas_.adopt(new Atlas);
     if (!atlas_->initWithSize(texWidth_, texHeight_)) return nullptr;
     if (!Texture2D::initWithData(cpu_.get(), Texture2DPixelFormat::LA88, unsigned(texWidth_), unsigned(texHeight_), false,
                                  false))

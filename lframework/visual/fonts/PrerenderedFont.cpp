@@ -21,18 +21,14 @@ PrerenderedFont* PrerenderedFont::allocAndAutorelease() { return LAutorelease(ne
 PrerenderedFont* PrerenderedFont::initWithVariableSizeCharscharMapFileKerning(LString* chars, Texture2D* texture,
                                                                              LDictionary* kerning) {
     if (!texture || !FontGeneric::init()) return nullptr;
-    Image* image = new Image;
-    if (!image->initWithTexture(texture)) {
-        image->release();
+    charmap_.adopt(new Image);
+    if (!charmap_->initWithTexture(texture)) {
+        charmap_ = nullptr;
         return nullptr;
     }
-    charmap_ = image;
-    image->release();  // charmap_ holds it
     quadCount_ = texture->quadsCapacity > 0 ? texture->quadsCapacity : 0;
     height_ = texture->getQuadSize(0).y;
-    LString* copy = chars ? chars->copy() : LString::createWithUtf8("")->copy();
-    chars_ = copy;
-    LSafeRelease(copy);  // chars_ holds it
+    chars_.adopt(chars ? chars->copy() : LString::createWithUtf8("")->copy());
     // The first N code points, sorted for canDraw's binary search; a string
     // shorter than N leaves fewer.
     const std::u32string& text = chars_->asUtf32();

@@ -193,13 +193,11 @@ LParticleSystem* LParticleSystem::create() { return LCreate<LParticleSystem>(); 
 
 LObject* LParticleSystem::init() {
     if (!BaseElement::init()) return nullptr;
-    LArray<LEmitter>* list = LAlloc<LArray<LEmitter>>();
-    if (!list->initWithCapacity(10)) {
-        list->release();
+    emitters.adopt(LAlloc<LArray<LEmitter>>());
+    if (!emitters->initWithCapacity(10)) {
+        emitters = nullptr;
         return nullptr;
     }
-    emitters = list;
-    list->release();
     return this;
 }
 

@@ -190,6 +190,33 @@ TEST_F(ObjectModel, SharedHandle) {
     EXPECT_EQ(deaths, 1);
 }
 
+TEST_F(ObjectModel, AdoptTakesOverTheNewObjectsOneReference) {
+    int deaths = 0;
+    Probe* first = Probe::make(&deaths);
+    Probe* second = Probe::make(&deaths);
+    {
+        utility::shared<Probe> h;
+        h.adopt(first);  // no second reference: the handle is the only owner
+        EXPECT_EQ(first->retainCount(), 1);
+        h.adopt(second);  // the object held before is let go
+        EXPECT_EQ(deaths, 1);
+        EXPECT_EQ(h.get(), second);
+        EXPECT_EQ(second->retainCount(), 1);
+        // Adopting the object already held, with the extra reference its
+        // caller hands over, leaves the handle its one reference.
+        second->retain();
+        h.adopt(second);
+        EXPECT_EQ(second->retainCount(), 1);
+        EXPECT_EQ(deaths, 1);
+        h.adopt(nullptr);
+        EXPECT_FALSE(h);
+        EXPECT_EQ(deaths, 2);
+        Probe* third = Probe::make(&deaths);
+        h.adopt(third);
+    }
+    EXPECT_EQ(deaths, 3);  // the handle's end releases the last one
+}
+
 TEST_F(ObjectModel, DrainReleasesObjectsAutoreleasedDuringDrain) {
     int deaths = 0;
     auto* pool = LAutoReleasePool::instance();

@@ -12,11 +12,10 @@ LString* makeName(const char* text) {
 }
 
 utility::shared<LArray<LString>> emptyList() {
-    LArray<LString>* list = new LArray<LString>;
+    utility::shared<LArray<LString>> list;
+    list.adopt(new LArray<LString>);
     list->init();
-    utility::shared<LArray<LString>> held = list;
-    list->release();
-    return held;
+    return list;
 }
 }  // namespace
 

@@ -451,10 +451,10 @@ void managerTick(LObject* context) {
 }  // namespace
 
 BannerManager::BannerManager() {
-    ManagerBox* box = new ManagerBox;
+    utility::shared<ManagerBox> box;
+    box.adopt(new ManagerBox);
     box->manager = this;
-    timer_ = LTimer::schedule(&managerTick, box, 1.0, true);
-    box->release();  // the timer keeps it
+    timer_ = LTimer::schedule(&managerTick, box.get(), 1.0, true);
     banners_[BANNER_TYPE_DIRECT] = std::make_unique<DirectBanner>(this, BANNER_TYPE_DIRECT);
     banners_[BANNER_TYPE_NATIVE] = std::make_unique<NativeBanner>(this);
     banners_[BANNER_TYPE_NETWORK] = std::make_unique<DirectBanner>(this, BANNER_TYPE_NETWORK);

@@ -60,9 +60,9 @@ void SystemFontLinux::prepare() {
         st.st_size <= kMaxFileBytes)
         data = LData::dataWithContentsOfFile(LString::createFromStdString(path_));
     if (data) {
-        FTFont* face = new FTFont;
+        utility::shared<FTFont> face;
+        face.adopt(new FTFont);
         if (face->initWithData(nullptr, data, size_ * scale_, index)) face_ = face;
-        face->release();  // face_ holds it when it opened
     }
     if (hasFace()) {
         ascender = face_->getAscender() / scale_;

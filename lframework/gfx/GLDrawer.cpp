@@ -80,7 +80,11 @@ void appendBatchQuad(const Vector* corners6, const Vector* tex6, unsigned textur
     }
 }
 
-void drawColoredTriangles(const Vector* vertices, const RGBAColor* colors, const Vector* texCoords, int count,
+// The one immediate draw of textured vertices: the given shader (null:
+// the per-vertex colour shader) with the transform in force, the texture on
+// unit 0, and per-vertex colours when there are any and the shader takes
+// its colour per vertex, else the colour in force.
+void drawTexturedVertices(const Vector* vertices, const RGBAColor* colors, const Vector* texCoords, int count,
                           unsigned textureName, unsigned mode, TexturedShader* shader);
 
 // Draws the quads the single-texture batch holds so far and empties it
@@ -111,7 +115,7 @@ void drawCollectedQuads() {
             size_t end = first + 1;
             while (end < quads && batch.quadTextures[end] == batch.quadTextures[first]) ++end;
             // Still in batch mode here, so the draw gets the projection only.
-            drawColoredTriangles(batch.positions.data() + first * 6, batch.colors.data() + first * 6,
+            drawTexturedVertices(batch.positions.data() + first * 6, batch.colors.data() + first * 6,
                                  batch.texCoords.data() + first * 6, int((end - first) * 6), batch.quadTextures[first],
                                  GL_TRIANGLES, nullptr);
             first = end;
@@ -134,26 +138,18 @@ void quadTriangles(const Vector& tl, const Vector& tr, const Vector& bl, const V
     out[5] = br;
 }
 
-void drawQuadCorners(const Quad2D& tex, const Vector& tl, const Vector& tr, const Vector& bl, const Vector& br,
-                     unsigned textureName, bool mask) {
+void drawQuadCorners(const Quad2D& tex, const Quad2D& corners, unsigned textureName, bool mask) {
     if (!batch.on && isBatchedDrawingOn()) {
         TexturedShader* shader = ColoredTexturedShader::instance(mask);
         if (!shader) return;
-        const Matrix3x3& m = *lGLBatch.getMatrix();
-        const RGBAColor c = lGLBatch.getColor();
         BatchVertex* v = quad_batch::reserveQuads(shader, textureName, 1);
-        const Vector* corners[4] = {&tl, &tr, &bl, &br};
-        const Vector* uv[4] = {&tex.tl, &tex.tr, &tex.bl, &tex.br};
-        for (int k = 0; k < 4; ++k) {
-            const Vector p = m.transformPoint(*corners[k]);
-            v[k] = BatchVertex{p.x, p.y, uv[k]->x, uv[k]->y, c.r, c.g, c.b, c.a};
-        }
+        quadVertices(*lGLBatch.getMatrix(), corners, tex, lGLBatch.getColor(), v);
         quad_batch::commitQuads(1);
         return;
     }
     Vector v[6];
     Vector t[6];
-    quadTriangles(tl, tr, bl, br, v);
+    quadTriangles(corners.tl, corners.tr, corners.bl, corners.br, v);
     quadTriangles(tex.tl, tex.tr, tex.bl, tex.br, t);
     if (batch.on) {
         appendBatchQuad(v, t, textureName);
@@ -208,34 +204,15 @@ void drawTexturedPolygonWithShader(const Vector* vertices, const Vector* texCoor
     if (!shader || shader->program() == 0 || count <= 0) return;
     // Whatever was held back is drawn first, so the order stays.
     drawCollectedQuads();
-    quad_batch::beforeImmediateDraw();
-    IdentityWhileBatching identity;
-    const Matrix3x3 transform = lGLBatch.getGLMatrix();
-    const RGBAColor color = lGLBatch.getColor();
-    shader->use();
-    attribArray(shader->positionSlot, 2, vertices);
-    attribArray(shader->texCoordSlot, 2, texCoords);
-    // The colour in force serves both kinds of textured shader: a uniform
-    // for the plain one, the constant value of the per-vertex colour
-    // attribute for those that take the colour per vertex.
-    if (shader->colorIsAttribute) {
-        if (shader->colorSlot >= 0) glVertexAttrib4f(GLuint(shader->colorSlot), color.r, color.g, color.b, color.a);
-    } else {
-        glUniform4f(shader->colorSlot, color.r, color.g, color.b, color.a);
-    }
-    glUniformMatrix3fv(shader->transformSlot, 1, GL_FALSE, transform.m);
-    bindTextureUnit0(textureName, shader->textureSlot);
-    lfDrawArrays(mode, 0, count);
-    disableAttrib(shader->positionSlot);
-    disableAttrib(shader->texCoordSlot);
+    drawTexturedVertices(vertices, nullptr, texCoords, count, textureName, mode, shader);
 }
 
 void drawGLTextureQuadAtQuad(Quad2D texCoords, Quad2D vertices, unsigned textureName, bool mask) {
-    drawQuadCorners(texCoords, vertices.tl, vertices.tr, vertices.bl, vertices.br, textureName, mask);
+    drawQuadCorners(texCoords, vertices, textureName, mask);
 }
 
 void drawGLTextureQuadAtPoly(Quad2D texCoords, const Vector* vertices, unsigned textureName, bool mask) {
-    drawQuadCorners(texCoords, vertices[0], vertices[1], vertices[2], vertices[3], textureName, mask);
+    drawQuadCorners(texCoords, Quad2D{vertices[0], vertices[1], vertices[2], vertices[3]}, textureName, mask);
 }
 
 void drawColoredTexturedPolygonWOBorder(const Vector* vertices, const RGBAColor* colors, const Vector* texCoords,
@@ -249,11 +226,11 @@ void drawColoredTexturedPolygonWOBorderWithShader(const Vector* vertices, const 
     if (!shader) shader = ColoredTexturedShader::instance();
     if (!shader || shader->program() == 0 || count <= 0) return;
     drawCollectedQuads();
-    drawColoredTriangles(vertices, colors, texCoords, count, textureName, mode, shader);
+    drawTexturedVertices(vertices, colors, texCoords, count, textureName, mode, shader);
 }
 
 namespace {
-void drawColoredTriangles(const Vector* vertices, const RGBAColor* colors, const Vector* texCoords, int count,
+void drawTexturedVertices(const Vector* vertices, const RGBAColor* colors, const Vector* texCoords, int count,
                           unsigned textureName, unsigned mode, TexturedShader* shader) {
     if (!shader) shader = ColoredTexturedShader::instance();
     if (!shader || shader->program() == 0 || count <= 0) return;
@@ -263,13 +240,18 @@ void drawColoredTriangles(const Vector* vertices, const RGBAColor* colors, const
     shader->use();
     attribArray(shader->positionSlot, 2, vertices);
     attribArray(shader->texCoordSlot, 2, texCoords);
-    const bool perVertex = shader->colorIsAttribute;
+    const bool perVertex = colors && shader->colorIsAttribute;
     if (perVertex) {
         attribArray(shader->colorSlot, 4, colors);
     } else {
-        // A shader that takes one colour gets the colour in force.
+        // The colour in force serves both kinds of textured shader: a
+        // uniform for those that take one colour, the constant value of the
+        // colour attribute for those that take it per vertex.
         const RGBAColor c = lGLBatch.getColor();
-        glUniform4f(shader->colorSlot, c.r, c.g, c.b, c.a);
+        if (!shader->colorIsAttribute)
+            glUniform4f(shader->colorSlot, c.r, c.g, c.b, c.a);
+        else if (shader->colorSlot >= 0)
+            glVertexAttrib4f(GLuint(shader->colorSlot), c.r, c.g, c.b, c.a);
     }
     glUniformMatrix3fv(shader->transformSlot, 1, GL_FALSE, transform.m);
     bindTextureUnit0(textureName, shader->textureSlot);
@@ -297,17 +279,8 @@ bool drawTexturedQuads(const Quad2D* texCoords, const Quad2D* corners, const RGB
     for (int first = 0; first < n;) {
         const int count = n - first < most ? n - first : most;
         BatchVertex* v = quad_batch::reserveQuads(batchShader, textureName, count);
-        for (int q = first; q < first + count; ++q, v += 4) {
-            const Quad2D& p = corners[q];
-            const Quad2D& t = texCoords[q];
-            const RGBAColor c = ownColors ? colors[q] : top;
-            const Vector tl = m.transformPoint(p.tl), tr = m.transformPoint(p.tr);
-            const Vector bl = m.transformPoint(p.bl), br = m.transformPoint(p.br);
-            v[0] = BatchVertex{tl.x, tl.y, t.tl.x, t.tl.y, c.r, c.g, c.b, c.a};
-            v[1] = BatchVertex{tr.x, tr.y, t.tr.x, t.tr.y, c.r, c.g, c.b, c.a};
-            v[2] = BatchVertex{bl.x, bl.y, t.bl.x, t.bl.y, c.r, c.g, c.b, c.a};
-            v[3] = BatchVertex{br.x, br.y, t.br.x, t.br.y, c.r, c.g, c.b, c.a};
-        }
+        for (int q = first; q < first + count; ++q, v += 4)
+            quadVertices(m, corners[q], texCoords[q], ownColors ? colors[q] : top, v);
         quad_batch::commitQuads(count);
         first += count;
     }

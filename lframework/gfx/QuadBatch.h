@@ -24,6 +24,8 @@
 //
 // Main thread only, with the GL context current. The header is free of GL.
 
+#include "math/Matrix3x3.h"
+
 class TexturedShader;
 
 // One vertex of a queued quad, already transformed (logic units after the
@@ -33,6 +35,19 @@ struct BatchVertex {
     float u, v;
     float r, g, b, a;
 };
+
+// The four vertices of a quad (top-left, top-right, bottom-left,
+// bottom-right): its corners transformed by m, its texture coordinates and
+// one colour.
+inline void quadVertices(const Matrix3x3& m, const Quad2D& corners, const Quad2D& uv, const RGBAColor& c,
+                         BatchVertex out[4]) {
+    const Vector tl = m.transformPoint(corners.tl), tr = m.transformPoint(corners.tr);
+    const Vector bl = m.transformPoint(corners.bl), br = m.transformPoint(corners.br);
+    out[0] = BatchVertex{tl.x, tl.y, uv.tl.x, uv.tl.y, c.r, c.g, c.b, c.a};
+    out[1] = BatchVertex{tr.x, tr.y, uv.tr.x, uv.tr.y, c.r, c.g, c.b, c.a};
+    out[2] = BatchVertex{bl.x, bl.y, uv.bl.x, uv.bl.y, c.r, c.g, c.b, c.a};
+    out[3] = BatchVertex{br.x, br.y, uv.br.x, uv.br.y, c.r, c.g, c.b, c.a};
+}
 
 // Nests; the outermost end draws what is queued and gives the GL state of
 // immediate drawing (client-side arrays) back.

@@ -11,6 +11,28 @@
 
 class FontTexture2D;
 
+// Empty room kept around each glyph bitmap in the atlas (for a shadow
+// drawn beside the glyph): set in logic units, held in texels at the
+// texture scale.
+struct GlyphMargins {
+    int offsets[4] = {0, 0, 0, 0};  // logic units: left, top, right, bottom
+    int left = 0, top = 0;           // texels before the bitmap
+    int horizontal = 0, vertical = 0;  // texels added to its width and height
+
+    void set(int l, int t, int r, int b, float scale) {
+        offsets[0] = l;
+        offsets[1] = t;
+        offsets[2] = r;
+        offsets[3] = b;
+        left = int(float(l) * scale);
+        top = int(float(t) * scale);
+        horizontal = int(float(l + r) * scale);
+        vertical = int(float(t + b) * scale);
+    }
+    // The same margins at another texture scale (once the face is open).
+    void rescale(float scale) { set(offsets[0], offsets[1], offsets[2], offsets[3], scale); }
+};
+
 class Font : public LObject {
 public:
     // One glyph: the atlas page holding it (not retained by the record), its

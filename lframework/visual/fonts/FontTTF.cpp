@@ -198,15 +198,7 @@ void FontTTF::dealloc() {
 }
 
 void FontTTF::setBitmapOffsets(int left, int top, int right, int bottom) {
-    offsets_[0] = left;
-    offsets_[1] = top;
-    offsets_[2] = right;
-    offsets_[3] = bottom;
-    const float s = faceTried_ ? scale_ : 1.0f;
-    marginLeft_ = int(float(left) * s);
-    marginTop_ = int(float(top) * s);
-    marginH_ = int(float(left + right) * s);
-    marginV_ = int(float(top + bottom) * s);
+    margins_.set(left, top, right, bottom, faceTried_ ? scale_ : 1.0f);
 }
 
 void FontTTF::openFace() {
@@ -225,7 +217,7 @@ void FontTTF::openFace() {
         ascender_ = ftFont_->getAscender() / scale_;
         descender_ = ftFont_->getDescender() / scale_;
     }
-    setBitmapOffsets(offsets_[0], offsets_[1], offsets_[2], offsets_[3]);
+    margins_.rescale(scale_);
 }
 
 FTFont* FontTTF::face() {
@@ -252,12 +244,12 @@ Font::Glyph FontTTF::getGlyphForChar(char32_t c) {
         buffer = &kEmpty;
         pitch = 1;
     }
-    const int offsetX = f->bitmapLeft - marginLeft_;
-    const int offsetY = int(scale_ * (ascender_ + extraAscender_) - float(f->bitmapTop)) - marginTop_;
+    const int offsetX = f->bitmapLeft - margins_.left;
+    const int offsetY = int(scale_ * (ascender_ + extraAscender_) - float(f->bitmapTop)) - margins_.top;
     FontTextureFactory::GlyphSlot slot =
-        FontTextureFactory::instance()->addGlyph(offsetX, offsetY, w + marginH_, rows + marginV_);
+        FontTextureFactory::instance()->addGlyph(offsetX, offsetY, w + margins_.horizontal, rows + margins_.vertical);
     if (slot.quad >= 0)
-        slot.texture->blitToRegion(slot.quad, marginLeft_, marginTop_, w, rows, buffer, (unsigned long)pitch, 0,
+        slot.texture->blitToRegion(slot.quad, margins_.left, margins_.top, w, rows, buffer, (unsigned long)pitch, 0,
                                    1.0f);
     return Glyph{slot.texture, slot.quad, f->advance / scale_};
 }

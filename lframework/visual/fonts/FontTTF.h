@@ -144,6 +144,5 @@ private:
     float size_;
     int faceIndex_;
     std::set<char32_t> excluded_;
-    int marginH_, marginV_, marginLeft_, marginTop_;  // texels
-    int offsets_[4];                                  // logic units: left, top, right, bottom
+    GlyphMargins margins_;
 };

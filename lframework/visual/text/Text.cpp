@@ -628,16 +628,7 @@ bool Text::drawCachedGlyphs() {
             const size_t first = cache.vertices.size();
             cache.vertices.resize(first + size_t(count) * 4);
             BatchVertex* v = cache.vertices.data() + first;
-            for (int q = 0; q < count; ++q, v += 4) {
-                const Quad2D& p = d->vertexQuad(q);
-                const Quad2D& uv = d->textureQuad(q);
-                const Vector tl = m.transformPoint(p.tl), tr = m.transformPoint(p.tr);
-                const Vector bl = m.transformPoint(p.bl), br = m.transformPoint(p.br);
-                v[0] = BatchVertex{tl.x, tl.y, uv.tl.x, uv.tl.y, color.r, color.g, color.b, color.a};
-                v[1] = BatchVertex{tr.x, tr.y, uv.tr.x, uv.tr.y, color.r, color.g, color.b, color.a};
-                v[2] = BatchVertex{bl.x, bl.y, uv.bl.x, uv.bl.y, color.r, color.g, color.b, color.a};
-                v[3] = BatchVertex{br.x, br.y, uv.br.x, uv.br.y, color.r, color.g, color.b, color.a};
-            }
+            for (int q = 0; q < count; ++q, v += 4) quadVertices(m, d->vertexQuad(q), d->textureQuad(q), color, v);
             cache.runs.push_back(GlyphCache::Run{d, d->getContentVersion(), count, d->getTexture()->name, batchShader,
                                                  first});
         }
@@ -708,18 +699,13 @@ bool Text::drawPicture() {
     const float left = float(cache.pictureLeft + (wholeX - cache.pictureX));
     const float bottom = float(cache.pictureBottom + (wholeY - cache.pictureY));
     const float right = left + float(cache.pictureWidth), top = bottom + float(cache.pictureHeight);
-    const Vector tl = toLogic.transformPoint(Vector{left, top}), tr = toLogic.transformPoint(Vector{right, top});
-    const Vector bl = toLogic.transformPoint(Vector{left, bottom}), br = toLogic.transformPoint(Vector{right, bottom});
     // Texture coordinates left, bottom, right, top (bottom row first, as GL
     // keeps a texture).
     float uv[4] = {0, 0, 1, 1};
     if (cache.inAtlas) PictureAtlas::textureCoordinates(cache.slot, uv);
-    const BatchVertex corners[4] = {
-        {tl.x, tl.y, uv[0], uv[3], 1, 1, 1, 1},
-        {tr.x, tr.y, uv[2], uv[3], 1, 1, 1, 1},
-        {bl.x, bl.y, uv[0], uv[1], 1, 1, 1, 1},
-        {br.x, br.y, uv[2], uv[1], 1, 1, 1, 1},
-    };
+    BatchVertex corners[4];
+    quadVertices(toLogic, Quad2D{{left, top}, {right, top}, {left, bottom}, {right, bottom}},
+                 Quad2D{{uv[0], uv[3]}, {uv[2], uv[3]}, {uv[0], uv[1]}, {uv[2], uv[1]}}, solidOpaqueRGBA, corners);
     const unsigned texture = cache.inAtlas ? PictureAtlas::textureName(cache.slot) : cache.picture.textureName();
     quad_batch::queue(quad_batch::batchShaderFor(TexturedShader::instance(false)), texture, corners);
     return true;

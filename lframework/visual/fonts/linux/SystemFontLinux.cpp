@@ -69,21 +69,13 @@ void SystemFontLinux::prepare() {
         descender = face_->getDescender() / scale_;
         lineHeight = face_->getLineHeight() / scale_;
     }
-    setBitmapOffsets(offsets_[0], offsets_[1], offsets_[2], offsets_[3]);
+    margins_.rescale(scale_);
 }
 
 bool SystemFontLinux::canDraw(char32_t) { return true; }
 
 void SystemFontLinux::setBitmapOffsets(int left, int top, int right, int bottom) {
-    offsets_[0] = left;
-    offsets_[1] = top;
-    offsets_[2] = right;
-    offsets_[3] = bottom;
-    const float s = prepared_ ? scale_ : 1.0f;
-    marginLeft_ = int(float(left) * s);
-    marginTop_ = int(float(top) * s);
-    marginH_ = int(float(left + right) * s);
-    marginV_ = int(float(top + bottom) * s);
+    margins_.set(left, top, right, bottom, prepared_ ? scale_ : 1.0f);
 }
 
 void SystemFontLinux::setExtraAscender(float extra) { extraAscender_ = extra; }
@@ -109,7 +101,8 @@ Font::Glyph SystemFontLinux::getGlyphForChar(char32_t c) {
         }
     }
     FontTextureFactory::GlyphSlot slot = FontTextureFactory::instance()->addGlyph(
-        -marginLeft_, int(scale_ * extraAscender_) - marginTop_, w + marginH_, h + marginV_);
-    if (slot.quad >= 0) slot.texture->blitToRegion(slot.quad, marginLeft_, marginTop_, w, h, box.data(), size_t(w), 0, 1.0f);
+        -margins_.left, int(scale_ * extraAscender_) - margins_.top, w + margins_.horizontal, h + margins_.vertical);
+    if (slot.quad >= 0)
+        slot.texture->blitToRegion(slot.quad, margins_.left, margins_.top, w, h, box.data(), size_t(w), 0, 1.0f);
     return Font::Glyph{slot.texture, slot.quad, float(w) / scale_};
 }

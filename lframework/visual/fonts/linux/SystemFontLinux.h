@@ -42,8 +42,7 @@ private:
     bool prepared_ = false;
     float scale_ = 1.0f;
     float extraAscender_ = 0.0f;
-    int offsets_[4] = {0, 0, 0, 0};  // logic units
-    int marginH_ = 0, marginV_ = 0, marginLeft_ = 0, marginTop_ = 0;  // texels
+    GlyphMargins margins_;
     std::string path_;
     utility::shared<FTFont> face_;
 };

@@ -164,33 +164,14 @@ const char kBuiltInConfig[] = R"(<config><boxes><box>
   </feverTime>
 </box></boxes></config>)";
 
-// The parameters when a run can be played with them, else null (the
-// reason logged when it is more than a missing part).
-using Check = BoxParameters* (*)(BoxParameters* p, const char* source, int boxIndex);
-
-BoxParameters* playableOrNull(BoxParameters* p, const char*, int) { return (p && p->isPlayable()) ? p : nullptr; }
-
-// Playable, with every setting in its range.
+// The parameters when a run can be played with them and every setting
+// lies in its range, else null (an out-of-range setting is logged).
 BoxParameters* loadableOrNull(BoxParameters* p, const char* source, int boxIndex) {
-    if (!playableOrNull(p, source, boxIndex)) return nullptr;
+    if (!p || !p->isPlayable()) return nullptr;
     const std::string problem = p->outOfRange();
     if (problem.empty()) return p;
     std::fprintf(stderr, "Box configuration: box %d of %s: %s\n", boxIndex, source, problem.c_str());
     return nullptr;
-}
-
-// current when it passes the check, else the bundle's box when that one
-// does, else the built-in box.
-BoxParameters* firstUsable(BoxParameters* current, int boxIndex, XMLNode* bundledConfig, Check check) {
-    if (BoxParameters* p = check(current, "the configuration in use", boxIndex)) return p;
-    std::fprintf(stderr, "Box configuration: box %d of the configuration in use cannot be played (boxes, lanes, "
-                         "contents or fever time missing, or a setting out of range); the bundle's file is used\n",
-                 boxIndex);
-    BoxParameters* bundled = MapParser::create()->parseMap(bundledConfig, boxIndex);
-    if (BoxParameters* p = check(bundled, "the bundle", boxIndex)) return p;
-    std::fprintf(stderr, "Box configuration: the bundle's file has no playable box %d either; built-in settings "
-                         "are used\n", boxIndex);
-    return MapParser::builtInBoxParameters();
 }
 
 }  // namespace
@@ -201,12 +182,17 @@ BoxParameters* MapParser::builtInBoxParameters() {
     return create()->parseMap(doc->root(), 0);
 }
 
-BoxParameters* MapParser::playableBoxParameters(BoxParameters* current, int boxIndex, XMLNode* bundledConfig) {
-    return firstUsable(current, boxIndex, bundledConfig, playableOrNull);
-}
-
 BoxParameters* MapParser::boxParametersForGame(XMLNode* config, int boxIndex, XMLNode* bundledConfig) {
-    return firstUsable(create()->parseMap(config, boxIndex), boxIndex, bundledConfig, loadableOrNull);
+    if (BoxParameters* p = loadableOrNull(create()->parseMap(config, boxIndex), "the configuration in use", boxIndex))
+        return p;
+    std::fprintf(stderr, "Box configuration: box %d of the configuration in use cannot be played (boxes, lanes, "
+                         "contents or fever time missing, or a setting out of range); the bundle's file is used\n",
+                 boxIndex);
+    if (BoxParameters* p = loadableOrNull(create()->parseMap(bundledConfig, boxIndex), "the bundle", boxIndex))
+        return p;
+    std::fprintf(stderr, "Box configuration: the bundle's file has no playable box %d either; built-in settings "
+                         "are used\n", boxIndex);
+    return builtInBoxParameters();
 }
 
 ElementChances* MapParser::parseElementChances(XMLNode* node) {

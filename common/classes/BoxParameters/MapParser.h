@@ -58,15 +58,11 @@ public:
     // name none of the box's lanes are dropped from both lane lists.
     BoxParameters* parseMap(XMLNode* root, int boxIndex);
 
-    // Settings the play field can run with: current when it is playable
-    // (BoxParameters::isPlayable), else box boxIndex of bundledConfig (the
-    // root of the bundle's configuration file, may be null) when that one
-    // is, else the built-in box. Each fallback is logged. Autoreleased (or
-    // current itself).
-    static BoxParameters* playableBoxParameters(BoxParameters* current, int boxIndex, XMLNode* bundledConfig);
-    // The settings a game is loaded with: box boxIndex of the configuration
-    // when it is playable and every setting lies in its range (BoxRanges),
-    // else that box of bundledConfig when it is, else the built-in box.
+    // The settings a game is loaded with, the one check of a box's
+    // settings: box boxIndex of the configuration when it is playable
+    // (BoxParameters::isPlayable) and every setting lies in its range
+    // (BoxRanges), else that box of bundledConfig (the root of the bundle's
+    // configuration file, may be null) when it is, else the built-in box.
     // Each fallback is logged. Autoreleased.
     static BoxParameters* boxParametersForGame(XMLNode* config, int boxIndex, XMLNode* bundledConfig);
     // The built-in box: the settings of the gentlest box (autoreleased).

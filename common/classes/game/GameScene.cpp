@@ -6,7 +6,6 @@
 
 #include "classes/base/LTResourceMgr.h"
 #include "classes/BoxParameters/BoxParameters.h"
-#include "classes/BoxParameters/MapParser.h"
 #include "classes/game/GameObjects/Bubble.h"
 #include "classes/game/GameObjects/BubbleContent.h"
 #include "classes/game/GameObjects/ScoreTip.h"
@@ -15,7 +14,6 @@
 #include "classes/game/GameObjects/WYVBaseElement.h"
 #include "classes/helpers/AchievementManager.h"
 #include "classes/helpers/AnalyticsSupervisor.h"
-#include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/Box.h"
 #include "classes/helpers/GameInfo.h"
 #include "resources/ResourceMgr.h"
@@ -227,15 +225,8 @@ void sendStartGameAnalytics() {
 }
 
 void GameScene::show() {
-    // A configuration without boxes, lanes, contents or fever time cannot be
-    // played: the bundle's file, or the built-in box, takes its place for
-    // this run and for whoever reads the game state's parameters.
-    Box* box = GameInfo::getCurrentBox();
-    BoxParameters* current = GameInfo::getCurrentBoxParameters();
-    BoxParameters* playable =
-        MapParser::playableBoxParameters(current, box ? int(box->getBoxId()) : 0, ConfigManager::getBundledConfig());
-    if (playable != current) GameInfo::setCurrentBoxParameters(playable);
-    boxParameters_ = playable;
+    // The game state's parameters were checked when the game was loaded.
+    boxParameters_ = GameInfo::getCurrentBoxParameters();
     // A run lost during fever time left the flag and its delay behind; the
     // new run (or tutorial) starts from the new box's parameters without them.
     takeRunParameters();

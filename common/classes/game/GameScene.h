@@ -103,7 +103,8 @@ public:
     void dealloc() override;
 
     // Starts a run (or the tutorial, when the game state asks for it) with
-    // the current box parameters of the game state.
+    // the current box parameters of the game state (checked when the game
+    // was loaded).
     virtual void show();
     // Continues a lost run: a new character and a fever time.
     virtual void revive();

@@ -336,83 +336,59 @@ protected:
     std::string bundle_;
 };
 
-TEST_F(PlayableParametersTest, FallsBackToTheBundleThenToTheBuiltInBox) {
+// The one check of a box's settings, when a game is loaded: a box that
+// cannot be played or has a setting out of range gives way to the bundle's
+// box, and to the built-in one when that one fails the check too.
+TEST_F(PlayableParametersTest, AGameLoadsOnlyPlayableBoxesWithEverySettingInRange) {
     // Box 1 of the bundle is told apart by its start speed.
     const std::string bundleBox = "<startspeed>0.25</startspeed>" + std::string(kFullBox);
     const std::string goodBundle = config({kFullBox, bundleBox});
     const std::string noFever = "<roads><a/></roads><standardModeRoads>1</standardModeRoads><c1chance>5</c1chance>";
-    enum Source { kCurrent, kBundle, kBuiltIn };
-    struct Case {
-        const char* name;
-        std::string current;  // empty: no parameters at all
-        std::string bundle;   // empty: no bundle file
-        Source expected;
-    } cases[] = {
-        {"playable settings are kept", config({kFullBox, kFullBox}), goodBundle, kCurrent},
-        {"no parameters", "", goodBundle, kBundle},
-        {"a box without fever time", config({kFullBox, noFever}), goodBundle, kBundle},
-        {"a document without boxes", "<config><revive_count>1</revive_count></config>", goodBundle, kBundle},
-        {"the bundle lacks the box too", config({noFever, noFever}), config({kFullBox}), kBuiltIn},
-        {"the bundle does not parse", config({noFever, noFever}), "<config><boxes>", kBuiltIn},
-        {"no bundle file", "", "", kBuiltIn},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove(bundle_ + "/maps/config.xml");
-        if (!c.bundle.empty()) writeBundle(c.bundle);
-        BoxParameters* current = c.current.empty() ? nullptr : parse(c.current, 1);
-        BoxParameters* p = MapParser::playableBoxParameters(current, 1, ConfigManager::getBundledConfig());
-        ASSERT_TRUE(p);
-        EXPECT_TRUE(p->isPlayable());
-        EXPECT_EQ(p == current, c.expected == kCurrent);
-        const float start = p->getSpeedParameters()->getStartSpeed();
-        if (c.expected == kBundle) {
-            EXPECT_FLOAT_EQ(start, 0.25f);
-        }
-        if (c.expected == kBuiltIn) {
-            EXPECT_FLOAT_EQ(start, MapParser::builtInBoxParameters()->getSpeedParameters()->getStartSpeed());
-            EXPECT_GT(p->getFeverTimeParameters()->getRequirement(), 0);
-            EXPECT_GT(p->getRoadsFever()->count(), 0);
-        }
-    }
-}
-
-// The check when a game is loaded: a box with a setting out of range (or
-// unplayable) gives way to the bundle's box, then to the built-in one.
-TEST_F(PlayableParametersTest, AGameLoadsOnlyBoxesWithEverySettingInRange) {
-    const std::string bundleBox = "<startspeed>0.25</startspeed>" + std::string(kFullBox);
     const std::string fast = "<startspeed>1e6</startspeed>" + std::string(kFullBox);
     const std::string crowded = "<maxBubblesNumber>2147483647</maxBubblesNumber>" + std::string(kFullBox);
     enum Source { kCurrent, kBundle, kBuiltIn };
     struct Case {
         const char* name;
-        std::string current;
-        std::string bundle;
+        std::string current;  // empty: no configuration
+        std::string bundle;   // empty: no bundle file
         Source expected;
     } cases[] = {
-        {"in range", config({kFullBox, kFullBox}), config({kFullBox, bundleBox}), kCurrent},
-        {"speed 1e6", config({kFullBox, fast}), config({kFullBox, bundleBox}), kBundle},
-        {"bubble limit 2^31-1", config({kFullBox, crowded}), config({kFullBox, bundleBox}), kBundle},
+        {"playable and in range", config({kFullBox, kFullBox}), goodBundle, kCurrent},
+        {"no configuration", "", goodBundle, kBundle},
+        {"a box without fever time", config({kFullBox, noFever}), goodBundle, kBundle},
+        {"a document without boxes", "<config><revive_count>1</revive_count></config>", goodBundle, kBundle},
+        {"speed 1e6", config({kFullBox, fast}), goodBundle, kBundle},
+        {"bubble limit 2^31-1", config({kFullBox, crowded}), goodBundle, kBundle},
+        {"the bundle lacks the box too", config({noFever, noFever}), config({kFullBox}), kBuiltIn},
+        {"the bundle does not parse", config({noFever, noFever}), "<config><boxes>", kBuiltIn},
         {"the bundle is out of range too", config({kFullBox, fast}), config({kFullBox, crowded}), kBuiltIn},
-        {"no configuration", "", config({kFullBox, bundleBox}), kBundle},
+        {"no bundle file", "", "", kBuiltIn},
     };
+    BoxParameters* builtIn = MapParser::builtInBoxParameters();
+    ASSERT_TRUE(builtIn);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBundle(c.bundle);
+        std::filesystem::remove(bundle_ + "/maps/config.xml");
+        if (!c.bundle.empty()) writeBundle(c.bundle);
         ::testing::internal::CaptureStderr();
         BoxParameters* p = MapParser::boxParametersForGame(c.current.empty() ? nullptr : parseXml(c.current), 1,
                                                            ConfigManager::getBundledConfig());
-        ::testing::internal::GetCapturedStderr();
+        const std::string log = ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(p);
         EXPECT_TRUE(p->isPlayable());
         EXPECT_EQ(p->outOfRange(), "");
         const float start = p->getSpeedParameters()->getStartSpeed();
         const float expected = c.expected == kCurrent  ? 0.8f
                                : c.expected == kBundle ? 0.25f
-                                                       : MapParser::builtInBoxParameters()->getSpeedParameters()->getStartSpeed();
+                                                       : builtIn->getSpeedParameters()->getStartSpeed();
         EXPECT_FLOAT_EQ(start, expected);
+        // Every fallback is logged.
+        EXPECT_EQ(log.find("the bundle's file is used") != std::string::npos, c.expected != kCurrent) << log;
+        EXPECT_EQ(log.find("built-in settings are used") != std::string::npos, c.expected == kBuiltIn) << log;
         if (c.expected == kBuiltIn) {
-            EXPECT_EQ(p->getMaxBubblesNumber(), MapParser::builtInBoxParameters()->getMaxBubblesNumber());
+            EXPECT_EQ(p->getMaxBubblesNumber(), builtIn->getMaxBubblesNumber());
+            EXPECT_GT(p->getFeverTimeParameters()->getRequirement(), 0);
+            EXPECT_GT(p->getRoadsFever()->count(), 0);
         }
     }
 }

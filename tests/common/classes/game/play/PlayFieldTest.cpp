@@ -8,10 +8,10 @@
 #include <string>
 
 #include "common/classes/game/play/PlayFieldTestSupport.h"
+#include "classes/BoxParameters/MapParser.h"
 #include "classes/game/GameObjects/WYVBaseElement.h"
 #include "classes/helpers/GameInfo.h"
 #include "math/LRandom.h"
-#include "support/TestDirs.h"
 
 using namespace playtest;
 
@@ -236,9 +236,9 @@ TEST_F(PlayFieldTest, BubblesLeavingTheTopVanishSilentlyButTheCharacterFalls) {
     EXPECT_EQ(delegate_.count("burst"), 0);  // not a player's pop
 }
 
-// A configuration without lanes never reaches a run (it gives way to the
-// bundle's, see below); lane lists changed under a running scene must still
-// not be drawn from.
+// A configuration without lanes never reaches a run (the check when a game
+// is loaded refuses it); lane lists changed under a running scene must
+// still not be drawn from.
 TEST_F(PlayFieldTest, AModeWithoutLanesSkipsSpawningAndSaysSoOnce) {
     struct Case {
         const char* name;
@@ -298,21 +298,15 @@ TEST_F(PlayFieldTest, ShowAfterARunLostInFeverStartsClean) {
 
 namespace {
 
-TEST_F(PlayFieldTest, AConfigurationWithoutFeverTimePlaysTheBuiltInBoxWhenTheBundleHasNone) {
-    std::string noBundle = lftest::makeTempDir("no-bundle");
-    setenv("LF_BUNDLE_DIR", noBundle.c_str(), 1);
-    std::string box = plainBox(0);
-    box.erase(box.find("<feverTime>"));
-    useConfig(boxConfig(box));
-    BoxParameters* unplayable = GameInfo::getCurrentBoxParameters();
-    ASSERT_FALSE(unplayable->isPlayable());
+// The box a game falls back to when neither the configuration nor the
+// bundle has a usable one.
+TEST_F(PlayFieldTest, TheBuiltInBoxPlays) {
+    BoxParameters* builtIn = MapParser::builtInBoxParameters();
+    ASSERT_NE(builtIn, nullptr);
+    GameInfo::setCurrentBoxParameters(builtIn);
     ASSERT_NE(startScene(), nullptr);
-    unsetenv("LF_BUNDLE_DIR");
-    BoxParameters* used = GameInfo::getCurrentBoxParameters();
-    ASSERT_NE(used, unplayable);
-    EXPECT_TRUE(used->isPlayable());
-    EXPECT_FLOAT_EQ(GameInfo::getLevelSpeed(), used->getSpeedParameters()->getStartSpeed());
-    EXPECT_EQ(scene_->getFeverRequirement(), used->getFeverTimeParameters()->getRequirement());
+    EXPECT_FLOAT_EQ(GameInfo::getLevelSpeed(), builtIn->getSpeedParameters()->getStartSpeed());
+    EXPECT_EQ(scene_->getFeverRequirement(), builtIn->getFeverTimeParameters()->getRequirement());
     // It plays: the character and then bubbles from the bag come up.
     step(200);
     EXPECT_GE(bubbleCount(), 2);

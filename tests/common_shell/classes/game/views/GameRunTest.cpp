@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "GameRun.h"
+#include "classes/BoxParameters/BoxParameters.h"
 #include "classes/common/CurtainHook.h"
 #include "classes/game/GameObjects/Bubble.h"
 #include "classes/game/GameObjects/BubbleContent.h"
 #include "classes/game/views/PauseScreen.h"
+#include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/ad/AdSystemManager.h"
 #include "classes/helpers/ad/linux/HouseAdClient.h"
@@ -439,6 +441,58 @@ TEST_F(GameRunTest, AdClosesFromAnotherThreadAreSeenOnce) {
     EXPECT_FALSE(g->takeAdJustClosed()) << "read once";
     run.frames(5);
     EXPECT_EQ(GameInfo::getReviveCount(), revivesBefore + 1);
+}
+
+// The box settings are checked once, when the game loads them: a stored
+// configuration whose box 1 cannot be played or has a setting out of range
+// is refused, and the run plays the bundle's box 1 (start speed 0.75 in
+// every box of the bundle) from start to the running field.
+TEST_F(GameRunTest, AGameRefusesAStoredBoxThatFailsTheCheckAndPlaysTheBundlesBox) {
+    const std::string bundleSpeed = "<startspeed>0.75</startspeed>";
+    struct Row {
+        const char* name;
+        const char* storedSpeed;  // box 1's start speed in the stored document
+        bool noFever;             // box 1's fever time cut out of it
+        float startSpeed;         // of the run
+    };
+    for (const Row& r : {Row{"a box in range is played as stored", "0.5", false, 0.5f},
+                         Row{"start speed 1e6", "1e6", false, 0.75f},
+                         Row{"no fever time", "0.5", true, 0.75f}}) {
+        SCOPED_TRACE(r.name);
+        GameRun run;  // points LF_BUNDLE_DIR at the built bundle
+        // The bundle's document with its first start speed and fever time
+        // (box 1's) changed.
+        std::string stored = lftest::readFile(std::string(std::getenv("LF_BUNDLE_DIR")) + "/maps/config.xml");
+        const size_t speedAt = stored.find(bundleSpeed);
+        ASSERT_NE(speedAt, std::string::npos);
+        stored.replace(speedAt, bundleSpeed.size(), std::string("<startspeed>") + r.storedSpeed + "</startspeed>");
+        if (r.noFever) {
+            const size_t from = stored.find("<feverTime>");
+            const size_t to = stored.find("</feverTime>", from);
+            ASSERT_NE(to, std::string::npos);
+            stored.erase(from, to + std::string("</feverTime>").size() - from);
+        }
+        lftest::writeFile(ConfigManager::storedConfigPath(), stored);
+        ASSERT_EQ(lftest::readFile(ConfigManager::storedConfigPath()), stored);
+        std::string why;
+        ::testing::internal::CaptureStderr();
+        const bool started = run.start(&why);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(started) << why;
+        EXPECT_EQ(log.find("the bundle's file is used") != std::string::npos, r.startSpeed != 0.5f) << log;
+        BoxParameters* p = GameInfo::getCurrentBoxParameters();
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->isPlayable());
+        EXPECT_FLOAT_EQ(p->getSpeedParameters()->getStartSpeed(), r.startSpeed);
+        EXPECT_FLOAT_EQ(GameInfo::getLevelSpeed(), r.startSpeed);
+        // The run goes on: the character's bubble and others come up.
+        GameView* g = run.game();
+        run.frames(240);
+        EXPECT_TRUE(g->isPlaying());
+        EXPECT_NE(g->getScene()->getCharacter(), nullptr);
+        EXPECT_EQ(g->getScene()->getSkippedSpawns(), 0);
+    }
+    std::remove(ConfigManager::storedConfigPath().c_str());
 }
 
 // The interstitial counter across game loads: the first game ever shows

@@ -22,7 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/ProgramProcess.h"
+#include "ProgramProcess.h"
 #include "support/ServerProcess.h"
 #include "support/TestDirs.h"
 #include "support/TestPictures.h"
@@ -31,33 +31,15 @@ namespace {
 
 struct ProgramRun {
     int status = -1;
-    std::string output;
+    std::string output;  // standard output, then standard error
 };
 
-// Runs nibblo in the folders under home with a clean environment plus the
-// extra variables; a run still going after the limit is killed.
-// When stopWhen is given, the program gets SIGTERM once it returns true
-// (checked every 20 ms).
+// Runs nibblo in the folders under home (see ProgramProcess.h); the tests
+// below look for the program's verdict and messages in one text.
 ProgramRun runNibblo(const std::string& home, const std::vector<std::string>& extra, int limitSeconds = 240,
                      const std::function<bool()>& stopWhen = {}) {
-    std::vector<std::string> env = lftest::programEnvironment(home);
-    env.push_back("ALSOFT_DRIVERS=null");
-    env.push_back("LF_RANDOM_SEED=20261214");
-    // An extra variable replaces the one of the same name above.
-    for (const std::string& e : extra) {
-        const std::string name = e.substr(0, e.find('=') + 1);
-        std::erase_if(env, [&](const std::string& v) { return v.rfind(name, 0) == 0; });
-    }
-    env.insert(env.end(), extra.begin(), extra.end());
-    const std::string outPath = home + "/stdout.txt";
-    // Its messages, after what it prints.
-    const std::string errPath = home + "/stderr.txt";
-    ProgramRun run;
-    pid_t pid = lftest::startProgram(LF_NIBBLO_PATH, env, outPath, errPath);
-    if (pid <= 0) return run;
-    run.status = lftest::waitProgram(pid, limitSeconds, stopWhen);
-    run.output = lftest::readFile(outPath) + lftest::readFile(errPath);
-    return run;
+    programtest::ProgramRun run = programtest::runNibblo(home, extra, limitSeconds, stopWhen);
+    return {run.status, run.output + run.errors};
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -28,6 +28,7 @@
 #include "native/Device.h"
 #include "native/MainQueue.h"
 #include "native/Threads.h"
+#include "sys/Memory.h"
 
 namespace LF::Linux {
 
@@ -176,6 +177,9 @@ bool Shell::start(bool launch) {
     if (started_) return window_ != nullptr;
     started_ = true;
     gCurrentShell = this;
+    // Decoded pictures are let go after their upload: their memory must
+    // leave the process then, not stay in the heap.
+    LSys::returnLargeBlocksToTheSystem();
     LNative::ApplicationFunctionality::clearRequestedExit();
     if (!options_.inputScriptPath.empty()) {
         std::vector<uint8_t> bytes;

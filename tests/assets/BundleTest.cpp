@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +58,20 @@ struct SoundLoaderInstall {
     ALCcontext* context = nullptr;
 };
 
+struct StoredSize {
+    int width = 0, height = 0;
+};
+
+// Size of the picture in an atlas entry's raw file.
+StoredSize storedSizeOf(const ResEntry& e) {
+    const std::string bytes = slurp(bundleFile(e.path->asUtf8()));
+    LImage::RawHeader header;
+    if (LImage::parseRawHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), header) !=
+        LImage::LoadStatus::Ok)
+        return {};
+    return {header.width, header.height};
+}
+
 LTResourceMgr* managerAt(Resolution r) {
     LTResourceMgr* m = LTResourceMgr::create();
     m->setResolution(r);
@@ -93,17 +108,21 @@ TEST_P(BundleAtResolution, EveryPackLoads) {
         EXPECT_FLOAT_EQ(m->getPercentLoaded(), 100.0f) << "pack starting with " << ids[0] << " at " << r;
         for (int id : ids) EXPECT_TRUE(m->hasResource(id)) << "resource " << id << " at resolution " << r;
     }
-    // The atlases have the table's size (padded to even texels) and quad
-    // count, and the entry of the chosen resolution was read.
+    // The atlases have their stored picture's size (padded to even texels),
+    // the table's quad count and design size, and the entry of the chosen
+    // resolution was read.
     for (int id = 0; id < RES_COUNT; ++id) {
         if (RES_DATA[id].entries[0].type != RES_TYPE_ATLAS) continue;
         auto* t = dynamic_cast<Texture2D*>(m->getResource(id));
         ASSERT_NE(t, nullptr) << id;
         const ResEntry& e = RES_DATA[id].entries[r == 5 ? 1 : 0];
         const auto* info = static_cast<const ImageInfo*>(e.info);
-        EXPECT_EQ(t->width, (int(info->untrimmedWidth) + 1) & ~1) << id;
-        EXPECT_EQ(t->height, (int(info->untrimmedHeight) + 1) & ~1) << id;
+        const StoredSize stored = storedSizeOf(e);
+        EXPECT_EQ(t->width, (stored.width + 1) & ~1) << id;
+        EXPECT_EQ(t->height, (stored.height + 1) & ~1) << id;
         EXPECT_EQ(t->quadsCapacity, info->quadCount) << id;
+        EXPECT_FLOAT_EQ(t->preCutWidth * t->scaleX, info->untrimmedWidth) << id;
+        EXPECT_FLOAT_EQ(t->preCutHeight * t->scaleY, info->untrimmedHeight) << id;
     }
     // Strings: the named achievement titles and the reminder text.
     EXPECT_EQ(m->getString(STR_STRINGS_ACHIEV_TITLE_NOVICE_FLOATER)->asUtf8(), "Novice Floater");
@@ -117,7 +136,9 @@ TEST_P(BundleAtResolution, EveryPackLoads) {
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, BundleAtResolution, ::testing::Values(2, 5));
 
-// Each raw file holds exactly the table's pixel size, every texel is
+// Each raw file holds what its quads take and no more: no larger than the
+// table's design size, reaching one texel (the extruded border) past the
+// right-most and the lowest quad, or up to the design edge; every texel is
 // premultiplied (no colour above its alpha), and every quad draws
 // something.
 TEST(BundleAtlases, RawFilesArePremultipliedAndNoQuadIsEmpty) {
@@ -132,8 +153,14 @@ TEST(BundleAtlases, RawFilesArePremultipliedAndNoQuadIsEmpty) {
             ASSERT_EQ(LImage::parseRawHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), header),
                       LImage::LoadStatus::Ok)
                 << e.path->asUtf8();
-            EXPECT_EQ(header.width, int(info->untrimmedWidth)) << e.path->asUtf8();
-            EXPECT_EQ(header.height, int(info->untrimmedHeight)) << e.path->asUtf8();
+            int right = 0, bottom = 0;
+            for (int q = 0; q < info->quadCount; ++q) {
+                const float* rc = info->quads + 4 * q;
+                right = std::max(right, int(rc[0] + rc[2]));
+                bottom = std::max(bottom, int(rc[1] + rc[3]));
+            }
+            EXPECT_EQ(header.width, std::min(right + 1, int(info->untrimmedWidth))) << e.path->asUtf8();
+            EXPECT_EQ(header.height, std::min(bottom + 1, int(info->untrimmedHeight))) << e.path->asUtf8();
             EXPECT_EQ(header.formatCode, 0);
             LImage::Picture p;
             ASSERT_EQ(LImage::decodeRaw(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr, p),

@@ -74,8 +74,11 @@ bool packInOrder(const std::vector<Quad>& quads, const std::vector<int>& order, 
 
 }  // namespace
 
-std::vector<Rect> packQuads(const std::vector<Quad>& quads, int W, int H, const std::string& atlasName,
-                            const std::string& artPath) {
+namespace {
+
+// Packs in the first of the fixed orders that fits; false with the index
+// of the quad that did not fit in the first order.
+bool tryPack(const std::vector<Quad>& quads, int W, int H, std::vector<Rect>& out, int& firstFailed) {
     // Orders tried one after the other (the first that fits wins): by
     // height, by width, by area, by the longer side; ties by quad index.
     using Key = long (*)(const Quad&);
@@ -85,20 +88,56 @@ std::vector<Rect> packQuads(const std::vector<Quad>& quads, int W, int H, const 
         [](const Quad& q) { return long(q.w) * q.h; },
         [](const Quad& q) { return long(std::max(q.w, q.h)) * 65536 + std::min(q.w, q.h); },
     };
-    std::vector<Rect> out;
-    int firstFailed = -1;
+    firstFailed = -1;
     for (Key key : keys) {
         std::vector<int> order(quads.size());
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(quads[a]) > key(quads[b]); });
         int failed = -1;
-        if (packInOrder(quads, order, W, H, out, failed)) return out;
+        if (packInOrder(quads, order, W, H, out, failed)) return true;
         if (firstFailed < 0) firstFailed = failed;
     }
-    const Quad& q = quads[firstFailed];
-    fail(artPath, q.line, "atlas " + atlasName + ": quad " + std::to_string(firstFailed) + " '" + q.name + "' (" +
-                              std::to_string(q.w) + " x " + std::to_string(q.h) + ") does not fit into " +
-                              std::to_string(W) + " x " + std::to_string(H));
+    return false;
+}
+
+}  // namespace
+
+std::vector<Rect> packQuads(const std::vector<Quad>& quads, int W, int H, const std::string& atlasName,
+                            const std::string& artPath) {
+    std::vector<Rect> out;
+    int firstFailed = -1;
+    if (!tryPack(quads, W, H, out, firstFailed)) {
+        const Quad& q = quads[firstFailed];
+        fail(artPath, q.line, "atlas " + atlasName + ": quad " + std::to_string(firstFailed) + " '" + q.name +
+                                  "' (" + std::to_string(q.w) + " x " + std::to_string(q.h) + ") does not fit into " +
+                                  std::to_string(W) + " x " + std::to_string(H));
+    }
+    // Then into the least height that holds them (searched by halves; the
+    // packing is deterministic, so the result is too).
+    int lo = 1, hi = H;
+    for (const Rect& r : out) lo = std::max(lo, r.h);
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        std::vector<Rect> lower;
+        int failed = -1;
+        if (tryPack(quads, W, mid, lower, failed)) {
+            out = std::move(lower);
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return out;
+}
+
+void storedSize(const std::vector<Rect>& rects, int W, int H, int& w, int& h) {
+    w = h = 1;
+    // Each quad keeps the texel border its edges are extruded into, where
+    // the atlas has room for it.
+    for (const Rect& r : rects) {
+        w = std::max(w, std::min(W, r.x + r.w + 1));
+        h = std::max(h, std::min(H, r.y + r.h + 1));
+    }
 }
 
 std::vector<Rect> scaleLayout(const std::vector<Rect>& rects, int W, int H, int W2, int H2) {
@@ -121,6 +160,8 @@ AtlasLayout layoutAtlas(const Resource& atlas, const ArtFile& art) {
     AtlasLayout l;
     l.sd = packQuads(art.quads, atlas.w, atlas.h, atlas.file, art.path);
     l.hd = scaleLayout(l.sd, atlas.w, atlas.h, atlas.hdW, atlas.hdH);
+    storedSize(l.sd, atlas.w, atlas.h, l.sdW, l.sdH);
+    storedSize(l.hd, atlas.hdW, atlas.hdH, l.hdW, l.hdH);
     return l;
 }
 

@@ -16,9 +16,9 @@ struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// Rectangles of the quads (in quad order) in a W x H atlas; BuildError
-// naming the atlas when they do not fit.
-// artPath names the art file in the error.
+// Rectangles of the quads (in quad order) in a W x H atlas, packed into as
+// few rows from the top as the packer manages; BuildError naming the atlas
+// when they do not fit. artPath names the art file in the error.
 std::vector<Rect> packQuads(const std::vector<Quad>& quads, int W, int H, const std::string& atlasName,
                             const std::string& artPath);
 
@@ -26,9 +26,16 @@ std::vector<Rect> packQuads(const std::vector<Quad>& quads, int W, int H, const 
 // W2 / W and H2 / H and rounded, so neighbouring quads never overlap.
 std::vector<Rect> scaleLayout(const std::vector<Rect>& rects, int W, int H, int W2, int H2);
 
-// Both layouts of an atlas.
+// Size of the picture stored for a W x H atlas entry: what its quads and
+// their one-texel borders take from the top left, no more. The entry keeps
+// W x H as its design size (the untrimmed size); only the stored picture,
+// and so the texture, is cut.
+void storedSize(const std::vector<Rect>& rects, int W, int H, int& w, int& h);
+
+// Both layouts of an atlas with the sizes of their stored pictures.
 struct AtlasLayout {
     std::vector<Rect> sd, hd;
+    int sdW = 0, sdH = 0, hdW = 0, hdH = 0;
 };
 AtlasLayout layoutAtlas(const Resource& atlas, const ArtFile& art);
 

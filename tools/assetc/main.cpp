@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
             ArtFile art = readArt(assets + "/art/" + r.file + ".xml", r);
             AtlasLayout layout = layoutAtlas(r, art);
             std::set<std::string> deps{m.path, art.path};
-            Picture sd = renderAtlas(assets, art, layout.sd, r.w, r.h, deps);
-            Picture hd = renderAtlas(assets, art, layout.hd, r.hdW, r.hdH, deps);
+            Picture sd = renderAtlas(assets, art, layout.sd, layout.sdW, layout.sdH, deps);
+            Picture hd = renderAtlas(assets, art, layout.hd, layout.hdW, layout.hdH, deps);
             std::string bundle = argv[4];
             writeFileAtomic(bundle + "/" + r.atlasFile(false), encodeRaw(sd));
             writeFileAtomic(bundle + "/" + r.atlasFile(true), encodeRaw(hd));
@@ -150,10 +150,10 @@ int main(int argc, char** argv) {
             std::set<std::string> deps;
             std::string out = argv[4];
             makeDirs(out);
-            writeContactSheet(out + "/" + r.file + ".png", renderAtlas(assets, art, layout.sd, r.w, r.h, deps), art,
+            writeContactSheet(out + "/" + r.file + ".png", renderAtlas(assets, art, layout.sd, layout.sdW, layout.sdH, deps), art,
                               layout.sd);
             writeContactSheet(out + "/" + r.file + "_hd.png",
-                              renderAtlas(assets, art, layout.hd, r.hdW, r.hdH, deps), art, layout.hd);
+                              renderAtlas(assets, art, layout.hd, layout.hdW, layout.hdH, deps), art, layout.hd);
             return 0;
         }
         if (cmd == "tree" && argc == 5) {

@@ -58,9 +58,17 @@ bool Atlas::load(int resource, int entry, std::string* error) {
         *error = path + ": not RGBA 8888";
         return false;
     }
-    if (float(picture_.imageWidth) != info_->untrimmedWidth || float(picture_.imageHeight) != info_->untrimmedHeight) {
-        *error = path + ": picture size differs from the catalogue's";
+    // The stored picture is cut to its quads; never beyond the design size.
+    if (float(picture_.imageWidth) > info_->untrimmedWidth || float(picture_.imageHeight) > info_->untrimmedHeight) {
+        *error = path + ": picture larger than the catalogue's design size";
         return false;
+    }
+    for (int q = 0; q < info_->quadCount; ++q) {
+        const Rect r = quad(q);
+        if (r.x < 0 || r.y < 0 || r.x + r.w > picture_.imageWidth || r.y + r.h > picture_.imageHeight) {
+            *error = path + ": quad " + std::to_string(q) + " lies outside the picture";
+            return false;
+        }
     }
     return true;
 }

@@ -95,18 +95,22 @@ LTPopup* makeListView(const char* name, int titleString, const std::vector<Row>&
     if (!p) return nullptr;
     p->setName(LString::createWithAscii(name));
     const float width = p->width - 2 * kSide - 16;
-    const float top = getQuadSize(IMG_COMMON_POPUP_top).y * 0.55f;
+    // The title sits in the frame's top piece; the list starts a row gap
+    // and a half lower than the piece's middle, so its first row stands
+    // clear of the title, and keeps its height down to the bottom piece.
+    const float frameTop = getQuadSize(IMG_COMMON_POPUP_top).y * 0.55f;
+    const float top = frameTop + 1.5f * kRowGap;
     if (Text* title = Text::createWithFontandString(RES_FNT_BIG_FONT, Factory::string(titleString))) {
         title->setAnchors(ANCHOR_CENTER, ANCHOR_HCENTER | ANCHOR_TOP);
         const float scale = std::min(0.9f, title->width > 0 ? width * 0.8f / title->width : 0.9f);
         title->setScale(scale);
-        title->setPos(Vector{0, top / 2 + 8});
+        title->setPos(Vector{0, frameTop / 2 + 8});
         p->addChild(title);
     }
     VBox* list = VBox::createWithOffsetAlignWidth(kRowGap, ANCHOR_HCENTER, width);
     for (const Row& r : rows) list->addChild(makeRow(r, width));
     list->setSize(Vector{width, std::max(list->getRunningPosition(), 1.0f)});
-    const float listHeight = height - top - getQuadSize(IMG_COMMON_POPUP_bottom).y * 0.5f;
+    const float listHeight = height - frameTop - getQuadSize(IMG_COMMON_POPUP_bottom).y * 0.5f;
     if (ScrollableContainer* scroller = ScrollableContainer::create(width, listHeight, list)) {
         scroller->setAnchors(ANCHOR_HCENTER | ANCHOR_TOP, ANCHOR_HCENTER | ANCHOR_TOP);
         scroller->setPos(Vector{0, top});

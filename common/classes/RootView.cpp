@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "analytics/AnalyticsLogger.h"
@@ -19,6 +20,8 @@
 #include "classes/helpers/ad/AdSystemManager.h"
 #include "core/Application.h"
 #include "core/RootViewProxy.h"
+#include "gfx/DrawWarmUp.h"
+#include "gfx/Texture2D.h"
 #include "prefs/Preferences.h"
 #include "resources/ResourceMgr.h"
 #include "helpers/cloud/CloudStorage.h"
@@ -33,6 +36,11 @@
 namespace {
 
 constexpr float kCrossfadeSeconds = 0.2f;
+// The blend modes the game's screens draw with (ElementBlend), in the order
+// they are first needed: the one for premultiplied pictures (every screen
+// and cross-fade), glows and particles (3, from the game screen's first
+// frame), the super match particles (2) and fever time's shade (5).
+constexpr int kGameBlendModes[] = {1, 3, 2, 5};
 // Strings of the strings file: the browser-off alert's title and text.
 constexpr int kBrowserOffTitle = 70;
 constexpr int kBrowserOffText = 56;
@@ -243,10 +251,14 @@ void RootView::update(float dt) {
     View::update(dt);
     updateOverlays();
     const bool menuTakesInput = activeViewId() == VIEW_MENU && !transitionInProgress();
+    warmUpDue_ = false;
     if (quitAtMenu() && menuTakesInput) {
         LNative::ApplicationFunctionality::exit();
     } else if (menuTakesInput) {
         if (!gamePacksPreloaded_) preloadGamePacks();
+        LF::Application* app = LF::Application::existingInstance();
+        ResourceMgr* res = app ? app->getResourceMgr() : nullptr;
+        warmUpDue_ = res && res->isAllLoaded() && Texture2D::queuedUploads() == 0;
     } else if (activeViewId() != VIEW_MENU) {
         gamePacksPreloaded_ = false;
     }
@@ -281,6 +293,8 @@ void RootView::draw() {
         return;
     }
     View::draw();
+    // One combination a frame: each may cost the renderer a compile.
+    if (warmUpDue_ && !draw_warmup::drawNext(kGameBlendModes, int(std::size(kGameBlendModes)))) warmUpDue_ = false;
 }
 
 void RootView::setEnabled(bool enabled) {

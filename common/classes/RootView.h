@@ -120,6 +120,11 @@ public:
     void preloadGamePacks();
     // Whether the game's packs were queued since the menu last took input.
     bool gamePacksPreloaded() const { return gamePacksPreloaded_; }
+    // Whether this frame's drawing ends with one warm-up draw: the menu
+    // takes input and the game's packs are loaded and in graphics memory,
+    // so the draws of the cross-fades and the game screen's first frames
+    // are prepared while the menu waits (see gfx/DrawWarmUp.h).
+    bool warmUpDue() const { return warmUpDue_; }
 
 private:
     // The root's own frame work besides the screens.
@@ -137,6 +142,7 @@ private:
     utility::shared<LDictionary> viewParameters_;
     bool restoring_ = false;
     bool gamePacksPreloaded_ = false;
+    bool warmUpDue_ = false;
     utility::shared<PurchaseManager> purchaseManager_;
     utility::shared<BoxManager> boxManager_;
     utility::shared<ConfigManager> configManager_;

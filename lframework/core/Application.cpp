@@ -12,6 +12,7 @@
 #include "gfx/GLFrame.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "gfx/Shader.h"
+#include "gfx/DrawWarmUp.h"
 #include "gfx/Texture2D.h"
 #include "helpers/Banners/BannerSystemManager.h"
 #include "ios/LObject.h"
@@ -187,6 +188,7 @@ void Application::drawRootView() {
             rebindingRequested_ = false;
             rebindingInProgress_ = true;
             Shader::rebind();
+            draw_warmup::forget();
             Texture2D::rebindStarted();
             onRebindingInitiated();
         }

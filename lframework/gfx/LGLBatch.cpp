@@ -59,6 +59,8 @@ void LGLBatch::applyAndPushColor(RGBAColor c) {
     colors_.push_back(RGBAColor{t.r * c.r, t.g * c.g, t.b * c.b, t.a * c.a});
 }
 
+void LGLBatch::pushColor(RGBAColor c) { colors_.push_back(c); }
+
 void LGLBatch::popColor() { colors_.pop_back(); }
 
 RGBAColor LGLBatch::getColor() const { return colors_.back(); }

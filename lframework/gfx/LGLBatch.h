@@ -43,6 +43,8 @@ public:
 
     // Pushes the component-wise product top x c.
     void applyAndPushColor(RGBAColor c);
+    // Pushes c itself, whatever the top is.
+    void pushColor(RGBAColor c);
     void popColor();
     RGBAColor getColor() const;
 

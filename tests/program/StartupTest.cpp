@@ -18,7 +18,9 @@
 #include "classes/menu/MenuView.h"
 #include "core/ApplicationFacade.h"
 #include "resources/ResourceMgr.h"
+#include "gfx/DrawWarmUp.h"
 #include "gfx/GLFrame.h"
+#include "gfx/Texture2D.h"
 #include "helpers/Banners/BannerSystemManager.h"
 #include "ios/LData.h"
 #include "ios/LDictionary.h"
@@ -123,6 +125,45 @@ TEST_F(ProgramTest, TheMenuTakesInputBeforeTheGamePacksWhichLoadAfterwards) {
     EXPECT_LE(res->getQueuedCount(), packOfTheBox);
     ASSERT_TRUE(runUntil([&] { return root()->activeViewId() == RootView::VIEW_GAME && !root()->transitionInProgress(); }));
     EXPECT_NE(root()->getGameView(), nullptr);
+}
+
+// While the menu waits with the game's packs loaded and in graphics
+// memory, it draws every kind of picture they hold once in each blend mode
+// of the game, tinted and white, so that the cross-fades and the game
+// screen's first frames find the renderer's code for them ready; it does
+// nothing of the kind before the packs are in or once the menu is left.
+TEST_F(ProgramTest, TheMenuPreparesTheGameScreensDrawsWhileItWaits) {
+    draw_warmup::forget();
+    ResourceMgr* res = app()->getResourceMgr();
+    bool drewEarly = false;
+    ASSERT_TRUE(runUntil([&] {
+        const bool ready = root()->activeViewId() == RootView::VIEW_MENU && !root()->transitionInProgress() &&
+                           root()->gamePacksPreloaded() && res->isAllLoaded() && Texture2D::queuedUploads() == 0;
+        if (!ready && draw_warmup::drawnCount() > 0) drewEarly = true;
+        return ready;
+    }));
+    EXPECT_FALSE(drewEarly) << "warm-up draws before the game's packs were in graphics memory";
+    // One draw a frame until none is left.
+    int frames = 0;
+    ASSERT_TRUE(runUntil([&] { return frames++ > 0 && !root()->warmUpDue(); }));
+    EXPECT_GT(frames, 2);
+    EXPECT_EQ(root()->activeViewId(), RootView::VIEW_MENU);
+
+    int pictures = 0;
+    for (const int* id = PACK_GAME; *id >= 0; ++id) {
+        auto* picture = dynamic_cast<Texture2D*>(res->getResource(*id));
+        if (!picture || picture->name == Texture2D::kNoName) continue;
+        ++pictures;
+        for (int mode : {1, 2, 3, 5}) EXPECT_TRUE(draw_warmup::covers(picture, mode)) << *id << " mode " << mode;
+    }
+    EXPECT_GT(pictures, 0);
+    EXPECT_TRUE(draw_warmup::covers(nullptr, 1));
+
+    const int drawn = draw_warmup::drawnCount();
+    root()->loadView(RootView::VIEW_GAME, LDictionary::create());
+    ASSERT_TRUE(runUntil([&] { return root()->activeViewId() == RootView::VIEW_GAME && !root()->transitionInProgress(); }));
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(draw_warmup::drawnCount(), drawn) << "warm-up draws away from the menu";
 }
 
 TEST_F(ProgramTest, ServiceSettersKeepAnObjectThatIsSetAgain) {

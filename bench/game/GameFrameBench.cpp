@@ -1,5 +1,5 @@
 // A game played in real time through the real shell, as a player would:
-// the program starts, the benchmark taps box 1 on the menu as soon as the
+// the program starts, the benchmark taps box 1 on the menu 0.3 s after the
 // menu takes input, then taps across the play field every 0.4 s; a lost
 // run goes back to the menu (the back key) and box 1 is tapped again. The
 // frames drawn on the game screen after its first second are timed from
@@ -10,9 +10,16 @@
 //   bench_game_frames [SECONDS] [WIDTHxHEIGHT]     (default 30, 640x960)
 //
 // Prints the frame time p50, p99, max and the count of frames over 33 ms
-// and over 50 ms, and the time from the tap on box 1 to the first frame of
-// the game screen. Headless: SDL_VIDEODRIVER=offscreen; set LF_BUNDLE_DIR,
-// fresh XDG_DATA_HOME and XDG_CACHE_HOME (bench/game/run.sh does).
+// and over 50 ms, and for the first tap on box 1: the time to the game
+// screen alone (its cross-fade over), to its first frame (fading in), the
+// slowest frame on the way and the time the frames on the way lost beyond
+// the display's period. Most of that road is design, not waiting: the
+// scrolling column hands a quick tap to the card 0.2 s after the release,
+// the card's press plays for 0.35 s, then two cross-fades of 0.2 s lead
+// through the loading screen. LF_BENCH_VERBOSE=1 prints the road frame by
+// frame and the parts of each game frame over 33 ms. Headless:
+// SDL_VIDEODRIVER=offscreen; set LF_BUNDLE_DIR, fresh XDG_DATA_HOME and
+// XDG_CACHE_HOME (bench/game/run.sh does).
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
@@ -88,6 +95,15 @@ struct Tapper {
     }
 };
 
+// Pictures waiting for their upload (-1: this build cannot tell).
+int queuedUploads() {
+#ifndef LF_BENCH_NO_UPLOAD_COUNT
+    return Texture2D::queuedUploads();
+#else
+    return -1;
+#endif
+}
+
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -130,13 +146,22 @@ int main(int argc, char** argv) {
     std::vector<double> frames;  // game screen, after its first second
     double gameSince = -1.0, tapAt = -1.0, lastEnd = now(), lastTap = 0.0, menuAt = -1.0;
     double played = 0.0;
+    double sleptUntil = now();  // when the last frame's wait should have ended
     int games = 0, step = 0;
     std::vector<double> entries;  // tap on box 1 to the game screen's first frame
+    // The first road from the tap to the game: when the game screen was
+    // first drawn (fading in), its slowest frame and the time its frames
+    // lost beyond the display's period; frame by frame with
+    // LF_BENCH_VERBOSE. The road's length without lost time is the design:
+    // the card's press, the cross-fades and the loading screen's frames.
+    double loadingShownAt = -1.0, gameDrawnAt = -1.0, firstTapAt = -1.0, pathMax = 0.0, pathLost = 0.0;
     while (played < seconds && now() - launched < seconds * 4 + 120) {
         const double start = now();
         frameUploads = 0;
         if (!shell.pumpEvents()) break;
+        const double pumped = now();
         shell.renderFrame();
+        const double rendered = now();
         glFinish();
         tapper.frameDone();
         const double end = now();
@@ -147,6 +172,17 @@ int main(int argc, char** argv) {
         counting = gameSince >= 0.0 && end - gameSince > 1.0;
         const int view = root ? root->activeViewId() : -1;
         const bool settled = root && !root->transitionInProgress();
+        if (tapAt >= 0.0 && games == 0) {
+            const bool gameExists = root && root->getView(RootView::VIEW_GAME) != nullptr;
+            if (view == RootView::VIEW_LOADING && loadingShownAt < 0.0) loadingShownAt = end;
+            if (gameExists && gameDrawnAt < 0.0) gameDrawnAt = end;
+            pathMax = std::max(pathMax, frame);
+            pathLost += std::max(0.0, frame - period);
+            if (verbose)
+                std::fprintf(stderr, "path %6.1f ms frame %5.1f ms view %d%s game %d uploads %ld queued %d\n",
+                             (end - tapAt) * 1e3, frame * 1e3, view, settled ? "" : " fading", gameExists ? 1 : 0,
+                             frameUploads, queuedUploads());
+        }
         View* game = view == RootView::VIEW_GAME ? root->getActiveView() : nullptr;
         if (game && game->getActiveView()) {
             // The revive or result screen over a lost run: back to the menu.
@@ -166,7 +202,11 @@ int main(int argc, char** argv) {
                 frames.push_back(frame);
                 played += frame;
                 if (verbose && frame > 0.033)
-                    std::fprintf(stderr, "slow frame %.1f ms, %ld uploads\n", frame * 1e3, frameUploads);
+                    std::fprintf(stderr,
+                                 "slow frame at %.2f s of the game: %.1f ms: late start %.1f ms, events %.1f ms, update and draw %.1f ms, "
+                                 "finish %.1f ms, %ld uploads\n",
+                                 end - gameSince, frame * 1e3, (start - sleptUntil) * 1e3, (pumped - start) * 1e3,
+                                 (rendered - pumped) * 1e3, (end - rendered) * 1e3, frameUploads);
             }
             if (settled && end - lastTap > 0.4) {
                 // Across the lanes, low to high, as a player chasing bubbles.
@@ -184,13 +224,19 @@ int main(int argc, char** argv) {
                 if (tapAt < 0.0 && end - menuAt > 0.3) {
                     tapper.tap(0.5f, 0.51f);
                     tapAt = end;
+                    if (firstTapAt < 0.0) firstTapAt = end;
                 }
             } else {
                 menuAt = -1.0;
             }
         }
         const double left = period - (now() - start);
-        if (left > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+        if (left > 0.0005) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(left));
+            sleptUntil = start + period;
+        } else {
+            sleptUntil = now();
+        }
     }
     shell.finish();
 
@@ -203,7 +249,11 @@ int main(int argc, char** argv) {
     std::printf("size %dx%d games %d frames %zu p50 %.2f ms p99 %.2f ms max %.2f ms over33 %d over50 %d", width,
                 height, games, frames.size(), percentile(frames, 0.5) * 1e3, percentile(frames, 0.99) * 1e3,
                 max * 1e3, over33, over50);
-    std::printf(" box-to-game %.3f s", entries.empty() ? -1.0 : entries.front());
+    std::printf(" box-to-game %.3f s (game drawn from %.3f s, slowest frame %.1f ms, lost %.3f s)",
+                entries.empty() ? -1.0 : entries.front(), gameDrawnAt < 0.0 ? -1.0 : gameDrawnAt - firstTapAt,
+                pathMax * 1e3, pathLost);
+    if (verbose && loadingShownAt >= 0.0)
+        std::fprintf(stderr, "first entry: loading screen alone at %.3f s\n", loadingShownAt - firstTapAt);
 #ifndef LF_BENCH_NO_UPLOAD_COUNT
     std::printf(" uploads %ld whole %ld rect (%ld texels)", wholeUploads, rectUploads, texels);
 #endif

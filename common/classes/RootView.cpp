@@ -258,7 +258,10 @@ void RootView::update(float dt) {
         if (!gamePacksPreloaded_) preloadGamePacks();
         LF::Application* app = LF::Application::existingInstance();
         ResourceMgr* res = app ? app->getResourceMgr() : nullptr;
-        warmUpDue_ = res && res->isAllLoaded() && Texture2D::queuedUploads() == 0;
+        // Not once the player has opened a box: its press and the
+        // cross-fades are the road to the game, which draws what it needs.
+        warmUpDue_ = res && res->isAllLoaded() && Texture2D::queuedUploads() == 0 &&
+                     !(menuView_ && menuView_->isBoxHeld());
     } else if (activeViewId() != VIEW_MENU) {
         gamePacksPreloaded_ = false;
     }

@@ -121,8 +121,8 @@ public:
     // Whether the game's packs were queued since the menu last took input.
     bool gamePacksPreloaded() const { return gamePacksPreloaded_; }
     // Whether this frame's drawing ends with one warm-up draw: the menu
-    // takes input and the game's packs are loaded and in graphics memory,
-    // so the draws of the cross-fades and the game screen's first frames
+    // takes input, no box is being opened and the game's packs are loaded
+    // and in graphics memory, so the draws of the cross-fades and the game screen's first frames
     // are prepared while the menu waits (see gfx/DrawWarmUp.h).
     bool warmUpDue() const { return warmUpDue_; }
 

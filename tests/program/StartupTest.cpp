@@ -166,6 +166,24 @@ TEST_F(ProgramTest, TheMenuPreparesTheGameScreensDrawsWhileItWaits) {
     EXPECT_EQ(draw_warmup::drawnCount(), drawn) << "warm-up draws away from the menu";
 }
 
+// Once the player opens a box, its press and the cross-fades are the road
+// to the game: the menu adds no warm-up draw to their frames.
+TEST_F(ProgramTest, OpeningABoxStopsTheMenusPreparation) {
+    draw_warmup::forget();
+    ResourceMgr* res = app()->getResourceMgr();
+    ASSERT_TRUE(runUntil([&] {
+        return root()->activeViewId() == RootView::VIEW_MENU && !root()->transitionInProgress() &&
+               root()->gamePacksPreloaded() && res->isAllLoaded() && Texture2D::queuedUploads() == 0;
+    }));
+    MenuView* menu = root()->getMenuView();
+    ASSERT_NE(menu, nullptr);
+    menu->onBoxButtonDown(BOX_ID_FIRST);
+    const int drawn = draw_warmup::drawnCount();
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(draw_warmup::drawnCount(), drawn);
+    EXPECT_FALSE(draw_warmup::covers(nullptr, 5)) << "the warm-up ran to its end";
+}
+
 TEST_F(ProgramTest, ServiceSettersKeepAnObjectThatIsSetAgain) {
     // The root's reference may be the only one: setting the same object
     // again must not free it on the way.

@@ -127,6 +127,15 @@ TEST_F(ProgramTest, TheMenuTakesInputBeforeTheGamePacksWhichLoadAfterwards) {
     EXPECT_NE(root()->getGameView(), nullptr);
 }
 
+namespace {
+// The menu takes input with the game's packs loaded and in graphics memory.
+bool menuWaitsWithTheGamePacksIn(ResourceMgr* res) {
+    RootView* root = RootView::current();
+    return root && root->activeViewId() == RootView::VIEW_MENU && !root->transitionInProgress() &&
+           root->gamePacksPreloaded() && res->isAllLoaded() && Texture2D::queuedUploads() == 0;
+}
+}  // namespace
+
 // While the menu waits with the game's packs loaded and in graphics
 // memory, it draws every kind of picture they hold once in each blend mode
 // of the game, tinted and white, so that the cross-fades and the game
@@ -137,8 +146,7 @@ TEST_F(ProgramTest, TheMenuPreparesTheGameScreensDrawsWhileItWaits) {
     ResourceMgr* res = app()->getResourceMgr();
     bool drewEarly = false;
     ASSERT_TRUE(runUntil([&] {
-        const bool ready = root()->activeViewId() == RootView::VIEW_MENU && !root()->transitionInProgress() &&
-                           root()->gamePacksPreloaded() && res->isAllLoaded() && Texture2D::queuedUploads() == 0;
+        const bool ready = menuWaitsWithTheGamePacksIn(res);
         if (!ready && draw_warmup::drawnCount() > 0) drewEarly = true;
         return ready;
     }));
@@ -171,10 +179,7 @@ TEST_F(ProgramTest, TheMenuPreparesTheGameScreensDrawsWhileItWaits) {
 TEST_F(ProgramTest, OpeningABoxStopsTheMenusPreparation) {
     draw_warmup::forget();
     ResourceMgr* res = app()->getResourceMgr();
-    ASSERT_TRUE(runUntil([&] {
-        return root()->activeViewId() == RootView::VIEW_MENU && !root()->transitionInProgress() &&
-               root()->gamePacksPreloaded() && res->isAllLoaded() && Texture2D::queuedUploads() == 0;
-    }));
+    ASSERT_TRUE(runUntil([&] { return menuWaitsWithTheGamePacksIn(res); }));
     MenuView* menu = root()->getMenuView();
     ASSERT_NE(menu, nullptr);
     menu->onBoxButtonDown(BOX_ID_FIRST);

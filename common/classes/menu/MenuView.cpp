@@ -92,15 +92,23 @@ MenuView* MenuView::init(View* parentView, MenuViewRoot* r, const LDictionary*) 
         if (servicePresenter) servicePresenter->showServiceView(state);
     });
 
-    settings = SettingsView::create(root, this);
-    if (settings) {
-        addChild(settings);
-        settings->hide();
-    }
+    // The settings screen is made when first opened: its pictures load
+    // after the first menu, which does not show them.
     return this;
 }
 
 MenuView::~MenuView() = default;
+
+SettingsView* MenuView::getSettings() {
+    if (!settings) {
+        settings = SettingsView::create(root, this);
+        if (settings) {
+            addChild(settings);
+            settings->hide();
+        }
+    }
+    return settings;
+}
 
 void MenuView::dealloc() {
     if (root)
@@ -135,8 +143,8 @@ void MenuView::enqueueRequiredResources() {
 const int* MenuView::laterResources() {
     static const int ids[] = {RES_IMG_SCREEN,          RES_IMG_COMMON_POPUP,      RES_IMG_COMMON_CANDIES,
                               RES_IMG_COMMON_BACK_ELEMENTS, RES_IMG_COMMON_NATIVE_AD, RES_IMG_COMMON_BANNER_BAR,
-                              RES_IMG_COMMON_PARTICLES, RES_IMG_PROCESSING,        RES_SND_MENU_BOX_OPENED,
-                              -1};
+                              RES_IMG_COMMON_PARTICLES, RES_IMG_PROCESSING,        RES_IMG_MENU_SETTINGS,
+                              RES_SND_MENU_BOX_OPENED,  -1};
     return ids;
 }
 
@@ -467,7 +475,7 @@ void MenuView::onButtonPressed(int id) {
                 root->setupManualSocial();
             break;
         case BUTTON_SETTINGS:
-            if (settings) settings->show();
+            if (SettingsView* view = getSettings()) view->show();
             break;
         default:
             break;

@@ -86,8 +86,9 @@ public:
     static const int* requiredPacks();
     static void enqueueRequiredResources();
     // Of the common pack and the menu's, what the first menu of a launch
-    // does not show (popups, the game's shared pictures, the box-opened
-    // fanfare): loaded once the menu takes input, ended by -1.
+    // does not show (popups, the settings screen, the game's shared
+    // pictures, the box-opened fanfare): loaded once the menu takes input,
+    // ended by -1.
     static const int* laterResources();
     // The launch's run: the common pack and the menu's, the later
     // resources put off.
@@ -151,7 +152,8 @@ public:
     BaseElement* getCoinsGroup() const { return coinsGroup; }
     ScrollableContainer* getScroller() const { return scroller; }
     VBox* getBoxColumn() const { return boxColumn; }
-    SettingsView* getSettings() const { return settings; }
+    // The settings screen, made (hidden, over the menu) when first wanted.
+    SettingsView* getSettings();
     PromoBanner* getCurtain() const { return curtain; }
     MoreGamesBanner* getMoreGames() const { return moreGames; }
     Processing* getStoreOverlay() const { return storeOverlay.get(); }
@@ -192,7 +194,7 @@ private:
     VBox* boxColumn = nullptr;                               // in the scroller
     ScrollableContainer* scroller = nullptr;                 // child
     MoreGamesBanner* moreGames = nullptr;                    // in the column, or null
-    SettingsView* settings = nullptr;                        // child
+    SettingsView* settings = nullptr;                        // child once made, or null
     utility::shared<Image> coinPicture;                      // moved between coin rows
     utility::shared<Processing> storeOverlay;                // while shown
     bool boxHeld = false;

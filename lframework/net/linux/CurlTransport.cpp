@@ -1,14 +1,21 @@
 // HTTP(S) exchanges through libcurl. One easy handle per exchange, made and
 // cleaned up on the calling thread; no state is shared between exchanges.
+//
+// libcurl and the two dozen libraries it needs (TLS, Kerberos, LDAP, ...)
+// are opened with the first exchange, not when the program starts: a
+// launch that fetches nothing does not map and relocate them, and one that
+// does pays for them on the thread that starts its first request.
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <string>
+#include <type_traits>
 
 #include "native/Threads.h"
 #include "net/HttpTransport.h"
@@ -16,9 +23,68 @@
 namespace LNet {
 namespace {
 
-void globalInitOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The libcurl of ABI 4 (the only one there has been since 2006).
+constexpr char kCurlLibrary[] = "libcurl.so.4";
+
+// The functions used here, looked up in the opened library.
+struct Curl {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&curl_url) url = nullptr;
+    decltype(&curl_url_set) url_set = nullptr;
+    decltype(&curl_url_get) url_get = nullptr;
+    decltype(&curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&curl_free) free = nullptr;
+};
+
+// Opens libcurl and sets it up, once per process; null when it cannot be
+// opened or lacks a function (the reason is kept for the answers). The
+// library stays loaded for the life of the process.
+const Curl* curlLibrary(std::string* why = nullptr) {
+    static std::string failure;
+    static const Curl* loaded = [] () -> const Curl* {
+        void* handle = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* e = dlerror();
+            failure = e ? e : kCurlLibrary;
+            return nullptr;
+        }
+        static Curl c;
+        bool complete = true;
+        auto find = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+            if (!fn) {
+                complete = false;
+                failure = std::string(kCurlLibrary) + " has no " + name;
+            }
+        };
+        find(c.global_init, "curl_global_init");
+        find(c.easy_init, "curl_easy_init");
+        find(c.easy_setopt, "curl_easy_setopt");
+        find(c.easy_perform, "curl_easy_perform");
+        find(c.easy_getinfo, "curl_easy_getinfo");
+        find(c.easy_strerror, "curl_easy_strerror");
+        find(c.easy_cleanup, "curl_easy_cleanup");
+        find(c.slist_append, "curl_slist_append");
+        find(c.slist_free_all, "curl_slist_free_all");
+        find(c.url, "curl_url");
+        find(c.url_set, "curl_url_set");
+        find(c.url_get, "curl_url_get");
+        find(c.url_cleanup, "curl_url_cleanup");
+        find(c.free, "curl_free");
+        if (!complete) return nullptr;
+        c.global_init(CURL_GLOBAL_DEFAULT);
+        return &c;
+    }();
+    if (!loaded && why) *why = failure;
+    return loaded;
 }
 
 struct Sink {
@@ -55,24 +121,24 @@ struct UrlParts {
     std::string port;    // explicit or the scheme's default
 };
 
-bool splitUrl(const std::string& url, UrlParts& out) {
-    CURLU* u = curl_url();
+bool splitUrl(const Curl& curl, const std::string& url, UrlParts& out) {
+    CURLU* u = curl.url();
     if (!u) return false;
-    bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    bool ok = curl.url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
     auto part = [&](CURLUPart which, unsigned flags, std::string& to) {
         char* v = nullptr;
-        if (ok && curl_url_get(u, which, &v, flags) == CURLUE_OK && v) {
+        if (ok && curl.url_get(u, which, &v, flags) == CURLUE_OK && v) {
             to = v;
             for (char& c : to) c = char(std::tolower(static_cast<unsigned char>(c)));
         } else {
             ok = false;
         }
-        curl_free(v);
+        curl.free(v);
     };
     part(CURLUPART_SCHEME, 0, out.scheme);
     part(CURLUPART_HOST, 0, out.host);
     part(CURLUPART_PORT, CURLU_DEFAULT_PORT, out.port);
-    curl_url_cleanup(u);
+    curl.url_cleanup(u);
     return ok;
 }
 
@@ -102,7 +168,7 @@ constexpr int kMaxRedirects = 10;
 
 }  // namespace
 
-void prepareHttp() { globalInitOnce(); }
+void prepareHttp() { curlLibrary(); }
 
 HttpAnswer performHttpRequest(const HttpRequest& request) {
     HttpAnswer answer;
@@ -112,12 +178,22 @@ HttpAnswer performHttpRequest(const HttpRequest& request) {
         answer.error = "The program is shutting down";
         return answer;
     }
-    if (!isFetchableUrl(request.url) || !splitUrl(request.url, origin)) {
+    if (!isFetchableUrl(request.url)) {
         answer.error = "Unsupported URL";
         return answer;
     }
-    globalInitOnce();
-    CURL* curl = curl_easy_init();
+    std::string why;
+    const Curl* lib = curlLibrary(&why);
+    if (!lib) {
+        answer.error = "Cannot start the HTTP client: " + why;
+        return answer;
+    }
+    const Curl& api = *lib;
+    if (!splitUrl(api, request.url, origin)) {
+        answer.error = "Unsupported URL";
+        return answer;
+    }
+    CURL* curl = api.easy_init();
     if (!curl) {
         answer.error = "Cannot start the HTTP client";
         return answer;
@@ -130,31 +206,31 @@ HttpAnswer performHttpRequest(const HttpRequest& request) {
     curl_slist* headers = nullptr;
     curl_slist* foreignHeaders = nullptr;
     for (const std::string& h : request.headers) {
-        if (curl_slist* grown = curl_slist_append(headers, h.c_str())) headers = grown;
+        if (curl_slist* grown = api.slist_append(headers, h.c_str())) headers = grown;
         if (isAuthorizationHeader(h)) continue;
-        if (curl_slist* grown = curl_slist_append(foreignHeaders, h.c_str())) foreignHeaders = grown;
+        if (curl_slist* grown = api.slist_append(foreignHeaders, h.c_str())) foreignHeaders = grown;
     }
 
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed here, one hop at a time, so that each new
     // address is checked before anything is sent to it.
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!request.caFile.empty()) {
         // Only the given authorities are trusted.
-        curl_easy_setopt(curl, CURLOPT_CAINFO, request.caFile.c_str());
-        curl_easy_setopt(curl, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+        api.easy_setopt(curl, CURLOPT_CAINFO, request.caFile.c_str());
+        api.easy_setopt(curl, CURLOPT_CAPATH, static_cast<char*>(nullptr));
     }
     const long ms = timeoutMs(request.timeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ms);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxAnswerBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortAtShutdown);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ms);
+    api.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxAnswerBytes));
+    api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    api.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortAtShutdown);
+    api.easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     std::string url = request.url;
@@ -170,26 +246,26 @@ HttpAnswer performHttpRequest(const HttpRequest& request) {
             rc = CURLE_OPERATION_TIMEDOUT;
             break;
         }
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(left.count()));
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        api.easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(left.count()));
+        api.easy_setopt(curl, CURLOPT_URL, url.c_str());
         const bool sameHost = current.host == origin.host && current.port == origin.port;
         curl_slist* hopHeaders = sameHost ? headers : foreignHeaders;
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, hopHeaders);
+        api.easy_setopt(curl, CURLOPT_HTTPHEADER, hopHeaders);
         if (post) {
-            curl_easy_setopt(curl, CURLOPT_POST, 1L);
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS,
+            api.easy_setopt(curl, CURLOPT_POST, 1L);
+            api.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+            api.easy_setopt(curl, CURLOPT_POSTFIELDS,
                              request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
         } else {
-            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+            api.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         }
         answer.body.clear();
-        rc = curl_easy_perform(curl);
+        rc = api.easy_perform(curl);
         if (rc != CURLE_OK) break;
         status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        api.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         char* location = nullptr;
-        if (!isRedirectStatus(status) || curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK ||
+        if (!isRedirectStatus(status) || api.easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK ||
             !location) {
             break;  // the answer
         }
@@ -197,7 +273,7 @@ HttpAnswer performHttpRequest(const HttpRequest& request) {
         UrlParts target;
         if (hop + 1 > kMaxRedirects) {
             refusal = "Too many redirects";
-        } else if (!isFetchableUrl(next) || !splitUrl(next, target)) {
+        } else if (!isFetchableUrl(next) || !splitUrl(api, next, target)) {
             refusal = "Redirect to an unsupported address";
         } else if (current.scheme == "https" && target.scheme == "http" &&
                    !(isLocalHost(target.host) && localPlainRedirectAllowed())) {
@@ -226,7 +302,7 @@ HttpAnswer performHttpRequest(const HttpRequest& request) {
             answer.error = "The answer is larger than the allowed size";
             answer.failingUrl = url;
         } else {
-            answer.error = curl_easy_strerror(rc);
+            answer.error = api.easy_strerror(rc);
             if (errorBuffer[0]) {
                 answer.error += ": ";
                 answer.error += errorBuffer;
@@ -234,9 +310,9 @@ HttpAnswer performHttpRequest(const HttpRequest& request) {
             answer.failingUrl = url;
         }
     }
-    curl_slist_free_all(headers);
-    curl_slist_free_all(foreignHeaders);
-    curl_easy_cleanup(curl);
+    api.slist_free_all(headers);
+    api.slist_free_all(foreignHeaders);
+    api.easy_cleanup(curl);
     return answer;
 }
 

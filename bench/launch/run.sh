@@ -1,33 +1,88 @@
 #!/usr/bin/env bash
 # Launch to an interactive menu, headless, against the floor of any launch
 # (bench/launch/MinimalGles.cpp: open a GLES2 context and present once).
-#   bash bench/launch/run.sh BUILD RUNS
-# BUILD holds nibblo and its bundle (a Release or -O2 build) and
-# bench/launch_floor (configure with -DLF_BUILD_BENCHMARKS=ON). Every game
-# launch starts from fresh data folders; the two alternate. Prints wall
-# seconds and peak memory (maximum resident set, as /usr/bin/time measures)
-# of each run, then the ratios game / floor run by run (min/median/max).
+#   bash bench/launch/run.sh BUILD [RUNS] [OTHER_BUILD]
+# BUILD (and OTHER_BUILD, e.g. an older commit's) holds nibblo and its
+# bundle (a Release or -O2 build) and bench/launch_floor (configure with
+# -DLF_BUILD_BENCHMARKS=ON). Each round runs the floor, then every build at
+# every size, one after the other, so that all share the machine's load.
+# Settings (environment):
+#   LAUNCH_SIZES  window sizes of the game (default "640x960"; the floor is
+#                 always 640x960), e.g. "640x960 1536x2304"
+#   LAUNCH_CACHE  "cold" (default): every launch starts from fresh data and
+#                 cache folders, so the driver's shader cache is empty, as
+#                 on a player's first launch; "warm": fresh data folders,
+#                 but the cache folder of each build and size is kept
+#                 across rounds (filled by one launch before the first
+#                 round, not counted)
+# Prints wall seconds and peak memory (maximum resident set, as
+# /usr/bin/time measures) of each run, then the ratios run by run
+# (min/median/max): game / floor for each build and size, the other sizes
+# against 640x960 for each build, and BUILD / OTHER_BUILD for each size.
 set -euo pipefail
 BUILD=${1:?build folder}
 RUNS=${2:-5}
+OTHER=${3:-}
+SIZES=${LAUNCH_SIZES:-640x960}
+CACHE=${LAUNCH_CACHE:-cold}
+case "$CACHE" in cold | warm) ;; *) echo "LAUNCH_CACHE must be cold or warm" >&2; exit 2 ;; esac
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LF_NETWORK=down LF_GAME_SERVICE=off LF_CLOUD_STORE=off
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+BUILDS=("$BUILD")
+[ -n "$OTHER" ] && BUILDS+=("$OTHER")
+
+# launch LABEL BUILD SIZE: one launch of the game to its menu; prints and
+# keeps "LABEL wall KiB".
+launch() {
+  local label=$1 build=$2 size=$3 cache="$TMP/cache-$1"
+  rm -rf "$TMP/data"
+  [ "$CACHE" = cold ] && rm -rf "$cache"
+  XDG_DATA_HOME="$TMP/data" XDG_CACHE_HOME="$cache" LF_QUIT_AT_MENU=1 LF_WINDOW_SIZE="$size" \
+    LF_BUNDLE_DIR="$build/bundle" /usr/bin/time -f "$label %e %M" "$build/nibblo" 2>&1 >/dev/null |
+    grep "^$label " | tee -a "$TMP/runs"
+}
+
+echo "cache: $CACHE; sizes: $SIZES; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ "$CACHE" = warm ]; then
+  for b in "${!BUILDS[@]}"; do
+    for size in $SIZES; do launch "build$b@$size" "${BUILDS[$b]}" "$size" >/dev/null; done
+  done
+fi
 for i in $(seq "$RUNS"); do
-  rm -rf "$TMP/data" "$TMP/cache"
-  XDG_DATA_HOME="$TMP/data" XDG_CACHE_HOME="$TMP/cache" LF_QUIT_AT_MENU=1 \
-    /usr/bin/time -f "game  %e s  %M KiB" "$BUILD/nibblo" 2>&1 >/dev/null | grep '^game' | tee -a "$TMP/game"
-  /usr/bin/time -f "floor %e s  %M KiB" "$BUILD/bench/launch_floor" 2>&1 >/dev/null | grep '^floor' | tee -a "$TMP/floor"
+  /usr/bin/time -f "floor %e %M" "$BUILD/bench/launch_floor" 2>&1 >/dev/null | grep '^floor ' | tee -a "$TMP/runs"
+  for b in "${!BUILDS[@]}"; do
+    for size in $SIZES; do launch "build$b@$size" "${BUILDS[$b]}" "$size"; done
+  done
 done
-python3 - "$TMP/game" "$TMP/floor" <<'PY'
+echo "build0: $BUILD${OTHER:+; build1: $OTHER}"
+python3 - "$TMP/runs" "$SIZES" "${#BUILDS[@]}" <<'PY'
 import statistics, sys
-def rows(path):
-    return [(float(f[1]), float(f[3])) for f in (line.split() for line in open(path)) if len(f) >= 4]
-game, floor = rows(sys.argv[1]), rows(sys.argv[2])
-for name, k in (("wall time", 0), ("peak memory", 1)):
-    r = sorted(g[k] / f[k] for g, f in zip(game, floor) if f[k] > 0)
-    if r:
-        print("%s, game / floor (min/median/max): %.2f/%.2f/%.2f (%d runs)" % (name, r[0], statistics.median(r), r[-1], len(r)))
+runs = {}
+for line in open(sys.argv[1]):
+    f = line.split()
+    if len(f) == 3:
+        runs.setdefault(f[0], []).append((float(f[1]), float(f[2]) / 1024.0))
+sizes, builds = sys.argv[2].split(), int(sys.argv[3])
+def ratios(a, b, title):
+    if a not in runs or b not in runs:
+        return
+    for name, k in (("wall time", 0), ("peak memory", 1)):
+        r = sorted(x[k] / y[k] for x, y in zip(runs[a], runs[b]) if y[k] > 0)
+        if r:
+            print("%-40s %-11s %.2f/%.2f/%.2f (%d runs)" % (title, name, r[0], statistics.median(r), r[-1], len(r)))
+for label in sorted(runs):
+    walls = [x[0] for x in runs[label]]
+    mems = [x[1] for x in runs[label]]
+    print("%-24s wall %.2f-%.2f s (median %.2f), peak %.0f-%.0f MiB" % (label, min(walls), max(walls), statistics.median(walls), min(mems), max(mems)))
+print("ratios, min/median/max:")
+for b in range(builds):
+    for s in sizes:
+        ratios("build%d@%s" % (b, s), "floor", "build%d at %s / floor" % (b, s))
+    for s in sizes[1:]:
+        ratios("build%d@%s" % (b, s), "build%d@%s" % (b, sizes[0]), "build%d at %s / at %s" % (b, s, sizes[0]))
+if builds == 2:
+    for s in sizes:
+        ratios("build0@%s" % s, "build1@%s" % s, "build0 / build1 at %s" % s)
 PY
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -32,21 +32,21 @@ trap 'rm -rf "$TMP"' EXIT
 BUILDS=("$BUILD")
 [ -n "$OTHER" ] && BUILDS+=("$OTHER")
 
-# launch LABEL BUILD SIZE: one launch of the game to its menu; prints and
-# keeps "LABEL wall KiB".
+# launch LABEL BUILD SIZE [FILE]: one launch of the game to its menu;
+# prints "LABEL wall KiB" and adds it to FILE (default: the counted runs).
 launch() {
-  local label=$1 build=$2 size=$3 cache="$TMP/cache-$1"
+  local label=$1 build=$2 size=$3 out=${4:-$TMP/runs} cache="$TMP/cache-$1"
   rm -rf "$TMP/data"
   [ "$CACHE" = cold ] && rm -rf "$cache"
   XDG_DATA_HOME="$TMP/data" XDG_CACHE_HOME="$cache" LF_QUIT_AT_MENU=1 LF_WINDOW_SIZE="$size" \
     LF_BUNDLE_DIR="$build/bundle" /usr/bin/time -f "$label %e %M" "$build/nibblo" 2>&1 >/dev/null |
-    grep "^$label " | tee -a "$TMP/runs"
+    grep "^$label " | tee -a "$out"
 }
 
 echo "cache: $CACHE; sizes: $SIZES; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ "$CACHE" = warm ]; then
   for b in "${!BUILDS[@]}"; do
-    for size in $SIZES; do launch "build$b@$size" "${BUILDS[$b]}" "$size" >/dev/null; done
+    for size in $SIZES; do launch "build$b@$size" "${BUILDS[$b]}" "$size" "$TMP/priming" >/dev/null; done
   done
 fi
 for i in $(seq "$RUNS"); do

@@ -4,15 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <link.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
 
+#include "NetTestServer.h"
 #include "net/HttpTransport.h"
 
 namespace {
@@ -28,19 +26,6 @@ bool curlMapped() {
     return found;
 }
 
-// A loopback port on which nothing listens (bound once, then closed).
-int closedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 // Runs in a freshly started copy of the test program (no earlier test has
 // made a request there); the exit status says which step failed.
 void firstExchangeOpensTheLibrary() {
@@ -50,7 +35,7 @@ void firstExchangeOpensTheLibrary() {
     // An address the loaders never fetch is turned down without the library.
     if (LNet::performHttpRequest(refused).error != "Unsupported URL" || curlMapped()) _exit(4);
     LNet::HttpRequest request;
-    request.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/hello";
+    request.url = "http://127.0.0.1:" + std::to_string(nettest::closedPort()) + "/hello";
     request.timeoutSeconds = 30.0;
     const LNet::HttpAnswer answer = LNet::performHttpRequest(request);
     // The connection is refused by the transfer itself, not by a missing client.

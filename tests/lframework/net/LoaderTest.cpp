@@ -39,19 +39,6 @@ std::string text(LData* d) {
     return d ? std::string(reinterpret_cast<const char*>(d->bytes()), size_t(d->length())) : std::string();
 }
 
-// A port on which nothing listens (bound once, then closed).
-int closedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 struct Recorder : LoaderDelegate {
     int firstCalls = 0;
     int secondCalls = 0;
@@ -222,7 +209,7 @@ TEST_F(LoaderTest, HttpsWithTheTrustedAuthorityWorks) {
 }
 
 TEST_F(LoaderTest, FailuresReachTheDelegateAsNullBytesAndAreLogged) {
-    const int deadPort = closedPort();
+    const int deadPort = nettest::closedPort();
     struct Case {
         std::string name;
         std::string url;
@@ -412,7 +399,7 @@ ProbeRun runExitProbe(const std::string& address, int delayMs) {
 // answer that never comes does not hold the exit up (the server holds it
 // far beyond the hang limit).
 TEST_F(LoaderTest, ExitWithADownloadInFlightIsClean) {
-    const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort()) + "/hello";
+    const std::string refused = "http://127.0.0.1:" + std::to_string(nettest::closedPort()) + "/hello";
     struct Case {
         std::string url;
         int delayMs;

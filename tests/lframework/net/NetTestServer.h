@@ -43,6 +43,9 @@ private:
     int https2Port_ = 0;
 };
 
+// A loopback port on which nothing listens (bound once, then closed).
+int closedPort();
+
 inline bool drainUntil(const std::function<bool()>& done, int timeoutMs = lftest::kHangTimeoutMs) {
     return lftest::drainMainQueueUntil(done, timeoutMs);
 }

@@ -53,6 +53,39 @@ void applyMode(int mode) {
     }
 }
 
+namespace {
+// The blend function in force: factors source and destination for colour
+// and alpha; false when blending is off or an equation is not an addition.
+bool addingFunction(GLint f[4]) {
+    if (glIsEnabled(GL_BLEND) != GL_TRUE) return false;
+    GLint eq[2] = {};
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &eq[0]);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &eq[1]);
+    if (eq[0] != GL_FUNC_ADD || eq[1] != GL_FUNC_ADD) return false;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &f[0]);
+    glGetIntegerv(GL_BLEND_DST_RGB, &f[1]);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &f[2]);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &f[3]);
+    return true;
+}
+bool replacingSource(GLint f) { return f == GL_ONE || f == GL_SRC_ALPHA; }
+bool keepingDestination(GLint f) { return f == GL_ONE || f == GL_ONE_MINUS_SRC_ALPHA; }
+}  // namespace
+
+bool opaqueSourceReplaces() {
+    GLint f[4] = {};
+    return addingFunction(f) && replacingSource(f[0]) && f[1] == GL_ONE_MINUS_SRC_ALPHA && replacingSource(f[2]) &&
+           f[3] == GL_ONE_MINUS_SRC_ALPHA;
+}
+
+bool sourceChangesNothing(const RGBAColor& c) {
+    if (c.a != 0.0f) return false;
+    GLint f[4] = {};
+    if (!addingFunction(f) || !keepingDestination(f[1]) || !keepingDestination(f[3])) return false;
+    // The source's alpha is 0 whatever its factor.
+    return (c.r == 0.0f && c.g == 0.0f && c.b == 0.0f) || f[0] == GL_SRC_ALPHA;
+}
+
 void enableBlending() {
     if (quadsHeld() && !glIsEnabled(GL_BLEND)) drawHeldQuads();
     glEnable(GL_BLEND);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "gfx/ElementBlend.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/QuadBatch.h"
 #include "gfx/Shader.h"
@@ -138,12 +139,19 @@ void quadTriangles(const Vector& tl, const Vector& tr, const Vector& bl, const V
     out[5] = br;
 }
 
-void drawQuadCorners(const Quad2D& tex, const Quad2D& corners, unsigned textureName, bool mask) {
+// opaqueTexels: every texel the quad samples is opaque (the caller knows).
+void drawQuadCorners(const Quad2D& tex, const Quad2D& corners, unsigned textureName, bool mask, bool opaqueTexels) {
+    const RGBAColor color = lGLBatch.getColor();
+    if (ElementBlend::sourceChangesNothing(color)) return;
+    // An opaque quad in an opaque colour needs no blending where the blend
+    // function would only replace the screen with it.
+    const bool unblended =
+        opaqueTexels && !batch.on && color.a == 1.0f && ElementBlend::opaqueSourceReplaces();
     if (!batch.on && isBatchedDrawingOn()) {
         TexturedShader* shader = ColoredTexturedShader::instance(mask);
         if (!shader) return;
-        BatchVertex* v = quad_batch::reserveQuads(shader, textureName, 1);
-        quadVertices(*lGLBatch.getMatrix(), corners, tex, lGLBatch.getColor(), v);
+        BatchVertex* v = quad_batch::reserveQuads(shader, textureName, 1, unblended);
+        quadVertices(*lGLBatch.getMatrix(), corners, tex, color, v);
         quad_batch::commitQuads(1);
         return;
     }
@@ -155,7 +163,14 @@ void drawQuadCorners(const Quad2D& tex, const Quad2D& corners, unsigned textureN
         appendBatchQuad(v, t, textureName);
         return;
     }
+    if (!unblended) {
+        drawTexturedPolygon(v, t, 6, GL_TRIANGLES, textureName, mask);
+        return;
+    }
+    drawHeldQuads();
+    glDisable(GL_BLEND);
     drawTexturedPolygon(v, t, 6, GL_TRIANGLES, textureName, mask);
+    glEnable(GL_BLEND);
 }
 
 }  // namespace
@@ -174,6 +189,7 @@ void drawPolygon(const Vector* vertices, int count, RGBAColor color) {
 void drawSolidPolygonWOBorder(const Vector* vertices, int count, RGBAColor color, unsigned mode) {
     SolidShader* shader = SolidShader::instance();
     if (!shader || shader->program() == 0 || count <= 0) return;
+    if (ElementBlend::sourceChangesNothing(color)) return;
     drawHeldQuads();
     quad_batch::beforeImmediateDraw();
     const Matrix3x3 transform = lGLBatch.getGLMatrix();
@@ -208,11 +224,15 @@ void drawTexturedPolygonWithShader(const Vector* vertices, const Vector* texCoor
 }
 
 void drawGLTextureQuadAtQuad(Quad2D texCoords, Quad2D vertices, unsigned textureName, bool mask) {
-    drawQuadCorners(texCoords, vertices, textureName, mask);
+    drawQuadCorners(texCoords, vertices, textureName, mask, false);
 }
 
 void drawGLTextureQuadAtPoly(Quad2D texCoords, const Vector* vertices, unsigned textureName, bool mask) {
-    drawQuadCorners(texCoords, Quad2D{vertices[0], vertices[1], vertices[2], vertices[3]}, textureName, mask);
+    drawQuadCorners(texCoords, Quad2D{vertices[0], vertices[1], vertices[2], vertices[3]}, textureName, mask, false);
+}
+
+void drawOpaqueTextureQuadAtQuad(Quad2D texCoords, Quad2D vertices, unsigned textureName, bool mask) {
+    drawQuadCorners(texCoords, vertices, textureName, mask, true);
 }
 
 void drawColoredTexturedPolygonWOBorder(const Vector* vertices, const RGBAColor* colors, const Vector* texCoords,

@@ -47,6 +47,16 @@ void drawGLTextureQuadAtQuad(Quad2D texCoords, Quad2D vertices, unsigned texture
 // The same with four free corners (top-left, top-right, bottom-left,
 // bottom-right).
 void drawGLTextureQuadAtPoly(Quad2D texCoords, const Vector* vertices, unsigned textureName, bool mask);
+// drawGLTextureQuadAtQuad for a quad whose sampled texels are all opaque:
+// in an opaque colour under a blend function that lets an opaque source
+// replace the screen (ElementBlend::opaqueSourceReplaces) it is drawn with
+// blending off, the same pixels for less work per pixel; otherwise, and in
+// the single-texture batch, it is drawn as any quad.
+void drawOpaqueTextureQuadAtQuad(Quad2D texCoords, Quad2D vertices, unsigned textureName, bool mask);
+//
+// Solid and textured quads whose colour in force adds nothing under the
+// blend function in force (ElementBlend::sourceChangesNothing: a fully
+// transparent veil, a faded-out picture) are not drawn at all.
 
 // Per-vertex colours; a null shader means ColoredTexturedShader.
 void drawColoredTexturedPolygonWOBorder(const Vector* vertices, const RGBAColor* colors, const Vector* texCoords,

@@ -47,6 +47,7 @@ struct State {
     // The queue: quads of one shader and one texture.
     TexturedShader* shader = nullptr;
     unsigned texture = kNoTextureName;
+    bool unblended = false;  // drawn with blending off
     std::vector<BatchVertex> vertices;
     int quads = 0;
     // The queue without colours, six vertices a quad, made at the draw when
@@ -216,10 +217,12 @@ void drawQueue() {
     // Plain vertices go out as separate triangles, six a quad: a software
     // renderer assembles and sets up a plain triangle list for less than it
     // spends looking four shared vertices up through the indices.
+    if (state.unblended) glDisable(GL_BLEND);
     if (oneColor)
         lfDrawArrays(GL_TRIANGLES, 0, quads * 6);
     else
         lfDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+    if (state.unblended) glEnable(GL_BLEND);
     state.vertices.clear();
 }
 
@@ -272,11 +275,13 @@ TexturedShader* batchShaderFor(TexturedShader* shader) {
     return nullptr;
 }
 
-BatchVertex* reserveQuads(TexturedShader* batchShader, unsigned texture, int n) {
-    if (state.quads > 0 && (batchShader != state.shader || texture != state.texture || state.quads + n > kMaxQuads))
+BatchVertex* reserveQuads(TexturedShader* batchShader, unsigned texture, int n, bool unblended) {
+    if (state.quads > 0 && (batchShader != state.shader || texture != state.texture || unblended != state.unblended ||
+                            state.quads + n > kMaxQuads))
         drawQueue();
     state.shader = batchShader;
     state.texture = texture;
+    state.unblended = unblended;
     const size_t at = state.vertices.size();
     state.vertices.resize(at + size_t(n) * 4);
     return state.vertices.data() + at;

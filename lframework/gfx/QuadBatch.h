@@ -89,8 +89,10 @@ void queue(TexturedShader* batchShader, unsigned texture, const BatchVertex corn
 // Room for n more quads of (shader, texture) at the end of the queue,
 // drawing what is queued first when its state differs or it is full; the
 // caller writes 4 * n vertices there and then calls commitQuads(n). n is at
-// most maxQuadsPerDraw().
-BatchVertex* reserveQuads(TexturedShader* batchShader, unsigned texture, int n);
+// most maxQuadsPerDraw(). Unblended quads (opaque ones that blending would
+// only copy) go out in draws of their own with blending switched off for
+// the draw.
+BatchVertex* reserveQuads(TexturedShader* batchShader, unsigned texture, int n, bool unblended = false);
 void commitQuads(int n);
 int maxQuadsPerDraw();
 

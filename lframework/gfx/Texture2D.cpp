@@ -4,6 +4,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -104,6 +105,7 @@ void Texture2D::prepareForInitialization() {
     quadsCapacity = 0;
     preCutWidth = preCutHeight = std::numeric_limits<float>::quiet_NaN();
     loadStatus_ = LImage::LoadStatus::Ok;
+    forgetOpaqueAreas();
 }
 
 Texture2D* Texture2D::initWithPath(LString* path, bool upload, Texture2DPixelFormat format) {
@@ -193,12 +195,18 @@ void Texture2D::drawRectAtPoint(int quad, Rectangle r, Vector p, bool mask) {
 
 void Texture2D::drawRectAtRect(Quad2D texCoords, Quad2D vertices, bool mask) {
     if (name == kNoName || needsUpload) generateGLTexture(false);
-    drawGLTextureQuadAtQuad(texCoords, vertices, name, mask);
+    if (samplesOnlyOpaqueTexels(texCoords))
+        drawOpaqueTextureQuadAtQuad(texCoords, vertices, name, mask);
+    else
+        drawGLTextureQuadAtQuad(texCoords, vertices, name, mask);
 }
 
 void Texture2D::drawRectAtPoly(Quad2D texCoords, const Vector* vertices, bool mask) {
     if (name == kNoName || needsUpload) generateGLTexture(false);
-    drawGLTextureQuadAtPoly(texCoords, vertices, name, mask);
+    if (samplesOnlyOpaqueTexels(texCoords))
+        drawOpaqueTextureQuadAtQuad(texCoords, Quad2D{vertices[0], vertices[1], vertices[2], vertices[3]}, name, mask);
+    else
+        drawGLTextureQuadAtPoly(texCoords, vertices, name, mask);
 }
 
 void Texture2D::drawQuadAtPoint(int quad, Vector p, bool mask) {
@@ -282,6 +290,99 @@ void Texture2D::dealloc() {
     LObject::dealloc();
 }
 
+namespace {
+
+// Whether every texel of the rectangle (inside the picture) is opaque, for
+// the uncompressed formats; false for formats whose texels cannot be read.
+bool texelsOpaque(const unsigned char* pixels, Texture2DPixelFormat format, int width, int x0, int y0, int x1,
+                  int y1) {
+    const size_t bytes = size_t(LImage::bitsPerTexel(format)) / 8;
+    const size_t stride = size_t(width) * bytes;
+    for (int y = y0; y < y1; ++y) {
+        const unsigned char* row = pixels + size_t(y) * stride + size_t(x0) * bytes;
+        const int n = x1 - x0;
+        switch (format) {
+        case Texture2DPixelFormat::RGBA8888:
+            for (int i = 0; i < n; ++i)
+                if (row[size_t(i) * 4 + 3] != 255) return false;
+            break;
+        case Texture2DPixelFormat::LA88:
+            for (int i = 0; i < n; ++i)
+                if (row[size_t(i) * 2 + 1] != 255) return false;
+            break;
+        case Texture2DPixelFormat::RGBA4444:
+        case Texture2DPixelFormat::RGBA5551: {
+            const uint16_t mask = format == Texture2DPixelFormat::RGBA4444 ? 0xF : 0x1;
+            for (int i = 0; i < n; ++i) {
+                uint16_t v;
+                std::memcpy(&v, row + size_t(i) * 2, 2);
+                if ((v & mask) != mask) return false;
+            }
+            break;
+        }
+        case Texture2DPixelFormat::RGB565:
+        case Texture2DPixelFormat::L8: return true;  // no alpha: opaque
+        default: return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Texture2D::sampledTexels(const Quad2D& tc, TexelRect& out) const {
+    const float us[4] = {tc.tl.x, tc.tr.x, tc.bl.x, tc.br.x}, vs[4] = {tc.tl.y, tc.tr.y, tc.bl.y, tc.br.y};
+    float u0 = us[0], u1 = us[0], v0 = vs[0], v1 = vs[0];
+    for (int i = 1; i < 4; ++i) {
+        u0 = std::min(u0, us[i]), u1 = std::max(u1, us[i]);
+        v0 = std::min(v0, vs[i]), v1 = std::max(v1, vs[i]);
+    }
+    if (!(u0 >= -1.0f && u1 <= 2.0f && v0 >= -1.0f && v1 <= 2.0f)) return false;  // also NaN
+    // A sample at p (in texels) reads texels floor(p - 0.5) and the one
+    // after it.
+    int x0 = int(std::floor(u0 * float(width) - 0.5f)), x1 = int(std::floor(u1 * float(width) - 0.5f)) + 2;
+    int y0 = int(std::floor(v0 * float(height) - 0.5f)), y1 = int(std::floor(v1 * float(height) - 0.5f)) + 2;
+    const bool clampS = wrapS == kClampToEdge, clampT = wrapT == kClampToEdge;
+    if ((!clampS && (x0 < 0 || x1 > width)) || (!clampT && (y0 < 0 || y1 > height))) return false;
+    x0 = std::clamp(x0, 0, width), x1 = std::clamp(x1, 0, width);
+    y0 = std::clamp(y0, 0, height), y1 = std::clamp(y1, 0, height);
+    if (x1 <= x0 || y1 <= y0) return false;
+    out = TexelRect{x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+void Texture2D::findOpaqueAreas() {
+    forgetOpaqueAreas();
+    if (!pixels || width <= 0 || height <= 0) return;
+    const uint64_t bits = uint64_t(LImage::bitsPerTexel(pixelFormat));
+    if (bits < 8 || uint64_t(width) * uint64_t(height) * bits / 8 > uint64_t(std::max(dataSize, 0))) return;
+    const unsigned char* px = static_cast<const unsigned char*>(pixels);
+    auto opaque = [&](const TexelRect& r) {
+        return texelsOpaque(px, pixelFormat, width, r.x, r.y, r.x + r.width, r.y + r.height);
+    };
+    const TexelRect whole{0, 0, width, height};
+    if (opaque(whole)) {
+        opaqueAreas_.push_back(whole);
+    } else {
+        for (int i = 0; i < quadsCapacity; ++i) {
+            TexelRect r{};
+            if (quadRects[i].width > 0 && quadRects[i].height > 0 && sampledTexels(quadTexCoords[i], r) && opaque(r))
+                opaqueAreas_.push_back(r);
+        }
+    }
+    opaqueAreasKnown_ = true;
+}
+
+bool Texture2D::samplesOnlyOpaqueTexels(const Quad2D& texCoords) const {
+    if (opaqueAreas_.empty()) return false;
+    TexelRect r{};
+    if (!sampledTexels(texCoords, r)) return false;
+    for (const TexelRect& a : opaqueAreas_)
+        if (r.x >= a.x && r.y >= a.y && r.x + r.width <= a.x + a.width && r.y + r.height <= a.y + a.height)
+            return true;
+    return false;
+}
+
 void Texture2D::freeOwnedPixels() {
     if (pixels && ownsPixels) delete[] static_cast<unsigned char*>(pixels);
     pixels = nullptr;
@@ -290,6 +391,7 @@ void Texture2D::freeOwnedPixels() {
 
 void Texture2D::takePicture(LImage::Picture& picture) {
     freeOwnedPixels();
+    forgetOpaqueAreas();
     pixelFormat = picture.format;
     width = picture.width;
     height = picture.height;
@@ -341,6 +443,7 @@ void Texture2D::loadPicture(const unsigned char* bytes, size_t length, const LIm
 
 void Texture2D::imageLoaded(void* src, int w, int h, bool premultiply, bool copy) {
     freeOwnedPixels();
+    forgetOpaqueAreas();
     if (w <= 0 || h <= 0 || !src) return;
     if (!premultiply && !copy) {
         width = (w + 1) & ~1;
@@ -383,6 +486,8 @@ void Texture2D::generateGLTexture(bool force) {
         return;
     }
     applyTexParameters();
+    // Last chance to look at the pixels: they go after the upload.
+    if (!opaqueAreasKnown_) findOpaqueAreas();
 
     const GLsizei w = width, h = height;
     auto plain = [&](GLenum format, GLenum type) {
@@ -490,6 +595,7 @@ bool Texture2D::uploadChangedRects() {
 
 void Texture2D::markRectChanged(int x, int y, int w, int h) {
     needsUpload = 1;
+    forgetOpaqueAreas();
     if (wholeChanged_ || w <= 0 || h <= 0) return;
     changedRects_.push_back(TexelRect{x, y, w, h});
     // Many small changes in one frame go out as the rectangle around them.
@@ -509,6 +615,7 @@ void Texture2D::markRectChanged(int x, int y, int w, int h) {
 
 void Texture2D::markWholeChanged() {
     needsUpload = 1;
+    forgetOpaqueAreas();
     wholeChanged_ = true;
     changedRects_.clear();
 }

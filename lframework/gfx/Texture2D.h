@@ -106,6 +106,17 @@ public:
     // The whole picture in memory changed: the next upload sends all of it.
     void markWholeChanged();
     Quad2D getTextureCoordinates(int quad, Rectangle r) const;
+    // Looks at the pixels in memory (nothing without them) for the places
+    // that draw only opaque texels: the whole picture when every texel is
+    // opaque, else each quad whose texels, and the ring of one texel
+    // around them that filtering reads, all are. Pixels that change later
+    // (markRectChanged, markWholeChanged, a new picture) forget them; a
+    // whole upload looks again while it still has the pixels.
+    void findOpaqueAreas();
+    // Whether every texel that drawing with these texture coordinates can
+    // sample (filtering reaches one texel beyond them) lies in a place
+    // findOpaqueAreas found opaque. False while nothing was found.
+    bool samplesOnlyOpaqueTexels(const Quad2D& texCoords) const;
     Vector getQuadSize(int quad) const;
     void setScale(float x, float y);
     // Appends the texture to the registry.
@@ -211,6 +222,19 @@ protected:
     // Pending changed rectangles; wholeChanged_ sends the whole picture.
     std::vector<TexelRect> changedRects_;
     bool wholeChanged_ = false;
+    // What findOpaqueAreas found, in texels (known: it looked at the
+    // pixels in memory as they are now).
+    std::vector<TexelRect> opaqueAreas_;
+    bool opaqueAreasKnown_ = false;
+    void forgetOpaqueAreas() {
+        opaqueAreas_.clear();
+        opaqueAreasKnown_ = false;
+    }
+    // The texels that filtered drawing with texCoords reads (bilinear
+    // filtering reaches the neighbour of a texel), clamped to the picture
+    // as clamp-to-edge reads it; false when it reaches past the picture
+    // under another wrap mode, or the coordinates are no numbers.
+    bool sampledTexels(const Quad2D& texCoords, TexelRect& out) const;
     // Size and format of the storage the texture object was given by its
     // last whole upload (0 x 0: none).
     int storedWidth_ = 0, storedHeight_ = 0;

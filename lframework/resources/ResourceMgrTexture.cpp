@@ -32,8 +32,10 @@ LObject* ResourceMgr::loadTextureImageInfo(LString* path, const ImageInfo* info,
     else
         Texture2D::setAliasTexParameters();
     Texture2D* texture = LAlloc<Texture2D>();
-    // A picture that could not be read or decoded is no resource.
-    if (!texture->initWithPath(getBundlePath(path), uploadNow, Texture2DPixelFormat(info->pixelFormat)) ||
+    // A picture that could not be read or decoded is no resource. It is
+    // uploaded once its quads are known, so that their opaque places are
+    // found while the pixels are still in memory.
+    if (!texture->initWithPath(getBundlePath(path), false, Texture2DPixelFormat(info->pixelFormat)) ||
         texture->loadStatus() != LImage::LoadStatus::Ok || texture->width <= 0 || texture->height <= 0) {
         texture->release();
         return nullptr;
@@ -65,6 +67,8 @@ LObject* ResourceMgr::loadTextureImageInfo(LString* path, const ImageInfo* info,
             }
         }
     }
+    texture->findOpaqueAreas();
+    if (uploadNow) texture->generateGLTexture(false);
     texture->setTableResourceId(id);
     texture->autorelease();
     texture->reg();

@@ -486,8 +486,10 @@ void Texture2D::generateGLTexture(bool force) {
         return;
     }
     applyTexParameters();
-    // Last chance to look at the pixels: they go after the upload.
-    if (!opaqueAreasKnown_) findOpaqueAreas();
+    // Last chance to look at the pixels: they go after the upload. A
+    // texture uploaded again may have had its pixels changed by hand
+    // (needsUpload set directly): it is looked at again.
+    if (!opaqueAreasKnown_ || !fresh) findOpaqueAreas();
 
     const GLsizei w = width, h = height;
     auto plain = [&](GLenum format, GLenum type) {

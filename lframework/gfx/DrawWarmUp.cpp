@@ -63,9 +63,14 @@ void draw(const Combination& c, Texture2D* texture) {
     ElementBlend::enableBlending();
     ElementBlend::applyMode(c.blendMode);
     lGLBatch.pushColor(c.tinted ? RGBAColor{1.0f, 1.0f, 1.0f, 0.5f} : RGBAColor{1.0f, 1.0f, 1.0f, 1.0f});
-    if (texture)
-        texture->drawRectAtPoint(-1, Rectangle{0.0f, 0.0f, 1.0f, 1.0f}, Vector{kFar, kFar}, false);
-    else
+    if (texture) {
+        // Straight to the drawer, whatever the texels: an opaque corner of
+        // the picture must not turn this draw into one with blending off.
+        const Quad2D texCoords = texture->getTextureCoordinates(-1, Rectangle{0.0f, 0.0f, 1.0f, 1.0f});
+        drawGLTextureQuadAtQuad(texCoords,
+                                Quad2D{{kFar, kFar}, {kFar + 1.0f, kFar}, {kFar, kFar + 1.0f}, {kFar + 1.0f, kFar + 1.0f}},
+                                texture->name, false);
+    } else
         drawGLColorAtQuad(Quad2D{{kFar, kFar}, {kFar + 1.0f, kFar}, {kFar, kFar + 1.0f}, {kFar + 1.0f, kFar + 1.0f}},
                           true);
     drawHeldQuads();

@@ -7,10 +7,10 @@
 // is the bundle's own, so the session and its check follow the
 // configuration.
 
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "prefs/linux/PreferencesFile.h"
 
@@ -34,9 +34,9 @@ inline int seededUnlockPrice(const std::string& bundleDir) {
 // Writes the preferences file into dataHome/nibblo (the folders are made
 // when missing). False when it cannot.
 inline bool writeSeededProgress(const std::string& dataHome, int coins) {
-    ::mkdir(dataHome.c_str(), 0700);
     const std::string folder = dataHome + "/nibblo";
-    ::mkdir(folder.c_str(), 0700);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
     LNative::PrefMap values;
     values["PREFS_FORMAT_VERSION"] = LNative::PrefValue::ofInt(4);
     values["PREFS_TOTAL_COINS"] = LNative::PrefValue::ofInt(coins);

@@ -15,8 +15,10 @@
 #                 but the cache folder of each build and size is kept
 #                 across rounds (filled by one launch before the first
 #                 round, not counted)
-# Prints wall seconds and peak memory (maximum resident set, as
-# /usr/bin/time measures) of each run, then the ratios run by run
+# Prints wall seconds (to the process's end), peak memory (maximum resident
+# set, as /usr/bin/time measures) and the seconds to its first interactive
+# frame (the menu taking input; the floor's one frame presented; not given
+# by builds older than that line) of each run, then the ratios run by run
 # (min/median/max): game / floor for each build and size, the other sizes
 # against 640x960 for each build, and BUILD / OTHER_BUILD for each size.
 set -euo pipefail
@@ -32,15 +34,28 @@ trap 'rm -rf "$TMP"' EXIT
 BUILDS=("$BUILD")
 [ -n "$OTHER" ] && BUILDS+=("$OTHER")
 
-# launch LABEL BUILD SIZE [FILE]: one launch of the game to its menu;
-# prints "LABEL wall KiB" and adds it to FILE (default: the counted runs).
+# timed LABEL FILE COMMAND...: runs COMMAND and prints "LABEL wall KiB
+# ready" and adds it to FILE; ready is the seconds from the start to the
+# line the program prints on standard error when its first interactive
+# frame is up ("menu takes input at T", "presented at T"; - without one).
+timed() {
+  local label=$1 out=$2
+  shift 2
+  local start said ready
+  start=$(date +%s.%N)
+  said=$(/usr/bin/time -f "$label %e %M" "$@" 2>&1 >/dev/null || true)
+  ready=$(printf '%s\n' "$said" | sed -n 's/^\(menu takes input\|presented\) at //p' | head -1)
+  ready=$(awk -v s="$start" -v r="$ready" 'BEGIN { if (r == "") print "-"; else printf "%.3f", r - s }')
+  printf '%s %s\n' "$(printf '%s\n' "$said" | grep "^$label " | tail -1)" "$ready" | tee -a "$out"
+}
+
+# launch LABEL BUILD SIZE [FILE]: one launch of the game to its menu.
 launch() {
   local label=$1 build=$2 size=$3 out=${4:-$TMP/runs} cache="$TMP/cache-$1"
   rm -rf "$TMP/data"
   [ "$CACHE" = cold ] && rm -rf "$cache"
-  XDG_DATA_HOME="$TMP/data" XDG_CACHE_HOME="$cache" LF_QUIT_AT_MENU=1 LF_WINDOW_SIZE="$size" \
-    LF_BUNDLE_DIR="$build/bundle" /usr/bin/time -f "$label %e %M" "$build/nibblo" 2>&1 >/dev/null |
-    grep "^$label " | tee -a "$out"
+  timed "$label" "$out" env XDG_DATA_HOME="$TMP/data" XDG_CACHE_HOME="$cache" LF_QUIT_AT_MENU=1 \
+    LF_WINDOW_SIZE="$size" LF_BUNDLE_DIR="$build/bundle" "$build/nibblo"
 }
 
 echo "cache: $CACHE; sizes: $SIZES; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -50,7 +65,7 @@ if [ "$CACHE" = warm ]; then
   done
 fi
 for i in $(seq "$RUNS"); do
-  /usr/bin/time -f "floor %e %M" "$BUILD/bench/launch_floor" 2>&1 >/dev/null | grep '^floor ' | tee -a "$TMP/runs"
+  timed floor "$TMP/runs" "$BUILD/bench/launch_floor"
   for b in "${!BUILDS[@]}"; do
     for size in $SIZES; do launch "build$b@$size" "${BUILDS[$b]}" "$size"; done
   done
@@ -61,20 +76,23 @@ import statistics, sys
 runs = {}
 for line in open(sys.argv[1]):
     f = line.split()
-    if len(f) == 3:
-        runs.setdefault(f[0], []).append((float(f[1]), float(f[2]) / 1024.0))
+    if len(f) == 4:
+        ready = float(f[3]) if f[3] != "-" else 0.0
+        runs.setdefault(f[0], []).append((float(f[1]), float(f[2]) / 1024.0, ready))
 sizes, builds = sys.argv[2].split(), int(sys.argv[3])
 def ratios(a, b, title):
     if a not in runs or b not in runs:
         return
-    for name, k in (("wall time", 0), ("peak memory", 1)):
-        r = sorted(x[k] / y[k] for x, y in zip(runs[a], runs[b]) if y[k] > 0)
+    for name, k in (("wall time", 0), ("peak memory", 1), ("to ready", 2)):
+        r = sorted(x[k] / y[k] for x, y in zip(runs[a], runs[b]) if y[k] > 0 and x[k] > 0)
         if r:
             print("%-40s %-11s %.2f/%.2f/%.2f (%d runs)" % (title, name, r[0], statistics.median(r), r[-1], len(r)))
 for label in sorted(runs):
     walls = [x[0] for x in runs[label]]
     mems = [x[1] for x in runs[label]]
-    print("%-24s wall %.2f-%.2f s (median %.2f), peak %.0f-%.0f MiB" % (label, min(walls), max(walls), statistics.median(walls), min(mems), max(mems)))
+    readies = [x[2] for x in runs[label] if x[2] > 0]
+    print("%-24s wall %.2f-%.2f s (median %.2f), peak %.0f-%.0f MiB" % (label, min(walls), max(walls), statistics.median(walls), min(mems), max(mems))
+          + (", ready %.3f-%.3f s (median %.3f)" % (min(readies), max(readies), statistics.median(readies)) if readies else ""))
 print("ratios, min/median/max:")
 for b in range(builds):
     for s in sizes:

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iterator>
 #include <string>
 
@@ -58,7 +59,8 @@ void reportScreen(int id) {
 }
 
 // LF_QUIT_AT_MENU=1: the program ends as soon as the menu takes input (the
-// launch benchmark's end point).
+// launch benchmark's end point); it says when on standard error, on the
+// wall clock, so that the benchmark can time the launch without the exit.
 bool quitAtMenu() {
     static const bool quit = [] {
         const char* v = std::getenv("LF_QUIT_AT_MENU");
@@ -253,6 +255,9 @@ void RootView::update(float dt) {
     const bool menuTakesInput = activeViewId() == VIEW_MENU && !transitionInProgress();
     warmUpDue_ = false;
     if (quitAtMenu() && menuTakesInput) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::fprintf(stderr, "menu takes input at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
         LNative::ApplicationFunctionality::exit();
     } else if (menuTakesInput) {
         if (!gamePacksPreloaded_) preloadGamePacks();

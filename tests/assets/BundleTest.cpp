@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Resolutions, BundleAtResolution, ::testing::Values(2, 5
 
 // Each raw file holds what its quads take and no more: no larger than the
 // table's design size, reaching one texel (the extruded border) past the
-// right-most and the lowest quad, or up to the design edge; every texel is
+// right-most and the lowest quad, rounded up to even sides, or up to the
+// design edge; every texel is
 // premultiplied (no colour above its alpha), and every quad draws
 // something.
 TEST(BundleAtlases, RawFilesArePremultipliedAndNoQuadIsEmpty) {
@@ -159,8 +160,8 @@ TEST(BundleAtlases, RawFilesArePremultipliedAndNoQuadIsEmpty) {
                 right = std::max(right, int(rc[0] + rc[2]));
                 bottom = std::max(bottom, int(rc[1] + rc[3]));
             }
-            EXPECT_EQ(header.width, std::min(right + 1, int(info->untrimmedWidth))) << e.path->asUtf8();
-            EXPECT_EQ(header.height, std::min(bottom + 1, int(info->untrimmedHeight))) << e.path->asUtf8();
+            EXPECT_EQ(header.width, std::min((right + 2) & ~1, int(info->untrimmedWidth))) << e.path->asUtf8();
+            EXPECT_EQ(header.height, std::min((bottom + 2) & ~1, int(info->untrimmedHeight))) << e.path->asUtf8();
             EXPECT_EQ(header.formatCode, 0);
             LImage::Picture p;
             ASSERT_EQ(LImage::decodeRaw(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr, p),

@@ -135,9 +135,13 @@ void storedSize(const std::vector<Rect>& rects, int W, int H, int& w, int& h) {
     // Each quad keeps the texel border its edges are extruded into, where
     // the atlas has room for it.
     for (const Rect& r : rects) {
-        w = std::max(w, std::min(W, r.x + r.w + 1));
-        h = std::max(h, std::min(H, r.y + r.h + 1));
+        w = std::max(w, r.x + r.w + 1);
+        h = std::max(h, r.y + r.h + 1);
     }
+    // Even sides, as the texture takes them: the loader then keeps the
+    // inflated pixels as they are instead of copying them into padded rows.
+    w = std::min(W, (w + 1) & ~1);
+    h = std::min(H, (h + 1) & ~1);
 }
 
 std::vector<Rect> scaleLayout(const std::vector<Rect>& rects, int W, int H, int W2, int H2) {

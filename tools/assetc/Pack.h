@@ -27,7 +27,8 @@ std::vector<Rect> packQuads(const std::vector<Quad>& quads, int W, int H, const 
 std::vector<Rect> scaleLayout(const std::vector<Rect>& rects, int W, int H, int W2, int H2);
 
 // Size of the picture stored for a W x H atlas entry: what its quads and
-// their one-texel borders take from the top left, no more. The entry keeps
+// their one-texel borders take from the top left, rounded up to even sides
+// (within W x H), no more. The entry keeps
 // W x H as its design size (the untrimmed size); only the stored picture,
 // and so the texture, is cut.
 void storedSize(const std::vector<Rect>& rects, int W, int H, int& w, int& h);

@@ -54,10 +54,7 @@ void draw(const Combination& c, Texture2D* texture) {
     // Quads held for one draw call belong to the state in force now.
     drawHeldQuads();
     GLint factors[4] = {};
-    glGetIntegerv(GL_BLEND_SRC_RGB, &factors[0]);
-    glGetIntegerv(GL_BLEND_DST_RGB, &factors[1]);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &factors[2]);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &factors[3]);
+    ElementBlend::blendFunction(factors);
     const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
 
     ElementBlend::enableBlending();

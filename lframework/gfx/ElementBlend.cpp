@@ -33,14 +33,28 @@ int currentMode() {
     return 7;
 }
 
+void blendFunction(int f[4]) {
+    glGetIntegerv(GL_BLEND_SRC_RGB, &f[0]);
+    glGetIntegerv(GL_BLEND_DST_RGB, &f[1]);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &f[2]);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &f[3]);
+}
+
+bool addingFunction(int f[4]) {
+    if (glIsEnabled(GL_BLEND) != GL_TRUE) return false;
+    GLint eq[2] = {};
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &eq[0]);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &eq[1]);
+    if (eq[0] != GL_FUNC_ADD || eq[1] != GL_FUNC_ADD) return false;
+    blendFunction(f);
+    return true;
+}
+
 void applyMode(int mode) {
     if (mode >= 0 && mode < 6) {
         if (quadsHeld()) {
             GLint f[4] = {};
-            glGetIntegerv(GL_BLEND_SRC_RGB, &f[0]);
-            glGetIntegerv(GL_BLEND_DST_RGB, &f[1]);
-            glGetIntegerv(GL_BLEND_SRC_ALPHA, &f[2]);
-            glGetIntegerv(GL_BLEND_DST_ALPHA, &f[3]);
+            blendFunction(f);
             const GLenum src = kModes[mode].src, dst = kModes[mode].dst;
             // The same function again keeps the held quads together.
             if (GLenum(f[0]) == src && GLenum(f[1]) == dst && GLenum(f[2]) == src && GLenum(f[3]) == dst) return;
@@ -54,20 +68,6 @@ void applyMode(int mode) {
 }
 
 namespace {
-// The blend function in force: factors source and destination for colour
-// and alpha; false when blending is off or an equation is not an addition.
-bool addingFunction(GLint f[4]) {
-    if (glIsEnabled(GL_BLEND) != GL_TRUE) return false;
-    GLint eq[2] = {};
-    glGetIntegerv(GL_BLEND_EQUATION_RGB, &eq[0]);
-    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &eq[1]);
-    if (eq[0] != GL_FUNC_ADD || eq[1] != GL_FUNC_ADD) return false;
-    glGetIntegerv(GL_BLEND_SRC_RGB, &f[0]);
-    glGetIntegerv(GL_BLEND_DST_RGB, &f[1]);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &f[2]);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &f[3]);
-    return true;
-}
 bool replacingSource(GLint f) { return f == GL_ONE || f == GL_SRC_ALPHA; }
 bool keepingDestination(GLint f) { return f == GL_ONE || f == GL_ONE_MINUS_SRC_ALPHA; }
 }  // namespace

@@ -17,6 +17,12 @@ int currentMode();
 void applyMode(int mode);
 // Switches blending on.
 void enableBlending();
+// The blend function's factors: source and destination for colour, then
+// for alpha.
+void blendFunction(int f[4]);
+// Whether blending is on with both equations adding; f gets the factors
+// (as blendFunction) when it is.
+bool addingFunction(int f[4]);
 // Whether blending is on with a function under which an opaque source
 // (alpha 1) replaces what is there: source factor ONE or SRC_ALPHA and
 // destination factor ONE_MINUS_SRC_ALPHA for colour and alpha, added (modes

@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include "gfx/ElementBlend.h"
 #include "gfx/GLDrawer.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/QuadBatch.h"
@@ -141,15 +142,7 @@ Matrix3x3 RenderTarget::logicToWindow() {
 }
 
 bool RenderTarget::premultipliedBlendingOn() {
-    if (glIsEnabled(GL_BLEND) != GL_TRUE) return false;
     GLint f[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_BLEND_SRC_RGB, &f[0]);
-    glGetIntegerv(GL_BLEND_DST_RGB, &f[1]);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &f[2]);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &f[3]);
-    GLint eq[2] = {0, 0};
-    glGetIntegerv(GL_BLEND_EQUATION_RGB, &eq[0]);
-    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &eq[1]);
-    return f[0] == GL_ONE && f[1] == GL_ONE_MINUS_SRC_ALPHA && f[2] == GL_ONE && f[3] == GL_ONE_MINUS_SRC_ALPHA &&
-           eq[0] == GL_FUNC_ADD && eq[1] == GL_FUNC_ADD;
+    return ElementBlend::addingFunction(f) && f[0] == GL_ONE && f[1] == GL_ONE_MINUS_SRC_ALPHA && f[2] == GL_ONE &&
+           f[3] == GL_ONE_MINUS_SRC_ALPHA;
 }

@@ -255,9 +255,14 @@ void RootView::update(float dt) {
     const bool menuTakesInput = activeViewId() == VIEW_MENU && !transitionInProgress();
     warmUpDue_ = false;
     if (quitAtMenu() && menuTakesInput) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        std::fprintf(stderr, "menu takes input at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+        // Once: the frames until the exit takes effect ask again.
+        static bool told = false;
+        if (!told) {
+            told = true;
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            std::fprintf(stderr, "menu takes input at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+        }
         LNative::ApplicationFunctionality::exit();
     } else if (menuTakesInput) {
         if (!gamePacksPreloaded_) preloadGamePacks();

@@ -253,9 +253,9 @@ def tutor():
 @tree
 def level_pressed():
     parts = [group("_level", 500, 278, 250, 139)]
-    t = Tree("level_pressed", "level_pressed", 500, 278, parts, [("LEVEL_PRESSED", 0.2)],
+    t = Tree("level_pressed", "level_pressed", 500, 278, parts, [("LEVEL_PRESSED", 0.12)],
              "A box card pressed: it dips, springs back a little larger and settles.")
-    t.pose("_level", 0, scale=[(0, 1, 1, 3), (0.05, 0.92, 0.92), (0.12, 1.05, 1.05, 4), (0.2, 1, 1)])
+    t.pose("_level", 0, scale=[(0, 1, 1, 3), (0.03, 0.92, 0.92), (0.08, 1.05, 1.05, 4), (0.12, 1, 1)])
     return t
 
 

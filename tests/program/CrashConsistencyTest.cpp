@@ -30,7 +30,7 @@ namespace {
 // Writes of the preferences file in the unlock session. After an intended
 // change that adds or removes a save, set it to the number the last test
 // reports.
-constexpr int kSessionWrites = 11;
+constexpr int kSessionWrites = 12;
 
 const char* kPassed = "!!!___   TEST PASSED   ___!!!";
 
@@ -125,9 +125,11 @@ TEST(CrashConsistency, TheUnlockSessionPlaysThroughItsWritesToAWholeState) {
     EXPECT_EQ(run.status, 0) << "the session writes more than " << kSessionWrites << " times\n" << run.errors;
     EXPECT_NE(run.output.find(kPassed), std::string::npos) << run.output;
     // Its end: the box opened with all the seeded coins, and the run's
-    // score as coins and as the record.
+    // score (some candies eaten, so that the kills above check a record)
+    // as coins and as the record.
     const Progress p = readProgress(home);
     EXPECT_EQ(p.unlocked, 1);
+    EXPECT_GT(p.record, 0);
     EXPECT_EQ(p.coins, p.record);
     EXPECT_EQ(p.collected, price + p.record);
 }

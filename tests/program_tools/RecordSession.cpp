@@ -15,8 +15,9 @@
 //                 the run is played to its loss as in box1;
 //   unlock        from seeded progress (program/SeededProgress.h, written
 //                 into XDG_DATA_HOME by this tool): the second box opened
-//                 with coins, a short run of box 1 to the result screen,
-//                 back to the menu.
+//                 with coins, a short run of box 1 that feeds the
+//                 character candies to the result screen, back to the
+//                 menu.
 //
 //   nibblo_record_session box1|relaunch|achievements|interstitial|unlock FILE
 //
@@ -25,6 +26,7 @@
 // offline, the outside services the session needs, the data a session
 // starts from). One session per process: the game hands its events to the
 // first test manager of the process.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -145,6 +147,28 @@ Bubble* popOthers(GameScene* scene, int i) {
     return i % 25 == 0 ? bubble(scene, scene->getCharacter(), false) : nullptr;
 }
 
+// Feeds the character: every 10 frames, when a bubble with a candy floats
+// below the character's bubble and near it across, the character's bubble
+// is popped, so that it falls on the candy and eats it.
+Bubble* feedTheCharacter(GameScene* scene, int i) {
+    if (i % 10 != 0) return nullptr;
+    Bubble* home = bubble(scene, scene->getCharacter(), true);
+    WYVBaseElement* layer = scene->getBubbleLayer();
+    if (!home || !layer || !layer->children) return nullptr;
+    const float homeX = home->drawX + home->width / 2;
+    for (int k = 0; k <= layer->children->lastIndex(); ++k) {
+        auto* b = dynamic_cast<Bubble*>(layer->getChild(k));
+        BubbleContent* content = b ? b->getContent() : nullptr;
+        if (!b || b == home || !content || content->getContentType() != CONTENT_CANDY) continue;
+        const float x = b->drawX + b->width / 2;
+        // Bubbles rise about 70 apart and are placed by their centres.
+        if (b->drawY > home->drawY && b->drawY < home->drawY + 250 && b->drawY < 750 &&
+            std::fabs(x - homeX) < 45)
+            return home;
+    }
+    return nullptr;
+}
+
 // Plays with pick for popSeconds, then pops the character's bubble until
 // the run is lost; the revive offer runs out by itself; the result screen
 // goes home by the back button after resultFrames.
@@ -226,7 +250,8 @@ bool unlockAndPlay(Player& p) {
         return stuck("the second box did not open");
     p.click(menu->getBoxElement(BOX_ID_FIRST));
     if (!p.until([&] { return p.settledOn(RootView::VIEW_GAME); }, 3000)) return stuck("box 1 did not open");
-    if (!loseTheRun(p, p.root()->getGameView(), 20, popOthers, 30)) return stuck("the run did not reach its result");
+    if (!loseTheRun(p, p.root()->getGameView(), 20, feedTheCharacter, 30))
+        return stuck("the run did not reach its result");
     // The session ends on the menu, as with the window's close button.
     return p.until([&] { return p.settledOn(RootView::VIEW_MENU); }, 3000) || stuck("no menu after the game");
 }

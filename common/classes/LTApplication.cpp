@@ -34,6 +34,10 @@ protected:
 
 }  // namespace
 
+void LTApplication::onApplicationWillFinishLaunching(float width, float height) {
+    LTResourceMgr::decodeAhead(RES_IMG_LOADING, width, height);
+}
+
 void LTApplication::onApplicationDidFinishLaunching(float width, float height) {
     // The game service's eighteen achievements and three leaderboards exist
     // before anything can count progress, sign in or report a score; their

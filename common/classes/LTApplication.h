@@ -14,6 +14,9 @@ class LTApplication : public LF::Application {
 public:
     LTApplication() = default;
 
+    // The start-up screen's picture is decoded while the window and the GL
+    // context are made; the screen only uploads it.
+    void onApplicationWillFinishLaunching(float width, float height) override;
     void onApplicationDidFinishLaunching(float width, float height) override;
     void onApplicationWillResignActive() override;
     void onApplicationWillEnterForeground() override;

@@ -133,12 +133,16 @@ StartupView* StartupView::createWithParent(View* parent) {
 
 LObject* StartupView::init() {
     // The loading picture is needed for the very first frame: it is loaded
-    // on this thread before the screen is built.
+    // on this thread before the screen is built, from the decode that the
+    // application started while the window was made.
     if (ResourceMgr* res = resources()) {
         res->initLoading();
         res->loadPack(PACK_STARTUP);
         res->loadImmediately(true);
     }
+    // Decoded ahead for a window of another size than the one made, the
+    // picture was not the one loaded: its memory goes.
+    Texture2D::dropDecodedAhead();
     if (!BaseLoadingView::init()) return nullptr;
     activated_ = false;
     configLoaded_ = false;

@@ -27,6 +27,10 @@ void RecordingFacade::onPhysicalSizeChanged(float w, float h) {
     if (inner_) inner_->onPhysicalSizeChanged(w, h);
 }
 
+void RecordingFacade::onApplicationWillFinishLaunching(float w, float h) {
+    if (inner_) inner_->onApplicationWillFinishLaunching(w, h);
+}
+
 void RecordingFacade::onApplicationDidFinishLaunching(float w, float h) {
     record(Control::launchingFinished(w, h));
     if (inner_) inner_->onApplicationDidFinishLaunching(w, h);

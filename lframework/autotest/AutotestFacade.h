@@ -28,6 +28,7 @@ public:
     void update(float dt) override;
     void draw() override;
     void onPhysicalSizeChanged(float w, float h) override;
+    void onApplicationWillFinishLaunching(float w, float h) override;
     void onApplicationDidFinishLaunching(float w, float h) override;
     void onApplicationWillTerminate() override;
     void onApplicationWillResignActive() override;

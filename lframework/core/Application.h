@@ -50,6 +50,13 @@ public:
     Application& operator=(const Application&) = delete;
 
     // ---- hooks, in the order the framework defines them ----
+    // Before the launch step, while the window and the GL context are made
+    // (the drawable size expected for them, in physical pixels): work for
+    // the first frame that needs neither may start on other threads here.
+    virtual void onApplicationWillFinishLaunching(float width, float height) {
+        (void)width;
+        (void)height;
+    }
     // Launch step (width and height in physical pixels).
     virtual void onApplicationDidFinishLaunching(float width, float height);
     virtual void onApplicationWillTerminate() {}

@@ -12,6 +12,9 @@ void DefaultApplicationFacade::draw() { Application::instance()->drawRootView();
 void DefaultApplicationFacade::onPhysicalSizeChanged(float w, float h) {
     Application::instance()->notifyPhysicalSizeChanged(w, h);
 }
+void DefaultApplicationFacade::onApplicationWillFinishLaunching(float w, float h) {
+    Application::instance()->onApplicationWillFinishLaunching(w, h);
+}
 void DefaultApplicationFacade::onApplicationDidFinishLaunching(float w, float h) {
     Application::instance()->onApplicationDidFinishLaunching(w, h);
 }

@@ -20,6 +20,14 @@ public:
     virtual void update(float dt) = 0;
     virtual void draw() = 0;
     virtual void onPhysicalSizeChanged(float w, float h) = 0;
+    // Before the window and its GL context are made, with the drawable size
+    // expected for them (the window's size asked for; the size made can
+    // differ). Nothing here may draw; work that needs no context can start
+    // on other threads meanwhile. Does nothing unless a facade forwards it.
+    virtual void onApplicationWillFinishLaunching(float w, float h) {
+        (void)w;
+        (void)h;
+    }
     virtual void onApplicationDidFinishLaunching(float w, float h) = 0;
     virtual void onApplicationWillTerminate() = 0;
     virtual void onApplicationWillResignActive() = 0;
@@ -49,6 +57,7 @@ public:
     void update(float dt) override;
     void draw() override;
     void onPhysicalSizeChanged(float w, float h) override;
+    void onApplicationWillFinishLaunching(float w, float h) override;
     void onApplicationDidFinishLaunching(float w, float h) override;
     void onApplicationWillTerminate() override;
     void onApplicationWillResignActive() override;

@@ -14,13 +14,16 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "gfx/GLDrawer.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/QuadBatch.h"
 #include "math/Matrix3x3.h"
-#include "ios/LData.h"
 #include "ios/LString.h"
+#include "native/FileManager.h"
 #include "native/ImageChecker.h"
 
 #ifndef GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG
@@ -402,18 +405,97 @@ void Texture2D::takePicture(LImage::Picture& picture) {
     ownsPixels = 1;
 }
 
+namespace {
+
+// A picture file read and decoded.
+struct DecodedFile {
+    bool read = false;  // the file's bytes could be read (and were not none)
+    int fileFormat = 0;
+    LImage::LoadStatus status = LImage::LoadStatus::Truncated;
+    LImage::Picture picture;
+};
+
+// Standard types only: it also runs on a decode-ahead thread.
+void decodeFile(const std::string& path, Texture2DPixelFormat format, DecodedFile& out) {
+    std::vector<uint8_t> bytes;
+    out.read = LNative::FileManager::readBytes(path, bytes) && !bytes.empty();
+    if (!out.read) return;
+    out.fileFormat = LNative::ImageChecker::getImageFormat(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const LImage::ContinuationReader files = LImage::fileContinuations(path);
+    out.status = LImage::decodePicture(out.fileFormat, bytes.data(), bytes.size(), format, &files, out.picture);
+}
+
+// The one picture decoded ahead. The worker writes result alone; the
+// others read it only after joining the worker, under the lock.
+struct DecodeAhead {
+    std::mutex lock;
+    std::string path;
+    Texture2DPixelFormat format = Texture2DPixelFormat::RGBA8888;
+    std::thread worker;  // joinable while a decode is untaken
+    DecodedFile result;
+    std::atomic<int> taken{0};
+};
+
+DecodeAhead& decodeAhead() {
+    // Never destroyed: no static destructor waits for a decode still
+    // running when the process ends.
+    static DecodeAhead* ahead = new DecodeAhead;
+    return *ahead;
+}
+
+bool takeDecodedAhead(const std::string& path, Texture2DPixelFormat format, DecodedFile& out) {
+    DecodeAhead& ahead = decodeAhead();
+    std::lock_guard<std::mutex> hold(ahead.lock);
+    if (!ahead.worker.joinable() || ahead.path != path || ahead.format != format) return false;
+    ahead.worker.join();
+    out = std::move(ahead.result);
+    ahead.result = DecodedFile{};
+    ahead.path.clear();
+    ++ahead.taken;
+    return true;
+}
+
+}  // namespace
+
+void Texture2D::decodeAhead(const std::string& path, Texture2DPixelFormat format) {
+    DecodeAhead& ahead = ::decodeAhead();
+    std::lock_guard<std::mutex> hold(ahead.lock);
+    if (ahead.worker.joinable()) ahead.worker.join();
+    ahead.result = DecodedFile{};
+    ahead.path.clear();
+    try {
+        ahead.worker = std::thread([&ahead, path, format] { decodeFile(path, format, ahead.result); });
+    } catch (const std::system_error&) {
+        return;  // no thread: the texture reads its file itself
+    }
+    ahead.path = path;
+    ahead.format = format;
+}
+
+bool Texture2D::dropDecodedAhead() {
+    DecodeAhead& ahead = ::decodeAhead();
+    std::lock_guard<std::mutex> hold(ahead.lock);
+    if (!ahead.worker.joinable()) return false;
+    ahead.worker.join();
+    ahead.result = DecodedFile{};
+    ahead.path.clear();
+    return true;
+}
+
+int Texture2D::decodedAheadTaken() { return ::decodeAhead().taken.load(); }
+
 void Texture2D::bindWithPath(LString* path, bool upload) {
     if (name != kNoName) return;
     if (path) {
-        LData* data = LData::alloc();
-        if (data->initWithContentsOfFile(path)) {
-            const LImage::ContinuationReader files = LImage::fileContinuations(path->asUtf8());
-            loadPicture(data->bytes(), size_t(data->length()), &files);
+        const std::string file = path->asUtf8();
+        DecodedFile decoded;
+        if (!takeDecodedAhead(file, pixelFormat, decoded)) decodeFile(file, pixelFormat, decoded);
+        if (decoded.read) {
+            takeDecoded(decoded.fileFormat, decoded.status, decoded.picture);
         } else {
             freeOwnedPixels();
             loadStatus_ = LImage::LoadStatus::Truncated;
         }
-        data->release();
     }
     if (upload) generateGLTexture(false);
 }
@@ -429,13 +511,18 @@ void Texture2D::bindWithBytes(const char* bytes, int length, bool upload) {
 void Texture2D::loadPicture(const unsigned char* bytes, size_t length, const LImage::ContinuationReader* more) {
     const int format = LNative::ImageChecker::getImageFormat(reinterpret_cast<const char*>(bytes), length);
     LImage::Picture picture;
-    loadStatus_ = LImage::decodePicture(format, bytes, length, pixelFormat, more, picture);
-    if (loadStatus_ == LImage::LoadStatus::Ok) {
+    const LImage::LoadStatus status = LImage::decodePicture(format, bytes, length, pixelFormat, more, picture);
+    takeDecoded(format, status, picture);
+}
+
+void Texture2D::takeDecoded(int fileFormat, LImage::LoadStatus status, LImage::Picture& picture) {
+    loadStatus_ = status;
+    if (status == LImage::LoadStatus::Ok) {
         takePicture(picture);
         return;
     }
     freeOwnedPixels();
-    if (format == LImage::kJpeg) {
+    if (fileFormat == LImage::kJpeg) {
         width = height = 0;
         maxS = maxT = 0.0f;
     }

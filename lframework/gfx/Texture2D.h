@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "gfx/image/PictureDecoder.h"
@@ -155,6 +156,20 @@ public:
     using UploadObserver = std::function<void(const UploadRecord&)>;
     static void setUploadObserver(UploadObserver observer);
 
+    // A picture file read and decoded ahead of need on a thread of its own
+    // (e.g. while the main thread makes the window and the GL context). The
+    // next bindWithPath (initWithPath) of the same path in the same pixel
+    // format takes the result, waiting for the decode's end when it is not
+    // over yet, instead of reading the file itself; any other path reads
+    // its file as usual. One picture at a time: a new call drops the
+    // previous one. The thread builds no framework object.
+    static void decodeAhead(const std::string& path, Texture2DPixelFormat format);
+    // Drops a picture decoded ahead that no texture took, once its decode
+    // is over; true when there was one.
+    static bool dropDecodedAhead();
+    // How many textures of this process took a picture decoded ahead.
+    static int decodedAheadTaken();
+
     // Rebinding after a context loss, one texture per call of rebindNext.
     static int rebindStarted();
     static bool rebindNext();
@@ -215,6 +230,8 @@ protected:
     bool uploadChangedRects();
     void freeOwnedPixels();
     void takePicture(LImage::Picture& picture);
+    // Takes a decode's outcome: its texels when it went well, else none.
+    void takeDecoded(int fileFormat, LImage::LoadStatus status, LImage::Picture& picture);
     void unlink();
 
     LImage::LoadStatus loadStatus_;

@@ -305,13 +305,15 @@ void ResourceMgr::freePack(const int* ids) {
 
 ResEntry ResourceMgr::getResourceEntry(int id, Resolution r) {
     if (!idInTable(id)) return kNoEntry;
-    const ResRecord& rec = table_[id];
+    return entryAtResolution(table_[id], r == RESOLUTION_ANY ? resolution_ : r, fallbacks_);
+}
+
+ResEntry ResourceMgr::entryAtResolution(const ResRecord& rec, Resolution r, const std::vector<Resolution>& fallbacks) {
     if (!rec.entries || rec.count <= 0) return kNoEntry;
     if (rec.count == 1) return rec.entries[0];
-    if (r == RESOLUTION_ANY) r = resolution_;
     for (int i = 0; i < rec.count; ++i)
         if (rec.entries[i].resolution == r) return rec.entries[i];
-    for (Resolution f : fallbacks_)
+    for (Resolution f : fallbacks)
         for (int i = 0; i < rec.count; ++i)
             if (rec.entries[i].resolution == f) return rec.entries[i];
     return rec.entries[0];

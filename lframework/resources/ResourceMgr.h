@@ -148,6 +148,9 @@ public:
     // at each fallback code in order, else the first entry. An unknown id
     // gives an entry with a null path and type -1.
     virtual ResEntry getResourceEntry(int id, Resolution r);
+    // The same rule on one record of a table, at resolution r (not 0) with
+    // the fallback codes given; no manager needed.
+    static ResEntry entryAtResolution(const ResRecord& record, Resolution r, const std::vector<Resolution>& fallbacks);
     // Lowest id whose first entry has this path, or -1.
     virtual int getResourceIDFromPath(LString* path);
     // The scale of the entry's resolution (the current one for 0).

@@ -6,6 +6,7 @@
 
 #include "core/ApplicationFacade.h"
 #include "core/InputManager.h"
+#include "gfx/Texture2D.h"
 #include "shell/linux/PlatformInputManager.h"
 #include "ios/LObject.h"
 #include "support/HangTimeout.h"
@@ -37,6 +38,7 @@ void ProgramTest::SetUp() {
     options.windowHeight = 480;
     options.fixedStep = 1.0 / 60.0;
     shell = std::make_unique<LF::Linux::Shell>(options);
+    decodedAheadBeforeStart = Texture2D::decodedAheadTaken();
     ASSERT_TRUE(shell->start());
     ASSERT_NE(root(), nullptr);
 }

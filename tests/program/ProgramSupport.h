@@ -32,6 +32,8 @@ protected:
     LTApplication* app() const;
 
     std::unique_ptr<LF::Linux::Shell> shell;
+    // Texture2D::decodedAheadTaken() before the shell started.
+    int decodedAheadBeforeStart = 0;
 };
 
 // A plain view to hang screens on in isolation (autoreleased).

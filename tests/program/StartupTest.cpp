@@ -47,6 +47,9 @@ TEST_F(ProgramTest, TheStartUpScreenIsDrawnOnTheFirstFrameAndStartsTheManagersOn
     ASSERT_NE(startup, nullptr);
     EXPECT_TRUE(startup->isActivated());
     EXPECT_TRUE(app()->getResourceMgr()->hasResource(RES_IMG_LOADING));
+    // Its picture was decoded while the window was made, and taken.
+    EXPECT_EQ(Texture2D::decodedAheadTaken(), decodedAheadBeforeStart + 1);
+    EXPECT_FALSE(Texture2D::dropDecodedAhead());
     EXPECT_EQ(root()->getConfigManager(), nullptr);
     const int before = StartupView::loadConfigCount();
 

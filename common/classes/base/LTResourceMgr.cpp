@@ -1,9 +1,11 @@
 #include "classes/base/LTResourceMgr.h"
 
+#include <iterator>
 #include <map>
 #include <string>
 
 #include "gfx/ScreenSizeMgr.h"
+#include "gfx/Texture2D.h"
 #include "math/LRandom.h"
 #include "ios/LData.h"
 #include "ios/LString.h"
@@ -35,6 +37,17 @@ LTResourceMgr::ResolutionChoice LTResourceMgr::chooseResolution(float physicalWi
     if (pixels < 786432) return {2, {1}};
     if (pixels < 3145728) return {3, {2, 1}};
     return {5, {3, 2, 1}};
+}
+
+void LTResourceMgr::decodeAhead(int id, float physicalWidth, float physicalHeight) {
+    initResourceCatalogue();
+    if (id < 0 || id >= int(std::size(RES_DATA))) return;
+    const ResolutionChoice choice = chooseResolution(physicalWidth, physicalHeight);
+    const ResEntry entry = entryAtResolution(RES_DATA[id], choice.resolution, choice.fallbacks);
+    if (entry.type != RES_TYPE_ATLAS || !entry.path || !entry.info) return;
+    if (LString* path = getBundlePath(entry.path))
+        Texture2D::decodeAhead(path->asUtf8(),
+                               Texture2DPixelFormat(static_cast<const ImageInfo*>(entry.info)->pixelFormat));
 }
 
 void LTResourceMgr::setFallBackRes(const std::vector<Resolution>& codes) {

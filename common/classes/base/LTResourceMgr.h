@@ -55,4 +55,10 @@ public:
         std::vector<Resolution> fallbacks;
     };
     static ResolutionChoice chooseResolution(float physicalWidth, float physicalHeight);
+
+    // Starts decoding atlas picture id, as a manager would choose it for a
+    // screen of this physical size, on a thread of its own
+    // (Texture2D::decodeAhead); its loading takes the result. Nothing for
+    // an id that is no atlas picture.
+    static void decodeAhead(int id, float physicalWidth, float physicalHeight);
 };

@@ -210,6 +210,11 @@ bool Shell::start(bool launch) {
         if (h < 150) h = 150;
         w = h * 2 / 3;
     }
+    // What the first frame needs and can make without a GL context starts
+    // now, on other threads, while the driver loads and the window is made.
+    // The window's size is the drawable size expected.
+    if (launch)
+        if (ApplicationFacade* f = facade()) f->onApplicationWillFinishLaunching(float(w), float(h));
     GLSurfaceRequest request;
     request.title = "Nibblo";
     request.width = w;

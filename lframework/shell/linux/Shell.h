@@ -90,8 +90,10 @@ public:
     // (ApplicationFunctionality::exitWithStatus).
     int run();
 
-    // Opens SDL, the window and the context, reports launching with the
-    // drawable size and draws the first frame, then reports becoming active.
+    // Opens SDL, tells the facade the launch is coming (with the window's
+    // size) before it makes the window and the context, reports launching
+    // with the drawable size and draws the first frame, then reports
+    // becoming active.
     // Without launch only the window and the context are made, for a driver
     // (the test harness's player) that reports launching and frames to the
     // facade itself; finish still ends the program as usual.

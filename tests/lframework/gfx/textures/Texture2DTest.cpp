@@ -360,6 +360,68 @@ TEST_F(Texture2DGLTest, RawPictureOverContinuationFilesLoadsLazilyAndRebindsAfte
     EXPECT_EQ(broken->pixels, nullptr);
 }
 
+// A picture decoded ahead on its own thread goes to the first texture that
+// loads the same file in the same pixel format; any other load reads its
+// file as usual, and either way the texture holds what a plain load gives.
+TEST_F(Texture2DGLTest, APictureDecodedAheadGoesToTheLoadOfItsFileInItsFormat) {
+    const std::string dir = lftest::makeTempDir("ahead");
+    const std::string png = dir + "/blocks.png", raw = dir + "/atlas.raw", missing = dir + "/none.png";
+    const Bytes pngBytes = blocksPng();
+    lftest::writeFile(png, std::string(pngBytes.begin(), pngBytes.end()));
+    Bytes texels;
+    for (int i = 0; i < 6 * 4; ++i) texels.insert(texels.end(), {uint8_t(i * 10), 40, 200, 255});
+    const Bytes rawBytes = rawContainer(6, 4, 0, texels);
+    lftest::writeFile(raw, std::string(rawBytes.begin(), rawBytes.end()));
+
+    const auto RGBA = Texture2DPixelFormat::RGBA8888, R4444 = Texture2DPixelFormat::RGBA4444;
+    struct Case {
+        const char* what;
+        std::string aheadPath;
+        Texture2DPixelFormat aheadFormat;
+        std::string loadPath;
+        Texture2DPixelFormat loadFormat;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"same PNG, same format", png, RGBA, png, RGBA, true},
+        {"same raw picture", raw, RGBA, raw, RGBA, true},
+        {"same PNG, 16-bit load", png, RGBA, png, R4444, false},
+        {"another file", raw, RGBA, png, RGBA, false},
+        {"a missing file", missing, RGBA, missing, RGBA, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Texture2D* plain = keep(LAlloc<Texture2D>());
+        plain->initWithPath(str(c.loadPath), false, c.loadFormat);
+
+        const int takenBefore = Texture2D::decodedAheadTaken();
+        Texture2D::decodeAhead(c.aheadPath, c.aheadFormat);
+        Texture2D* t = keep(LAlloc<Texture2D>());
+        t->initWithPath(str(c.loadPath), false, c.loadFormat);
+        EXPECT_EQ(Texture2D::decodedAheadTaken() - takenBefore, c.taken ? 1 : 0);
+        // Nothing is left to drop after a take; an untaken picture is.
+        EXPECT_EQ(Texture2D::dropDecodedAhead(), !c.taken);
+
+        EXPECT_EQ(t->loadStatus(), plain->loadStatus());
+        EXPECT_EQ(t->pixelFormat, plain->pixelFormat);
+        ASSERT_EQ(t->width, plain->width);
+        ASSERT_EQ(t->height, plain->height);
+        EXPECT_EQ(t->maxS, plain->maxS);
+        ASSERT_EQ(t->dataSize, plain->dataSize);
+        ASSERT_EQ(t->pixels == nullptr, plain->pixels == nullptr);
+        if (t->pixels) {
+            EXPECT_EQ(std::memcmp(t->pixels, plain->pixels, size_t(t->dataSize)), 0);
+        }
+
+        // A picture is taken once: the next load reads the file.
+        Texture2D* again = keep(LAlloc<Texture2D>());
+        again->initWithPath(str(c.loadPath), false, c.loadFormat);
+        EXPECT_EQ(again->loadStatus(), plain->loadStatus());
+        EXPECT_EQ(Texture2D::decodedAheadTaken() - takenBefore, c.taken ? 1 : 0);
+    }
+    EXPECT_FALSE(Texture2D::dropDecodedAhead());
+}
+
 TEST_F(Texture2DGLTest, ResourceTexturesAreReReadThroughTheResolver) {
     static std::string file;
     file = lftest::makeTempDir("res") + "/blocks.png";

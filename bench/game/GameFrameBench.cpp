@@ -15,7 +15,7 @@
 // slowest frame on the way and the time the frames on the way lost beyond
 // the display's period. Most of that road is design, not waiting: the
 // scrolling column hands a quick tap to the card 0.2 s after the release,
-// the card's press plays for 0.35 s, then two cross-fades of 0.2 s lead
+// the card's press plays for 0.12 s, then two cross-fades of 0.2 s lead
 // through the loading screen. LF_BENCH_VERBOSE=1 prints the road frame by
 // frame and the parts of each game frame over 33 ms. Headless:
 // SDL_VIDEODRIVER=offscreen; set LF_BUNDLE_DIR, fresh XDG_DATA_HOME and

@@ -22,10 +22,12 @@ class OALSound : public LObject {
 public:
     const char* className() const override { return "OALSound"; }
     // Loads the file at path into a new buffer; false (and nothing kept)
-    // when the file cannot be read or decoded or no mixer is open.
+    // when the file cannot be read or decoded or no mixer is open (a device
+    // still being opened is waited for once the file is decoded).
     virtual bool initWithPath(LString* path);
     // Keeps the file at path for streaming (see above); false (and nothing
-    // kept) when it cannot be read or parsed or no mixer is open.
+    // kept) when it cannot be read or parsed or no mixer is open (a device
+    // still being opened is waited for).
     bool initStreamWithPath(LString* path);
     // Deletes the buffer.
     void dealloc() override;

@@ -2,7 +2,10 @@
 // start-up with its registration order, the cross-promotion systems by the
 // ad switches, the game's packs loaded after the menu takes input, the
 // loading bar, the back button and the texture restore.
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <thread>
 #include <string>
@@ -25,6 +28,9 @@
 #include "ios/LData.h"
 #include "ios/LDictionary.h"
 #include "ios/XMLNode.h"
+#include "media/OALSound.h"
+#include "media/SoundMgr.h"
+#include "media/linux/AudioDevice.h"
 #include "res_gen/Resources.h"
 #include "support/HangTimeout.h"
 
@@ -78,6 +84,55 @@ TEST_F(ProgramTest, TheStartUpScreenIsDrawnOnTheFirstFrameAndStartsTheManagersOn
     for (int i = 0; i < 30; ++i) frame();
     EXPECT_EQ(StartupView::loadConfigCount(), before + 1);
     EXPECT_EQ(config->getDelegates(), order);
+}
+
+namespace {
+// The program over a loopback sound device, so that what its mixer plays
+// can be rendered and heard by the test.
+class ProgramSoundTest : public ProgramTest {
+protected:
+    static constexpr int RATE = 22050;
+    void SetUp() override {
+        lf_audio::useLoopbackDevice(RATE);
+        ProgramTest::SetUp();
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        lf_audio::useLoopbackDevice(0);
+    }
+    // The largest absolute sample of a tenth of a second rendered.
+    static int renderPeak() {
+        std::vector<int16_t> out(2 * RATE / 10);
+        if (!lf_audio::renderLoopback(out.data(), RATE / 10)) return -1;
+        int peak = 0;
+        for (int16_t v : out) peak = std::max(peak, std::abs(int(v)));
+        return peak;
+    }
+};
+}  // namespace
+
+// The start-up makes the sound manager and its mixer (whose device opens
+// on a thread of its own while the start-up goes on); a first launch has
+// sound on, and the menu's music plays through the mixer once the menu is
+// up, and keeps playing from frame to frame.
+TEST_F(ProgramSoundTest, TheStartUpCreatesTheMixerAndTheMenusMusicPlays) {
+    SoundMgr* sounds = app()->getSoundMgr();
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_EQ(SoundMgr::current(), sounds);
+    ASSERT_TRUE(runUntilMenu());
+    SoundMgrImpl* mixer = sounds->getImpl();
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_FALSE(mixer->isAudioUnavailable());
+    EXPECT_EQ(sounds->getState(), AUDIO_STATE_ALL | AUDIO_STATE_MUSIC | AUDIO_STATE_EFFECTS);
+    EXPECT_EQ(sounds->getCurrentMusic(), RES_SND_MENU_MUSIC);
+    auto* music = dynamic_cast<OALSound*>(app()->getResourceMgr()->getResource(RES_SND_MENU_MUSIC));
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(mixer->attachedBuffer(0), music->getBuffer());
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_GT(renderPeak(), 300) << "tenth of a second " << i;
+        frame();
+    }
+    EXPECT_EQ(mixer->sourceState(0), SoundMgrImpl::SOURCE_PLAYING);
 }
 
 // The menu takes input before the game's packs and the common and menu

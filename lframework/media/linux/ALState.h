@@ -14,8 +14,20 @@ ALCcontext* activeContext();
 ALCdevice* activeDevice();
 void setActive(ALCcontext* context, ALCdevice* device);
 
-// Makes the active context current for the calling thread for the scope
-// (through the thread-local context extension when available; otherwise
+// A mixer opens its device on a thread of its own. Between beginOpening and
+// finishOpening, users of the active context (sounds being loaded or freed,
+// the loopback renderer) wait in waitOpened; finishOpening makes the new
+// context and device active (null when the device could not be opened) and
+// wakes them. loopback tells a loopback device.
+void beginOpening();
+void finishOpening(ALCcontext* context, ALCdevice* device, bool loopback);
+void waitOpened();
+// On the opening thread, before it opens the device: waits while tests hold
+// the opening (holdOpening).
+void passOpeningGate();
+
+// Waits for a device being opened (waitOpened), then makes the active
+// context current for the calling thread for the scope (through the thread-local context extension when available; otherwise
 // the process-wide current context is used as it is). ok() is false when
 // there is no mixer.
 class ContextScope {

@@ -5,6 +5,8 @@
 #include <AL/alext.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "media/linux/ALState.h"
 
@@ -16,6 +18,15 @@ std::atomic<int> loopbackRate{0};
 std::atomic<ALCcontext*> context{nullptr};
 std::atomic<ALCdevice*> device{nullptr};
 std::atomic<bool> deviceIsLoopback{false};
+
+// Devices being opened (a count: mixers made one after the other may
+// overlap in tests).
+std::mutex openingMutex;
+std::condition_variable openingDone;
+int opening = 0;
+int waiters = 0;
+bool held = false;
+std::condition_variable released;
 
 bool hasThreadContext() {
     static const bool has = alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context") == ALC_TRUE;
@@ -37,7 +48,47 @@ void setActive(ALCcontext* c, ALCdevice* d) {
     deviceIsLoopback.store(c && d && loopbackRate.load() > 0);
 }
 
+void beginOpening() {
+    std::lock_guard<std::mutex> lock(openingMutex);
+    ++opening;
+}
+
+void finishOpening(ALCcontext* c, ALCdevice* d, bool loopback) {
+    std::lock_guard<std::mutex> lock(openingMutex);
+    if (c && d) {
+        context.store(c);
+        device.store(d);
+        deviceIsLoopback.store(loopback);
+    }
+    if (--opening == 0) openingDone.notify_all();
+}
+
+void waitOpened() {
+    std::unique_lock<std::mutex> lock(openingMutex);
+    if (opening == 0) return;
+    ++waiters;
+    openingDone.wait(lock, [] { return opening == 0; });
+    --waiters;
+}
+
+void passOpeningGate() {
+    std::unique_lock<std::mutex> lock(openingMutex);
+    released.wait(lock, [] { return !held; });
+}
+
+void holdOpening(bool hold) {
+    std::lock_guard<std::mutex> lock(openingMutex);
+    held = hold;
+    if (!held) released.notify_all();
+}
+
+int openingWaiters() {
+    std::lock_guard<std::mutex> lock(openingMutex);
+    return waiters;
+}
+
 bool renderLoopback(int16_t* out, int frames) {
+    waitOpened();
     ALCdevice* d = device.load();
     if (!d || !deviceIsLoopback.load() || frames < 0 || !out) return false;
     auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(d, "alcRenderSamplesSOFT"));
@@ -47,6 +98,7 @@ bool renderLoopback(int16_t* out, int frames) {
 }
 
 ContextScope::ContextScope() {
+    waitOpened();
     ALCcontext* c = context.load();
     if (!c) return;
     if (hasThreadContext()) {

@@ -15,7 +15,15 @@ void useLoopbackDevice(int sampleRate);
 // The sample rate set by useLoopbackDevice (0: default device).
 int loopbackSampleRate();
 // Renders frames stereo frames (2 * frames samples) from the open mixer's
-// loopback device. False when the mixer has no loopback device.
+// loopback device, once a device being opened is open. False when the mixer
+// has no loopback device.
 bool renderLoopback(int16_t* out, int frames);
+
+// For tests of the mixer's first uses: while held, a mixer's opening thread
+// waits before it opens the device.
+void holdOpening(bool hold);
+// The threads now waiting for a device being opened (sound loads, the
+// loopback renderer, a mixer that needs its device).
+int openingWaiters();
 
 }  // namespace lf_audio

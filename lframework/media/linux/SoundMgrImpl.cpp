@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <new>
+#include <system_error>
 
 #include "resources/ResourceMgr.h"
 #include "media/OALSound.h"
@@ -23,21 +24,25 @@ std::atomic<SoundMgrImpl*> activeMixer{nullptr};
 constexpr float SOURCE_Z = 25.0f;
 constexpr float REFERENCE_DISTANCE = 50.0f;
 
-ALCdevice* openDevice() {
-    const int rate = lf_audio::loopbackSampleRate();
+ALCdevice* openDevice(int rate) {
     if (rate <= 0) return alcOpenDevice(nullptr);
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     return open ? open(nullptr) : nullptr;
 }
 
-ALCcontext* createContext(ALCdevice* device) {
-    const int rate = lf_audio::loopbackSampleRate();
-    if (rate <= 0) return alcCreateContext(device, nullptr);
+// The mixer uses no effect slots, so its sources need no auxiliary sends:
+// the library keeps per-channel send state for each of its voices (about
+// 0.75 MiB for the two default sends), and the dry mix is the same without.
+ALCcontext* createContext(ALCdevice* device, int rate) {
+    if (rate <= 0) {
+        const ALCint attrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+        return alcCreateContext(device, attrs);
+    }
     auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
         alcGetProcAddress(device, "alcIsRenderFormatSupportedSOFT"));
     if (!supported || !supported(device, rate, ALC_STEREO_SOFT, ALC_SHORT_SOFT)) return nullptr;
     const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                            ALC_FREQUENCY, rate, 0};
+                            ALC_FREQUENCY, rate, ALC_MAX_AUXILIARY_SENDS, 0, 0};
     return alcCreateContext(device, attrs);
 }
 
@@ -70,22 +75,66 @@ LObject* SoundMgrImpl::init() {
     sourceX_ = 0.0f;
     sourceY_ = -70.0f;
     // There is no audio session to configure here; a device that cannot be
-    // opened leaves the mixer unavailable instead.
-    if (!initOpenAL()) {
-        unavailable_ = true;
-        return this;
-    }
-    initSources();
-    activeMixer.store(this);
-    // Sounds of the resource manager are loaded through the mixer.
+    // opened leaves the mixer unavailable instead. Sounds of the resource
+    // manager are loaded through the mixer, waiting for the device.
+    hadSoundLoader_ = ResourceMgr::hasSoundLoader();
     ResourceMgr::setSoundLoader(&OALSound::loadFromBundle);
+    const int rate = lf_audio::loopbackSampleRate();
+    lf_audio::beginOpening();
+    try {
+        opener_ = std::thread([this, rate] { openMixer(rate); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the device is opened here, as it is waited
+        // for anyway.
+        openMixer(rate);
+        takeOver();
+    }
     return this;
 }
 
-bool SoundMgrImpl::initOpenAL() {
-    ALCdevice* device = openDevice();
+void SoundMgrImpl::openMixer(int loopbackRate) {
+    lf_audio::passOpeningGate();
+    const bool open = initOpenAL(loopbackRate);
+    if (open) {
+        initSources();
+        activeMixer.store(this);
+    } else if (!hadSoundLoader_) {
+        // As if the loader had never been installed: the resource manager
+        // skips sounds instead of counting them as files it failed to read.
+        // Done before the sounds waiting for the device are woken.
+        ResourceMgr::setSoundLoader(nullptr);
+    }
+    lf_audio::finishOpening(static_cast<ALCcontext*>(context_), static_cast<ALCdevice*>(device_), loopbackRate > 0);
+    openerDone_.store(true);
+}
+
+bool SoundMgrImpl::deviceOpen(bool wait) {
+    if (opener_.joinable()) {
+        if (!openerDone_.load()) {
+            if (!wait) return false;
+            lf_audio::waitOpened();
+        }
+        opener_.join();
+        takeOver();
+    }
+    return context_ != nullptr;
+}
+
+void SoundMgrImpl::takeOver() {
+    if (!context_) {
+        unavailable_ = true;
+        return;
+    }
+    if (suspended_) {
+        alcMakeContextCurrent(nullptr);
+        alcSuspendContext(static_cast<ALCcontext*>(context_));
+    }
+}
+
+bool SoundMgrImpl::initOpenAL(int loopbackRate) {
+    ALCdevice* device = openDevice(loopbackRate);
     if (!device) return false;
-    ALCcontext* context = createContext(device);
+    ALCcontext* context = createContext(device, loopbackRate);
     if (!context) {
         alcCloseDevice(device);
         return false;
@@ -98,7 +147,6 @@ bool SoundMgrImpl::initOpenAL() {
     alGetError();
     device_ = device;
     context_ = context;
-    lf_audio::setActive(context, device);
     return true;
 }
 
@@ -117,6 +165,7 @@ void SoundMgrImpl::initSources() {
 }
 
 void SoundMgrImpl::dealloc() {
+    deviceOpen(true);
     if (context_) {
         ALCcontext* context = static_cast<ALCcontext*>(context_);
         ALCdevice* device = static_cast<ALCdevice*>(device_);
@@ -145,14 +194,14 @@ OALSound* SoundMgrImpl::soundFor(int id) {
     return dynamic_cast<OALSound*>(rm->getResource(id));
 }
 
-int SoundMgrImpl::activeEntryType(int id) const {
-    if (suspended_ || unavailable_) return -1;
+int SoundMgrImpl::activeEntryType(int id, bool wait) {
+    if (suspended_ || !deviceOpen(wait)) return -1;
     ResourceMgr* rm = ResourceMgr::current();
     return rm ? rm->getResourceEntry(id, RESOLUTION_ANY).type : -1;
 }
 
 void SoundMgrImpl::play(int id, int loops, float volume) {
-    const int type = activeEntryType(id);
+    const int type = activeEntryType(id, true);
     if (type == RES_TYPE_SOUND || type == RES_TYPE_SOUND_3) {
         OALSound* sound = soundFor(id);
         if (!sound) return;
@@ -181,7 +230,7 @@ void SoundMgrImpl::startSource(int index, unsigned buffer, bool looping, float v
 }
 
 void SoundMgrImpl::playSoundInChannelRange(int id, int first, int last, float volume) {
-    if (suspended_ || unavailable_ || !sources_) return;
+    if (suspended_ || !deviceOpen(true)) return;
     OALSound* sound = soundFor(id);
     // A streamed sound has a single play position: it plays on the music
     // source only.
@@ -220,7 +269,7 @@ void SoundMgrImpl::playSoundInChannelRange(int id, int first, int last, float vo
 }
 
 void SoundMgrImpl::playSoundAtChannelLooped(int id, int index, bool looping, float volume) {
-    if (suspended_ || unavailable_ || !validIndex(index)) return;
+    if (suspended_ || !validIndex(index) || !deviceOpen(true)) return;
     OALSound* sound = soundFor(id);
     if (!sound) return;
     sound->setLooping(looping);
@@ -249,7 +298,9 @@ void SoundMgrImpl::playSoundAtChannelLooped(int id, int index, bool looping, flo
 }
 
 void SoundMgrImpl::update() {
-    if (suspended_ || unavailable_ || !sources_) return;
+    // Once a frame: a finished opening is taken over here at the latest.
+    const bool open = deviceOpen(false);
+    if (suspended_ || !open) return;
     for (int i = 0; i < MAX_SOUND_SOURCES; ++i) {
         SourceRecord& r = sources_[i];
         if (!r.stream) continue;
@@ -262,13 +313,13 @@ void SoundMgrImpl::update() {
 }
 
 void SoundMgrImpl::playChannel(int index) {
-    if (suspended_ || unavailable_ || !validIndex(index)) return;
+    if (suspended_ || !validIndex(index) || !deviceOpen(false)) return;
     alSourcePlay(sources_[index].source);
     alGetError();
 }
 
 void SoundMgrImpl::stopChannel(int index) {
-    if (suspended_ || unavailable_ || !validIndex(index)) return;
+    if (suspended_ || !validIndex(index) || !deviceOpen(false)) return;
     SourceRecord& r = sources_[index];
     if (r.buffer == 0) return;
     alSourceStop(r.source);
@@ -279,7 +330,7 @@ void SoundMgrImpl::stopChannel(int index) {
 }
 
 void SoundMgrImpl::stop(int id, int count) {
-    const int type = activeEntryType(id);
+    const int type = activeEntryType(id, false);
     if (type == RES_TYPE_SOUND || type == RES_TYPE_SOUND_3) {
         OALSound* sound = soundFor(id);
         if (!sound) return;
@@ -310,7 +361,8 @@ void SoundMgrImpl::stopAllEffects() {
 void SoundMgrImpl::suspend() {
     if (suspended_) return;
     suspended_ = true;
-    if (unavailable_) return;
+    // A device still being opened is suspended when it is taken over.
+    if (!deviceOpen(false)) return;
     alcMakeContextCurrent(nullptr);
     alcSuspendContext(static_cast<ALCcontext*>(context_));
 }
@@ -318,7 +370,7 @@ void SoundMgrImpl::suspend() {
 void SoundMgrImpl::resume() {
     if (!suspended_) return;
     suspended_ = false;
-    if (unavailable_) return;
+    if (!deviceOpen(false)) return;
     ALCcontext* context = static_cast<ALCcontext*>(context_);
     alcMakeContextCurrent(context);
     alcProcessContext(context);
@@ -327,7 +379,7 @@ void SoundMgrImpl::resume() {
 }
 
 void SoundMgrImpl::pause() {
-    if (suspended_ || unavailable_) return;
+    if (suspended_ || !deviceOpen(false)) return;
     for (int i = 0; i < MAX_SOUND_SOURCES; ++i) {
         if (isPlaying(sources_[i].source)) {
             alSourcePause(sources_[i].source);
@@ -337,14 +389,14 @@ void SoundMgrImpl::pause() {
 }
 
 void SoundMgrImpl::unpause() {
-    if (suspended_ || unavailable_) return;
+    if (suspended_ || !deviceOpen(false)) return;
     for (int i = 0; i < MAX_SOUND_SOURCES; ++i) {
         if (stateOf(sources_[i].source) == SOURCE_PAUSED) playChannel(i);
     }
 }
 
 void SoundMgrImpl::setVolume(int id, float volume) {
-    if (unavailable_) return;
+    if (!deviceOpen(false)) return;
     OALSound* sound = soundFor(id);
     if (!sound) return;
     const unsigned buffer = sound->getBuffer();
@@ -366,8 +418,9 @@ bool SoundMgrImpl::isExternalAudioPlaying() {
 void SoundMgrImpl::setExternalAudioQuery(bool (*query)()) { externalAudioQuery.store(query); }
 
 void SoundMgrImpl::detachBuffer(unsigned buffer) {
+    // Only a mixer whose device is open is active.
     SoundMgrImpl* mixer = activeMixer.load();
-    if (!mixer || buffer == 0 || mixer->unavailable_) return;
+    if (!mixer || buffer == 0) return;
     lf_audio::ContextScope scope;
     if (!scope.ok()) return;
     for (int i = 0; i < MAX_SOUND_SOURCES; ++i) {
@@ -381,8 +434,13 @@ void SoundMgrImpl::detachBuffer(unsigned buffer) {
     }
 }
 
+bool SoundMgrImpl::isAudioUnavailable() const {
+    const_cast<SoundMgrImpl*>(this)->deviceOpen(true);
+    return unavailable_;
+}
+
 SoundMgrImpl::SourceState SoundMgrImpl::sourceState(int index) const {
-    if (unavailable_ || !validIndex(index)) return SOURCE_NONE;
+    if (!validIndex(index) || !const_cast<SoundMgrImpl*>(this)->deviceOpen(true)) return SOURCE_NONE;
     return stateOf(sources_[index].source);
 }
 
@@ -391,7 +449,7 @@ unsigned SoundMgrImpl::attachedBuffer(int index) const { return validIndex(index
 float SoundMgrImpl::sourceVolume(int index) const { return validIndex(index) ? sources_[index].volume : 0.0f; }
 
 bool SoundMgrImpl::sourceLooping(int index) const {
-    if (unavailable_ || !validIndex(index)) return false;
+    if (!validIndex(index) || !const_cast<SoundMgrImpl*>(this)->deviceOpen(true)) return false;
     // A stream loops by running on into its start.
     if (sources_[index].stream) return sources_[index].stream->isLooping();
     ALint v = 0;

@@ -63,6 +63,7 @@ void SoundFixture::SetUp() {
 void SoundFixture::start(int audioState) {
     makeManagers(audioState);
     loadSounds(false);
+    ASSERT_FALSE(mixer()->isAudioUnavailable());
 }
 
 void SoundFixture::makeManagers(int audioState) {
@@ -76,7 +77,6 @@ void SoundFixture::makeManagers(int audioState) {
     ASSERT_TRUE(movies->init());
     sounds = new SoundMgr;
     ASSERT_TRUE(sounds->init());
-    ASSERT_FALSE(mixer()->isAudioUnavailable());
 }
 
 namespace {
@@ -116,6 +116,8 @@ void SoundFixture::loadSounds(bool async) {
 }
 
 void SoundFixture::TearDown() {
+    // A test that failed while holding a mixer's opening lets it go on.
+    lf_audio::holdOpening(false);
     // Sounds go before the mixer that made their buffers.
     LSafeRelease(resources);
     LSafeRelease(sounds);

@@ -36,8 +36,9 @@ protected:
     void TearDown() override;
 
     // Makes preferences holding the state word (or no key for -1), the
-    // managers, and loads every sound on this thread.
+    // managers, and loads every sound on this thread; the mixer must open.
     void start(int audioState);
+    // The managers alone: the mixer may still be opening its device.
     void makeManagers(int audioState);
     // Loads every resource of the table, on the loader thread when async
     // (waiting for its report).

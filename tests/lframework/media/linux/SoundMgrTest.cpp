@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "SoundFixture.h"
 #include "media/linux/AudioDevice.h"
+#include "support/HangTimeout.h"
 
 namespace lftest {
 namespace {
@@ -337,6 +341,113 @@ TEST_F(Mgr, StateWordSurvivesANewPreferencesInstance) {
     EXPECT_TRUE(movies->soundOff);
     sounds->toggle(AUDIO_STATE_ALL);
     EXPECT_EQ(sounds->getState(), 3);
+}
+
+// ---- the device opened on a thread of its own ----
+
+// Lets a held opening go on once count threads wait for it (on a thread of
+// its own: the waiters are this test's threads).
+std::thread releaseOpeningWhenWaiting(int count) {
+    return std::thread([count] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangTimeoutMs);
+        while (lf_audio::openingWaiters() < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lf_audio::holdOpening(false);
+    });
+}
+
+// What does not start a source returns at once while the device is still
+// being opened (before it is open no source holds a buffer), and a suspend
+// that came meanwhile holds once it is open; sounds loading meanwhile wait
+// for the device.
+TEST_F(Mgr, UsesBeforeTheDeviceIsOpenDoNotWaitAndASuspendIsKept) {
+    lf_audio::holdOpening(true);
+    makeManagers(7);
+    sounds->update();
+    sounds->stopAllSounds();
+    sounds->stop(POP, -1);
+    sounds->stopMusic();
+    sounds->pause();
+    sounds->unpause();
+    sounds->setVolume(POP, 0.5f);
+    sounds->suspend();
+    EXPECT_EQ(lf_audio::openingWaiters(), 0);
+    EXPECT_TRUE(mixer()->isSuspended());
+
+    std::thread release = releaseOpeningWhenWaiting(1);
+    loadSounds(true);
+    release.join();
+    ASSERT_NE(sound(POP), nullptr);
+    ASSERT_NE(sound(MUSIC_A), nullptr);
+    EXPECT_TRUE(mixer()->isSuspended());
+    sounds->play(POP, 0, 1.0f);  // dropped while suspended
+    sounds->update();
+    EXPECT_EQ(playingCopies(POP), 0);
+    sounds->resume();
+    sounds->play(POP, 0, 1.0f);
+    sounds->play(MUSIC_A, 0, 1.0f);
+    EXPECT_EQ(playingCopies(POP), 1);
+    EXPECT_EQ(mixer()->sourceState(0), SoundMgrImpl::SOURCE_PLAYING);
+    EXPECT_GT(settledPeak(), 1000);
+}
+
+// Sounds loaded (here or on the loader thread) and played, and music
+// started, right after the mixer is made, while its device is still being
+// opened: the loads wait for it, and what they play sounds as it would on a
+// mixer that was open from the start.
+TEST_F(Mgr, SoundsLoadAndPlayWhenTheirFirstUsesComeBeforeTheDeviceIsOpen) {
+    for (bool async : {false, true}) {
+        SCOPED_TRACE(async ? "loaded on the loader thread" : "loaded on this thread");
+        lf_audio::holdOpening(true);
+        makeManagers(7);
+        std::thread release = releaseOpeningWhenWaiting(1);
+        loadSounds(async);
+        release.join();
+        ASSERT_NE(sound(POP), nullptr);
+        sounds->play(POP, 0, 1.0f);
+        sounds->play(MUSIC_A, 0, 1.0f);
+        EXPECT_EQ(playingCopies(POP), 1);
+        EXPECT_EQ(mixer()->attachedBuffer(0), sound(MUSIC_A)->getBuffer());
+        EXPECT_EQ(mixer()->sourceState(0), SoundMgrImpl::SOURCE_PLAYING);
+        EXPECT_GT(settledPeak(), 1000);
+        // The effect ends; the music plays on through its refills.
+        for (int i = 0; i < 10; ++i) {
+            render(RENDER_RATE / 10);
+            sounds->update();
+        }
+        EXPECT_EQ(playingCopies(POP), 0);
+        EXPECT_EQ(mixer()->sourceState(0), SoundMgrImpl::SOURCE_PLAYING);
+        EXPECT_GT(settledPeak(), 1000);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A mixer released right after it was made waits for its device, closes
+// it and leaves nothing behind: no device to render from, and the next
+// mixer opens and plays.
+TEST_F(Mgr, ShutdownRightAfterCreationIsClean) {
+    enum Opening { UNDER_WAY, HELD_UNTIL_SHUTDOWN_WAITS, NO_DEVICE };
+    for (Opening opening : {UNDER_WAY, HELD_UNTIL_SHUTDOWN_WAITS, NO_DEVICE}) {
+        SCOPED_TRACE(int(opening));
+        if (opening == NO_DEVICE) lf_audio::useLoopbackDevice(1);
+        if (opening == HELD_UNTIL_SHUTDOWN_WAITS) lf_audio::holdOpening(true);
+        SoundMgr* early = new SoundMgr;
+        ASSERT_TRUE(early->init());
+        std::thread release;
+        if (opening == HELD_UNTIL_SHUTDOWN_WAITS) release = releaseOpeningWhenWaiting(1);
+        early->release();
+        if (release.joinable()) release.join();
+        int16_t out[4];
+        EXPECT_FALSE(lf_audio::renderLoopback(out, 2));
+        lf_audio::useLoopbackDevice(RENDER_RATE);
+
+        start(7);
+        sounds->play(POP, 0, 1.0f);
+        EXPECT_GT(settledPeak(), 1000);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST(MixerWithoutDevice, EveryOperationIsHarmless) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -139,9 +140,10 @@ INSTANTIATE_TEST_SUITE_P(Resolutions, BundleAtResolution, ::testing::Values(2, 5
 // Each raw file holds what its quads take and no more: no larger than the
 // table's design size, reaching one texel (the extruded border) past the
 // right-most and the lowest quad, rounded up to even sides, or up to the
-// design edge; every texel is
-// premultiplied (no colour above its alpha), and every quad draws
-// something.
+// design edge; it is stored in the format the table gives; every texel of
+// an RGBA atlas is premultiplied (no colour above its alpha) and every quad
+// draws something (an RGB 565 atlas has no alpha: its quads are not all
+// black).
 TEST(BundleAtlases, RawFilesArePremultipliedAndNoQuadIsEmpty) {
     initResourceCatalogue();
     for (int id = 0; id < RES_COUNT; ++id) {
@@ -162,15 +164,21 @@ TEST(BundleAtlases, RawFilesArePremultipliedAndNoQuadIsEmpty) {
             }
             EXPECT_EQ(header.width, std::min((right + 2) & ~1, int(info->untrimmedWidth))) << e.path->asUtf8();
             EXPECT_EQ(header.height, std::min((bottom + 2) & ~1, int(info->untrimmedHeight))) << e.path->asUtf8();
-            EXPECT_EQ(header.formatCode, 0);
             LImage::Picture p;
             ASSERT_EQ(LImage::decodeRaw(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr, p),
                       LImage::LoadStatus::Ok);
+            ASSERT_EQ(int(p.format), info->pixelFormat) << e.path->asUtf8();
+            ASSERT_TRUE(p.format == Texture2DPixelFormat::RGBA8888 || p.format == Texture2DPixelFormat::RGB565)
+                << e.path->asUtf8();
+            const bool rgba = p.format == Texture2DPixelFormat::RGBA8888;
             const int w = p.width;
+            auto texel = [&](int x, int y) -> const unsigned char* {
+                return p.pixels.get() + (size_t(y) * w + x) * (rgba ? 4 : 2);
+            };
             long bad = 0;
-            for (int y = 0; y < header.height; ++y)
+            for (int y = 0; rgba && y < header.height; ++y)
                 for (int x = 0; x < header.width; ++x) {
-                    const unsigned char* t = p.pixels.get() + (size_t(y) * w + x) * 4;
+                    const unsigned char* t = texel(x, y);
                     bad += t[0] > t[3] || t[1] > t[3] || t[2] > t[3];
                 }
             EXPECT_EQ(bad, 0) << e.path->asUtf8() << ": texels with a colour above their alpha";
@@ -179,7 +187,7 @@ TEST(BundleAtlases, RawFilesArePremultipliedAndNoQuadIsEmpty) {
                 bool drawn = false;
                 for (int y = int(rc[1]); y < int(rc[1] + rc[3]) && !drawn; ++y)
                     for (int x = int(rc[0]); x < int(rc[0] + rc[2]) && !drawn; ++x)
-                        drawn = p.pixels[(size_t(y) * w + x) * 4 + 3] != 0;
+                        drawn = rgba ? texel(x, y)[3] != 0 : (texel(x, y)[0] | texel(x, y)[1]) != 0;
                 EXPECT_TRUE(drawn) << e.path->asUtf8() << " quad " << q << " is empty";
             }
         }
@@ -391,6 +399,98 @@ TEST(AssetCompiler, FixtureSourcesBuild) {
     EXPECT_NE(slurp(out + "/res_gen/Resources.h").find("IMG_DOTS_dot_b"), std::string::npos);
 }
 
+// Texels of an atlas entry as RGBA bytes: RGBA as stored, RGB 565 words
+// widened as the renderer reads them.
+std::vector<int> widenedTexels(const std::string& rawPath, int& width, int& height, Texture2DPixelFormat& format) {
+    const std::string bytes = slurp(rawPath);
+    LImage::Picture p;
+    EXPECT_EQ(LImage::decodeRaw(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr, p),
+              LImage::LoadStatus::Ok)
+        << rawPath;
+    width = p.imageWidth, height = p.imageHeight, format = p.format;
+    std::vector<int> out;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* t = p.pixels.get() + (size_t(y) * p.width + x) * (format == Texture2DPixelFormat::RGB565 ? 2 : 4);
+            if (format == Texture2DPixelFormat::RGB565) {
+                const int word = t[0] | t[1] << 8;
+                out.insert(out.end(), {((word >> 11) * 255 + 15) / 31, (((word >> 5) & 63) * 255 + 31) / 63,
+                                        ((word & 31) * 255 + 15) / 31, 255});
+            } else {
+                out.insert(out.end(), {t[0], t[1], t[2], t[3]});
+            }
+        }
+    return out;
+}
+
+// An opaque atlas marked rgb565 is stored in 16 bits a texel and looks as
+// the RGBA one does: each texel within one step of 5 or 6 bits, and a
+// gradient keeps its mean over every 4 x 4 block (no bands), at both
+// entries; the catalogue gives the texture the 16-bit format.
+TEST(AssetCompiler, AnOpaqueAtlasStoredIn16BitsKeepsItsGradients) {
+    std::string src = fixtureWith("art/dots.xml", "<atlas>", "<atlas>");
+    lftest::writeFile(src + "/art/dots.xml",
+                      "<atlas>\n"
+                      "  <quad name=\"dot_a\" w=\"30\" h=\"30\" template=\"ramp\" params=\"top=#8fd4ff;low=#ffe0ef\"/>\n"
+                      "  <quad name=\"dot_b\" w=\"30\" h=\"30\" template=\"ramp\" params=\"top=#20304a;low=#9fe0a8\"/>\n"
+                      "</atlas>\n");
+    lftest::writeFile(src + "/art/templates/ramp.svg",
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"${w}\" height=\"${h}\" viewBox=\"0 0 ${w} ${h}\">\n"
+                      "  <defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0.3\" y2=\"1\">\n"
+                      "    <stop offset=\"0\" stop-color=\"${top}\"/><stop offset=\"1\" stop-color=\"${low}\"/>\n"
+                      "  </linearGradient></defs>\n"
+                      "  <rect width=\"${w}\" height=\"${h}\" fill=\"url(#g)\"/>\n"
+                      "</svg>\n");
+    const std::string full = lftest::makeTempDir("rgba"), half = lftest::makeTempDir("rgb565");
+    ToolRun r = runAssetc("atlas " + src + " dots " + full);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::string art = slurp(src + "/art/dots.xml");
+    lftest::writeFile(src + "/art/dots.xml", art.replace(art.find("<atlas>"), 7, "<atlas format=\"rgb565\">"));
+    r = runAssetc("atlas " + src + " dots " + half);
+    ASSERT_EQ(r.status, 0) << r.output;
+    r = runAssetc("catalogue " + src + " " + half);
+    ASSERT_EQ(r.status, 0) << r.output;
+    // The info record's third field is the pixel format: 1, RGB 565.
+    EXPECT_NE(slurp(half + "/res_gen/Resources.cpp").find(" = {{-1, -1}, 1, 4,"), std::string::npos);
+
+    for (const char* file : {"/dots_640_960.raw", "/dots_1536_2048.raw"}) {
+        SCOPED_TRACE(file);
+        int w = 0, h = 0, w2 = 0, h2 = 0;
+        Texture2DPixelFormat f = Texture2DPixelFormat::RGBA8888, f2 = f;
+        const std::vector<int> a = widenedTexels(full + file, w, h, f), b = widenedTexels(half + file, w2, h2, f2);
+        ASSERT_EQ(f, Texture2DPixelFormat::RGBA8888);
+        ASSERT_EQ(f2, Texture2DPixelFormat::RGB565);
+        ASSERT_EQ(w, w2);
+        ASSERT_EQ(h, h2);
+        LImage::RawHeader hf, hh;
+        const std::string fb = slurp(full + file), hb = slurp(half + file);
+        ASSERT_EQ(LImage::parseRawHeader(reinterpret_cast<const unsigned char*>(fb.data()), fb.size(), hf),
+                  LImage::LoadStatus::Ok);
+        ASSERT_EQ(LImage::parseRawHeader(reinterpret_cast<const unsigned char*>(hb.data()), hb.size(), hh),
+                  LImage::LoadStatus::Ok);
+        EXPECT_EQ(hh.unpackedSize * 2, hf.unpackedSize);
+        // Inside the quads (the first 30 x 30 texels of the entry's scale
+        // hold dot_a or dot_b wholly: the packer puts them side by side).
+        const int side = w >= 120 ? 60 : 30;
+        int worstTexel = 0;
+        double worstBlock = 0;
+        for (int y0 = 0; y0 + 4 <= side; y0 += 4)
+            for (int x0 = 0; x0 + 4 <= side; x0 += 4)
+                for (int c = 0; c < 3; ++c) {
+                    double sumA = 0, sumB = 0;
+                    for (int y = y0; y < y0 + 4; ++y)
+                        for (int x = x0; x < x0 + 4; ++x) {
+                            const size_t at = (size_t(y) * w + x) * 4 + c;
+                            worstTexel = std::max(worstTexel, std::abs(a[at] - b[at]));
+                            sumA += a[at], sumB += b[at];
+                        }
+                    worstBlock = std::max(worstBlock, std::abs(sumA - sumB) / 16);
+                }
+        EXPECT_LE(worstTexel, 9) << "a texel further than one 5-bit step from its colour";
+        EXPECT_LE(worstBlock, 2.0) << "a 4 x 4 block whose mean colour moved: banding";
+    }
+}
+
 // Bad sources stop the compiler with the file and line, and leave no
 // output behind.
 TEST(AssetCompiler, BadSourcesNameFileAndLineAndWriteNothing) {
@@ -407,6 +507,9 @@ TEST(AssetCompiler, BadSourcesNameFileAndLineAndWriteNothing) {
         {"atlas %s dots %s", "art/dots.xml", "template=\"dot\" params=\"fill=#4", "template=\"nosuch\" params=\"fill=#4",
          "art/dots.xml:3:"},
         {"atlas %s dots %s", "art/dots.xml", "fill=#4aa3ff", "fill=<b>", "art/dots.xml:3:"},
+        {"atlas %s dots %s", "art/dots.xml", "<atlas>", "<atlas format=\"rgb565\">",
+         "art/dots.xml:2: quad 'dot_a' has a texel that is not opaque"},
+        {"catalogue %s %s", "art/dots.xml", "<atlas>", "<atlas format=\"rgb555\">", "art/dots.xml:1: format must be"},
         {"catalogue %s %s", "art/dots.xml", "</atlas>", "", "art/dots.xml:"},
         {"catalogue %s %s", "art/dots.xml", "  <quad name=\"dot_b\"", "  <quad name=\"dot_a\"",
          "art/dots.xml:3: quad name used twice"},

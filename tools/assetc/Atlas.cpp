@@ -156,14 +156,73 @@ Picture renderAtlas(const std::string& assetsDir, const ArtFile& art, const std:
         }
     }
     extrudeEdges(p, rects);
+    p.format = art.format;
+    if (p.format == TexelFormat::Rgb565) {
+        for (size_t i = 0; i < art.quads.size(); ++i) {
+            const Rect& r = rects[i];
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x)
+                    if (p.rgba[(size_t(y) * W + x) * 4 + 3] != 255)
+                        fail(art.path, art.quads[i].line,
+                             "quad '" + art.quads[i].name + "' has a texel that is not opaque at (" +
+                                 std::to_string(x - r.x) + ", " + std::to_string(y - r.y) +
+                                 "); an rgb565 atlas stores no alpha");
+        }
+    }
     return p;
 }
 
+namespace {
+
+// 4 x 4 ordered dither thresholds, 0-15.
+constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+// v (0-255) reduced to `levels` + 1 steps: floor(v * levels / 255 + t)
+// with the threshold t = (2 * bayer + 1) / 32, in integers.
+unsigned dithered(unsigned v, unsigned levels, int bayer) {
+    return (v * levels * 32 + unsigned(2 * bayer + 1) * 255) / (255 * 32);
+}
+
+}  // namespace
+
+std::vector<uint8_t> storedTexels(const Picture& p) {
+    if (p.format == TexelFormat::Rgba8888) return p.rgba;
+    std::vector<uint8_t> out(size_t(p.w) * p.h * 2);
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            const uint8_t* t = p.rgba.data() + (size_t(y) * p.w + x) * 4;
+            const int b = kBayer[y & 3][x & 3];
+            const unsigned word = dithered(t[0], 31, b) << 11 | dithered(t[1], 63, b) << 5 | dithered(t[2], 31, b);
+            out[(size_t(y) * p.w + x) * 2] = uint8_t(word & 0xff);
+            out[(size_t(y) * p.w + x) * 2 + 1] = uint8_t(word >> 8);
+        }
+    return out;
+}
+
+Picture asStored(const Picture& p) {
+    if (p.format == TexelFormat::Rgba8888) return p;
+    const std::vector<uint8_t> words = storedTexels(p);
+    Picture out;
+    out.w = p.w;
+    out.h = p.h;
+    out.rgba.resize(size_t(p.w) * p.h * 4);
+    for (size_t i = 0; i < size_t(p.w) * p.h; ++i) {
+        const unsigned word = unsigned(words[2 * i]) | unsigned(words[2 * i + 1]) << 8;
+        const unsigned r = word >> 11, g = (word >> 5) & 63, b = word & 31;
+        out.rgba[4 * i] = uint8_t((r * 255 + 15) / 31);
+        out.rgba[4 * i + 1] = uint8_t((g * 255 + 31) / 63);
+        out.rgba[4 * i + 2] = uint8_t((b * 255 + 15) / 31);
+        out.rgba[4 * i + 3] = 255;
+    }
+    return out;
+}
+
 std::string encodeRaw(const Picture& p) {
-    const uLong size = uLong(p.rgba.size());
+    const std::vector<uint8_t> texels = storedTexels(p);
+    const uLong size = uLong(texels.size());
     std::vector<Bytef> packed(compressBound(size));
     uLongf packedSize = uLongf(packed.size());
-    if (compress2(packed.data(), &packedSize, p.rgba.data(), size, 6) != Z_OK)
+    if (compress2(packed.data(), &packedSize, texels.data(), size, 6) != Z_OK)
         throw BuildError("cannot compress an atlas");
     std::string out;
     auto put16 = [&](unsigned v) {
@@ -177,7 +236,7 @@ std::string encodeRaw(const Picture& p) {
     out += char(0x07);
     put16(unsigned(p.w));
     put16(unsigned(p.h));
-    out += char(0);
+    out += char(int(p.format));
     put32(size);
     put32(packedSize);
     out.append(reinterpret_cast<const char*>(packed.data()), packedSize);

@@ -173,7 +173,8 @@ std::string catalogueSource(const CatalogueInput& in) {
                 c << (i ? ", " : "") << num(a.quads[i].ox * scale) << ", " << num(a.quads[i].oy * scale);
             c << "};\nconst unsigned char flags" << tag << "[] = {";
             for (size_t i = 0; i < a.quads.size(); ++i) c << (i ? ", " : "") << a.quads[i].flags;
-            c << "};\nconst ImageInfo info" << tag << " = {{-1, -1}, 0, 4, 1, 1, " << num(hd ? r.hdW : r.w) << ", "
+            // The pixel format's value is the raw container's format code.
+            c << "};\nconst ImageInfo info" << tag << " = {{-1, -1}, " << int(a.format) << ", 4, 1, 1, " << num(hd ? r.hdW : r.w) << ", "
               << num(hd ? r.hdH : r.h) << ", " << a.quads.size() << ", quads" << tag << ", offsets" << tag << ", flags"
               << tag << "};\n";
         }

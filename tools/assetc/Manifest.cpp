@@ -238,6 +238,12 @@ ArtFile readArt(const std::string& path, const Resource& atlas) {
     a.path = path;
     const TiXmlElement* root = d.doc.RootElement();
     if (!root || std::string(root->Value()) != "atlas") fail(path, root ? root->Row() : 1, "root must be <atlas>");
+    a.line = root->Row();
+    const std::string format = attrOr(root, "format", "rgba8888");
+    if (format == "rgb565")
+        a.format = TexelFormat::Rgb565;
+    else if (format != "rgba8888")
+        fail(path, root->Row(), "format must be rgba8888 or rgb565: '" + format + "'");
     std::set<std::string> names;
     for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (std::string(e->Value()) != "quad") fail(path, e->Row(), std::string("unknown element <") + e->Value() + ">");

@@ -84,9 +84,16 @@ struct Manifest {
 
 Manifest readManifest(const std::string& path);
 
+// Texel formats of the stored atlas, by their raw container codes.
+enum class TexelFormat { Rgba8888 = 0, Rgb565 = 1 };
+
 struct ArtFile {
     std::string path;
     std::vector<Quad> quads;
+    // <atlas format="rgb565">: 16-bit texels without alpha, for atlases
+    // whose every quad is opaque; the default is premultiplied RGBA.
+    TexelFormat format = TexelFormat::Rgba8888;
+    int line = 0;  // line of the root element
 };
 
 // Reads assets/art/<stem>.xml and checks it against the manifest's quad

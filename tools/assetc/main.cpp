@@ -150,10 +150,12 @@ int main(int argc, char** argv) {
             std::set<std::string> deps;
             std::string out = argv[4];
             makeDirs(out);
-            writeContactSheet(out + "/" + r.file + ".png", renderAtlas(assets, art, layout.sd, layout.sdW, layout.sdH, deps), art,
+            writeContactSheet(out + "/" + r.file + ".png",
+                              asStored(renderAtlas(assets, art, layout.sd, layout.sdW, layout.sdH, deps)), art,
                               layout.sd);
             writeContactSheet(out + "/" + r.file + "_hd.png",
-                              renderAtlas(assets, art, layout.hd, layout.hdW, layout.hdH, deps), art, layout.hd);
+                              asStored(renderAtlas(assets, art, layout.hd, layout.hdW, layout.hdH, deps)), art,
+                              layout.hd);
             return 0;
         }
         if (cmd == "tree" && argc == 5) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <utility>
 
 #include "ios/LString.h"
 #include "res_gen/Resources.h"
@@ -54,8 +56,23 @@ bool Atlas::load(int resource, int entry, std::string* error) {
         *error = path + ": " + LImage::describe(s);
         return false;
     }
+    if (picture_.format == Texture2DPixelFormat::RGB565) {
+        // Widened as the renderer samples it: opaque RGBA.
+        const size_t n = size_t(picture_.width) * size_t(picture_.height);
+        std::unique_ptr<unsigned char[]> rgba(new unsigned char[n * 4]);
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned word = unsigned(picture_.pixels[2 * i]) | unsigned(picture_.pixels[2 * i + 1]) << 8;
+            rgba[4 * i] = uint8_t(((word >> 11) * 255 + 15) / 31);
+            rgba[4 * i + 1] = uint8_t((((word >> 5) & 63) * 255 + 31) / 63);
+            rgba[4 * i + 2] = uint8_t(((word & 31) * 255 + 15) / 31);
+            rgba[4 * i + 3] = 255;
+        }
+        picture_.pixels = std::move(rgba);
+        picture_.dataSize = n * 4;
+        picture_.format = Texture2DPixelFormat::RGBA8888;
+    }
     if (picture_.format != Texture2DPixelFormat::RGBA8888) {
-        *error = path + ": not RGBA 8888";
+        *error = path + ": neither RGBA 8888 nor RGB 565";
         return false;
     }
     // The stored picture is cut to its quads; never beyond the design size.

@@ -80,6 +80,7 @@ void LTApplication::onRebindingInitiated() {
     if (!startup || startup->areAllResourcesLoaded()) {
         if (root) root->restoreView();
     } else {
+        Texture2D::rebindTexture(RES_IMG_LOADING_BACKGROUND, true);
         Texture2D::rebindTexture(RES_IMG_LOADING, true);
     }
 }

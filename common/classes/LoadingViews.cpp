@@ -32,9 +32,6 @@
 
 namespace {
 
-// Quads of the loading picture: 0 the reference corner the others are
-// placed from, 1 the background, 2 the bar, 3 the bar's frame.
-constexpr int kLoadingQuad(int n) { return RES_IMG_LOADING * 65536 + n; }
 
 ResourceMgr* resources() {
     LF::Application* app = LF::Application::existingInstance();
@@ -62,16 +59,16 @@ LObject* BaseLoadingView::init() {
     if (!View::init()) return nullptr;
     loaded_.store(false);
 
-    Image* background = Image::createWithQuad(kLoadingQuad(1));
+    Image* background = Image::createWithQuad(IMG_LOADING_BACKGROUND_background);
     if (background) {
         background->setAnchors(18, 18);
         addChild(background);
 
         progressClip_ = ScissorElement::create();
-        Image* bar = Image::createWithQuad(kLoadingQuad(2));
+        Image* bar = Image::createWithQuad(IMG_LOADING_bar);
         if (progressClip_ && bar) {
-            setElementPositionWithRelativeQuadOffset(progressClip_, kLoadingQuad(0), kLoadingQuad(2));
-            setElementPositionWithRelativeQuadOffset(bar, kLoadingQuad(0), kLoadingQuad(2));
+            setElementPositionWithRelativeQuadOffset(progressClip_, IMG_LOADING_base, IMG_LOADING_bar);
+            setElementPositionWithRelativeQuadOffset(bar, IMG_LOADING_base, IMG_LOADING_bar);
             // The bar sits in the clip at the clip's own origin.
             bar->x = 0.0f;
             bar->y = 0.0f;
@@ -84,8 +81,8 @@ LObject* BaseLoadingView::init() {
             progressClip_ = nullptr;
         }
 
-        if (Image* frame = Image::createWithQuad(kLoadingQuad(3))) {
-            setElementPositionWithRelativeQuadOffset(frame, kLoadingQuad(0), kLoadingQuad(3));
+        if (Image* frame = Image::createWithQuad(IMG_LOADING_frame)) {
+            setElementPositionWithRelativeQuadOffset(frame, IMG_LOADING_base, IMG_LOADING_frame);
             background->addChild(frame);
         }
     }
@@ -333,6 +330,7 @@ LObject* RestoreView::init() {
 void RestoreView::initRestore() {
     rebindingDone_ = false;
     restoreFinished_ = false;
+    Texture2D::rebindTexture(RES_IMG_LOADING_BACKGROUND, true);
     Texture2D::rebindTexture(RES_IMG_LOADING, true);
     Texture2D::rebindStarted();
     ResourceMgr* res = resources();

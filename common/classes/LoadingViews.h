@@ -1,9 +1,9 @@
 #pragma once
 // The screens between the game's real screens and the resource loader:
 //
-// - BaseLoadingView: the loading picture (resource 19) with a progress bar
-//   clipped to the loaded share; the resource manager's delegate while it
-//   loads.
+// - BaseLoadingView: the loading picture (resource 74) with a progress bar
+//   clipped to the loaded share and its frame (resource 19); the resource
+//   manager's delegate while it loads.
 // - StartupView (view 0): the first screen of the process. It loads its
 //   picture at once, then on its first frame queues the fonts, the common
 //   pack and the menu's packs on the loader thread; once they are in it

@@ -77,7 +77,7 @@ std::string tapFirstBoxScript(const std::string& home) {
 
 TEST(DamagedInstall, EachDamagedResourceIsNamedAndEndsTheProgram) {
     const std::vector<DamagedFile> cases = {
-        {"start-up picture (main thread)", {"loading_screen_640_960.raw", "loading_screen_1536_2048.raw"},
+        {"start-up picture (main thread)", {"loading_background_640_960.raw", "loading_background_1536_2048.raw"},
          Damage::truncated},
         {"strings file (start-up packs)", {"strings.xml"}, Damage::garbage},
         {"buttons atlas (common pack)", {"buttons_640_960.raw", "buttons_1536_2048.raw"}, Damage::truncated},

@@ -52,6 +52,7 @@ TEST_F(ProgramTest, TheStartUpScreenIsDrawnOnTheFirstFrameAndStartsTheManagersOn
     auto* startup = dynamic_cast<StartupView*>(root()->getView(RootView::VIEW_STARTUP));
     ASSERT_NE(startup, nullptr);
     EXPECT_TRUE(startup->isActivated());
+    EXPECT_TRUE(app()->getResourceMgr()->hasResource(RES_IMG_LOADING_BACKGROUND));
     EXPECT_TRUE(app()->getResourceMgr()->hasResource(RES_IMG_LOADING));
     // Its picture was decoded while the window was made, and taken.
     EXPECT_EQ(Texture2D::decodedAheadTaken(), decodedAheadBeforeStart + 1);

@@ -86,9 +86,9 @@ public:
     static const int* requiredPacks();
     static void enqueueRequiredResources();
     // Of the common pack and the menu's, what the first menu of a launch
-    // does not show (popups, the settings screen, the game's shared
-    // pictures, the box-opened fanfare): loaded once the menu takes input,
-    // ended by -1.
+    // does not show (popups and the veil behind them, the settings screen,
+    // the game's shared pictures, the box-opened fanfare): loaded once the
+    // menu takes input, ended by -1.
     static const int* laterResources();
     // The launch's run: the common pack and the menu's, the later
     // resources put off.

@@ -54,8 +54,8 @@ TEST(ArtAtlases, EveryQuadShowsSomethingAtBothResolutions) {
             }
         }
     }
-    // 32 atlases, two entries each.
-    EXPECT_EQ(atlases, 64);
+    // 33 atlases, two entries each.
+    EXPECT_EQ(atlases, 66);
 }
 
 // A wall segment is tile _1 above tile _2, and segments repeat: the bottom

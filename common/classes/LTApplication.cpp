@@ -35,7 +35,8 @@ protected:
 }  // namespace
 
 void LTApplication::onApplicationWillFinishLaunching(float width, float height) {
-    LTResourceMgr::decodeAhead(RES_IMG_LOADING, width, height);
+    // The picture; the bar's small atlas is read as the screen is built.
+    LTResourceMgr::decodeAhead(RES_IMG_LOADING_BACKGROUND, width, height);
 }
 
 void LTApplication::onApplicationDidFinishLaunching(float width, float height) {

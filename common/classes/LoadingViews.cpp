@@ -172,6 +172,9 @@ void StartupView::update(float dt) {
     BaseLoadingView::update(dt);
     if (isLoaded() && !configLoaded_) {
         configLoaded_ = true;
+        // A picture decoded ahead that the run did not take (it was loaded
+        // already) lets its memory go.
+        Texture2D::dropDecodedAhead();
         loadConfig();
         if (View* parent = getParentView()) parent->showView(RootView::VIEW_MENU);
     }

@@ -54,9 +54,10 @@ TEST_F(ProgramTest, TheStartUpScreenIsDrawnOnTheFirstFrameAndStartsTheManagersOn
     EXPECT_TRUE(startup->isActivated());
     EXPECT_TRUE(app()->getResourceMgr()->hasResource(RES_IMG_LOADING_BACKGROUND));
     EXPECT_TRUE(app()->getResourceMgr()->hasResource(RES_IMG_LOADING));
-    // Its picture was decoded while the window was made, and taken.
-    EXPECT_EQ(Texture2D::decodedAheadTaken(), decodedAheadBeforeStart + 1);
-    EXPECT_FALSE(Texture2D::dropDecodedAhead());
+    // Its picture was decoded while the window was made, and taken; the
+    // launch's run may have taken the boxes' atlas, decoded ahead beside
+    // it, already (see TheMenuTakesInputBeforeTheGamePacksWhichLoadAfterwards).
+    EXPECT_GE(Texture2D::decodedAheadTaken(), decodedAheadBeforeStart + 1);
     EXPECT_EQ(root()->getConfigManager(), nullptr);
     const int before = StartupView::loadConfigCount();
 
@@ -160,6 +161,10 @@ TEST_F(ProgramTest, TheMenuTakesInputBeforeTheGamePacksWhichLoadAfterwards) {
         return menu;
     }));
     EXPECT_FALSE(gamePackInBeforeMenu) << "the game pack's last resource is in before the menu takes input";
+    // The boxes' atlas was decoded beside the loader thread and taken by its
+    // run, after the start-up picture: nothing decoded ahead is left over.
+    EXPECT_EQ(Texture2D::decodedAheadTaken(), decodedAheadBeforeStart + 2);
+    EXPECT_FALSE(Texture2D::dropDecodedAhead());
     EXPECT_TRUE(laterInBeforeMenu.empty()) << "put off, yet in before the menu takes input: " << *laterInBeforeMenu.begin();
     // The menu's own are all in when it takes input.
     for (const int* pack : {PACK_COMMON, PACK_MENU}) {

@@ -50,6 +50,14 @@ void LTResourceMgr::decodeAhead(int id, float physicalWidth, float physicalHeigh
                                Texture2DPixelFormat(static_cast<const ImageInfo*>(entry.info)->pixelFormat));
 }
 
+void LTResourceMgr::decodeAhead(int id) {
+    const ResEntry entry = getResourceEntry(id, RESOLUTION_ANY);
+    if (entry.type != RES_TYPE_ATLAS || !entry.path || !entry.info) return;
+    if (LString* path = getBundlePath(entry.path))
+        Texture2D::decodeAhead(path->asUtf8(),
+                               Texture2DPixelFormat(static_cast<const ImageInfo*>(entry.info)->pixelFormat));
+}
+
 void LTResourceMgr::setFallBackRes(const std::vector<Resolution>& codes) {
     setFallbackResolutions(codes.data(), codes.size());
 }

@@ -61,4 +61,6 @@ public:
     // (Texture2D::decodeAhead); its loading takes the result. Nothing for
     // an id that is no atlas picture.
     static void decodeAhead(int id, float physicalWidth, float physicalHeight);
+    // The same at this manager's resolution.
+    void decodeAhead(int id);
 };

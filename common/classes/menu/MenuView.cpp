@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "classes/base/LTResourceMgr.h"
 #include "classes/common/Factory.h"
 #include "classes/common/LTPopup.h"
 #include "classes/common/WyvProcessing.h"
@@ -154,6 +155,12 @@ void MenuView::enqueueLaunchResources() {
     res->deferPack(laterResources());
     res->loadPackExceptDeferred(PACK_COMMON);
     res->loadPackExceptDeferred(requiredPacks());
+    // The boxes' atlas, the launch's last large picture, decodes on a thread
+    // of its own while the loader thread works through the rest: the two
+    // largest decodes of the launch (it and the menu's own atlas) run side
+    // by side instead of one after the other.
+    if (auto* game = dynamic_cast<LTResourceMgr*>(res))
+        if (!game->hasResource(RES_IMG_MENU_LEVELS)) game->decodeAhead(RES_IMG_MENU_LEVELS);
 }
 
 void MenuView::freeRequiredResources() {

@@ -91,7 +91,7 @@ public:
     // menu takes input, ended by -1.
     static const int* laterResources();
     // The launch's run: the common pack and the menu's, the later
-    // resources put off.
+    // resources put off; the boxes' atlas starts decoding ahead at once.
     static void enqueueLaunchResources();
     static void freeRequiredResources();
 

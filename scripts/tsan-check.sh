@@ -3,8 +3,9 @@
 # and runs their tests: the HTTP loaders (and a program that exits while a
 # download runs), the banner feed and the promotion views, the screen size
 # manager, the resource manager's loader thread, the preferences and the
-# cloud store, and the remote configuration. Not part of CI: the build and
-# the run take long.
+# cloud store, the remote configuration, and the sound mixer (its device is
+# opened on a thread of its own while sounds load on the loader thread).
+# Not part of CI: the build and the run take long.
 #   bash scripts/tsan-check.sh [build-dir] [jobs]     (build-tsan, 3)
 # Every report is kept in <build-dir>/tsan-logs/ and counted at the end; the
 # script fails when a test fails or ThreadSanitizer reported anything.
@@ -21,14 +22,15 @@ OPT="-O1 -g -DNDEBUG"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLF_TSAN=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$OPT" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$OPT" ${LF_CMAKE_EXTRA:-} > /dev/null
 TARGETS=(lf_net_tests exit_probe lf_banners_tests lf_promo_gl_tests lf_gfx_tests lf_resources_tests
-         lf_prefs_tests lf_services_tests lf_game_tests)
+         lf_prefs_tests lf_services_tests lf_game_tests lf_media_tests)
 cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]}"
 
 rm -rf "$LOGS"
 mkdir -p "$LOGS"
 export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp log_path=$LOGS/report second_deadlock_stack=1 history_size=4"
 TESTS='^(LoaderTest|MapLoaderTest|Banner[A-Za-z]*Test|CurtainTest|MoreGamesTest|InterstitialTest|AdBarsArtTest'
-TESTS+='|ScreenSizeMgrTest|ResourceMgrTest|Preferences[A-Za-z]*|CloudStorageTest|CloudProgressTest|ConfigManagerTest)\.'
+TESTS+='|ScreenSizeMgrTest|ResourceMgrTest|Preferences[A-Za-z]*|CloudStorageTest|CloudProgressTest|ConfigManagerTest'
+TESTS+='|Mgr|MixerWithoutDevice)\.'
 status=0
 ctest --test-dir "$BUILD" -j "$JOBS" -R "$TESTS" --output-on-failure --timeout 600 || status=1
 reports=$(cat "$LOGS"/report.* 2>/dev/null | grep -c '^SUMMARY: ThreadSanitizer' || true)

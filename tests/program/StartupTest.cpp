@@ -24,7 +24,6 @@
 #include "gfx/DrawWarmUp.h"
 #include "gfx/GLFrame.h"
 #include "gfx/Texture2D.h"
-#include "gfx/linux/GLSurface.h"
 #include "helpers/Banners/BannerSystemManager.h"
 #include "ios/LData.h"
 #include "ios/LDictionary.h"
@@ -59,8 +58,6 @@ TEST_F(ProgramTest, TheStartUpScreenIsDrawnOnTheFirstFrameAndStartsTheManagersOn
     // launch's run may have taken the boxes' atlas, decoded ahead beside
     // it, already (see TheMenuTakesInputBeforeTheGamePacksWhichLoadAfterwards).
     EXPECT_GE(Texture2D::decodedAheadTaken(), decodedAheadBeforeStart + 1);
-    // The shell warmed the driver's shader compiler up meanwhile.
-    EXPECT_TRUE(LF::Linux::shaderCompilerWarmedUp());
     EXPECT_EQ(root()->getConfigManager(), nullptr);
     const int before = StartupView::loadConfigCount();
 

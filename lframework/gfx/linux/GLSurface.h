@@ -23,11 +23,6 @@ struct GLSurfaceRequest {
     unsigned windowFlags = 0;
     int depthBits = 0;
     int stencilBits = 0;
-    // While the window and the context are made, a thread warms the
-    // driver's shader compiler up (see shaderCompilerWarmedUp): for a
-    // program whose first frame compiles shaders, which ends it then
-    // (endShaderCompilerWarmUp).
-    bool warmUpCompiler = false;
 };
 
 struct GLSurface {
@@ -43,16 +38,7 @@ struct GLSurface {
 // and error, when given, says why.
 bool processGLSurface(const GLSurfaceRequest& request, GLSurface* out, std::string* error = nullptr);
 
-// Whether the shader compiler's warm-up, started with the first surface
-// (on a thread and a display of its own, while the window and the context
-// are made), compiled its program; waits for it to end.
-bool shaderCompilerWarmedUp();
-// Lets the warm-up's display and context go (once the process's context
-// has compiled what its first frame draws with): at once when the warm-up
-// is over, else as soon as it is; the caller does not wait.
-void endShaderCompilerWarmUp();
-
-// Deletes the context and the window (and a warm-up not ended yet); SDL then unloads its GL library and
+// Deletes the context and the window; SDL then unloads its GL library and
 // the driver ends its threads. Run by an exit handler that the first
 // processGLSurface registers; a later processGLSurface makes a new surface.
 void releaseProcessGLSurface();

@@ -222,8 +222,6 @@ bool Shell::start(bool launch) {
     request.windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     request.depthBits = LBuildConfig::depthBufferBits;
     request.stencilBits = LBuildConfig::stencilBufferBits;
-    // The first frame compiles the shaders it draws with.
-    request.warmUpCompiler = true;
     GLSurface surface;
     std::string error;
     if (!processGLSurface(request, &surface, &error)) {
@@ -255,10 +253,8 @@ bool Shell::start(bool launch) {
     firstFrame_ = true;
     if (!launch) return true;
     if (ApplicationFacade* f = facade()) f->onApplicationDidFinishLaunching(float(dw), float(dh));
-    // The first frame is drawn before launching is over. Its shaders are
-    // compiled then: the compiler needs its warm-up no longer.
+    // The first frame is drawn before launching is over.
     renderFrame();
-    endShaderCompilerWarmUp();
     becomeActive();
     return true;
 }

@@ -1,6 +1,4 @@
-// The process's surface: while it is made, a thread of its own warms the
-// driver's shader compiler up on a display of its own; releasing the
-// surface ends that and the GL driver's threads
+// The process's surface at its end: releasing it ends the GL driver's threads
 // (a leak check at exit walks every thread and has crashed on the driver's)
 // and keeps the driver's libraries mapped (their globals hold blocks the
 // driver keeps for the process, which a leak check must still see).
@@ -42,8 +40,7 @@ std::set<std::string> loadedLibraries() {
 }
 
 // Runs in a process of its own: makes the surface, draws, releases it.
-// Exits 0 when the compiler's warm-up compiled its program, the driver had
-// started threads and all of them ended (the warm-up's too), and
+// Exits 0 when the driver had started threads and all of them ended, and
 // every library loaded for the context is still mapped; otherwise says what
 // went wrong on stderr and exits 1.
 [[noreturn]] void makeDrawAndRelease() {
@@ -56,7 +53,6 @@ std::set<std::string> loadedLibraries() {
 
     LF::Linux::GLSurfaceRequest request;
     request.windowFlags = SDL_WINDOW_HIDDEN;
-    request.warmUpCompiler = true;
     LF::Linux::GLSurface surface;
     std::string error;
     if (!LF::Linux::processGLSurface(request, &surface, &error) ||
@@ -69,7 +65,6 @@ std::set<std::string> loadedLibraries() {
     unsigned char px[4] = {};
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
     const int threadsDrawing = threadCount();
-    const bool warmedUp = LF::Linux::shaderCompilerWarmedUp();
     std::set<std::string> driverLibraries;
     for (const std::string& lib : loadedLibraries())
         if (!librariesBefore.count(lib)) driverLibraries.insert(lib);
@@ -81,10 +76,6 @@ std::set<std::string> loadedLibraries() {
     bool ok = true;
     if (px[0] != 255) {
         std::fprintf(stderr, "the clear did not reach the surface (red %d)\n", px[0]);
-        ok = false;
-    }
-    if (!warmedUp) {
-        std::fprintf(stderr, "the compiler's warm-up compiled nothing\n");
         ok = false;
     }
     if (threadsDrawing <= threadsBefore) {
@@ -107,7 +98,7 @@ std::set<std::string> loadedLibraries() {
     std::exit(ok ? 0 : 1);
 }
 
-TEST(GLSurfaceTest, MakingItWarmsTheCompilerUpAndReleaseEndsTheDriversThreadsAndKeepsItsLibrariesMapped) {
+TEST(GLSurfaceTest, ReleaseEndsTheDriversThreadsAndKeepsItsLibrariesMapped) {
     // A process of its own, started afresh: this one may already have a
     // surface, and a forked copy of a process with threads is unsafe.
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -22,6 +22,7 @@
 #include "core/Application.h"
 #include "core/RootViewProxy.h"
 #include "gfx/DrawWarmUp.h"
+#include "gfx/GLFrame.h"
 #include "gfx/Texture2D.h"
 #include "prefs/Preferences.h"
 #include "resources/ResourceMgr.h"
@@ -59,8 +60,9 @@ void reportScreen(int id) {
 }
 
 // LF_QUIT_AT_MENU=1: the program ends as soon as the menu takes input (the
-// launch benchmark's end point); it says when on standard error, on the
-// wall clock, so that the benchmark can time the launch without the exit.
+// launch benchmark's end point); it says on standard error, on the wall
+// clock, when that frame is rendered, so that the benchmark can time the
+// launch without the exit.
 bool quitAtMenu() {
     static const bool quit = [] {
         const char* v = std::getenv("LF_QUIT_AT_MENU");
@@ -255,14 +257,8 @@ void RootView::update(float dt) {
     const bool menuTakesInput = activeViewId() == VIEW_MENU && !transitionInProgress();
     warmUpDue_ = false;
     if (quitAtMenu() && menuTakesInput) {
-        // Once: the frames until the exit takes effect ask again.
-        static bool told = false;
-        if (!told) {
-            told = true;
-            timespec now{};
-            clock_gettime(CLOCK_REALTIME, &now);
-            std::fprintf(stderr, "menu takes input at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
-        }
+        // The time is told once the frame that shows the menu is drawn.
+        menuShownDue_ = true;
         LNative::ApplicationFunctionality::exit();
     } else if (menuTakesInput) {
         if (!gamePacksPreloaded_) preloadGamePacks();
@@ -308,6 +304,20 @@ void RootView::draw() {
     View::draw();
     // One combination a frame: each may cost the renderer a compile.
     if (warmUpDue_ && !draw_warmup::drawNext(kGameBlendModes, int(std::size(kGameBlendModes)))) warmUpDue_ = false;
+    if (menuShownDue_) {
+        // Once, when the first frame that takes input is rendered (with
+        // the pictures it uploaded on the way), not when it is only asked
+        // for: the frames until the exit takes effect come here again.
+        menuShownDue_ = false;
+        static bool told = false;
+        if (!told) {
+            told = true;
+            LF::GLFrame::finishCommands();
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            std::fprintf(stderr, "menu takes input at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+        }
+    }
 }
 
 void RootView::setEnabled(bool enabled) {

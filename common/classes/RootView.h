@@ -143,6 +143,7 @@ private:
     bool restoring_ = false;
     bool gamePacksPreloaded_ = false;
     bool warmUpDue_ = false;
+    bool menuShownDue_ = false;  // LF_QUIT_AT_MENU: tell when this frame is drawn
     utility::shared<PurchaseManager> purchaseManager_;
     utility::shared<BoxManager> boxManager_;
     utility::shared<ConfigManager> configManager_;

@@ -2,7 +2,10 @@
 // One loaded sound: a mixer buffer filled from a CAF file of the bundle
 // (IMA4 decoded by the framework, linear PCM as it is). Built by the
 // resource manager for entries of the sound types, usually on the loader
-// thread; the sample data is freed once uploaded.
+// thread; the sample data is freed once uploaded. A sound made while the
+// mixer's device is still being opened keeps its samples and the opening
+// thread makes its buffer before anything that waits for the device goes on,
+// so the loader does not wait for the device.
 //
 // Music (entries of the music type) is streamed instead: the file's encoded
 // bytes stay in memory and are decoded a stretch at a time into a few
@@ -10,6 +13,7 @@
 // (SoundMgrImpl::update, every frame). A loop of music thus costs its file
 // size, not its decoded size, and loading it decodes nothing.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -23,11 +27,11 @@ public:
     const char* className() const override { return "OALSound"; }
     // Loads the file at path into a new buffer; false (and nothing kept)
     // when the file cannot be read or decoded or no mixer is open (a device
-    // still being opened is waited for once the file is decoded).
+    // still being opened makes the buffer later, see above).
     virtual bool initWithPath(LString* path);
     // Keeps the file at path for streaming (see above); false (and nothing
     // kept) when it cannot be read or parsed or no mixer is open (a device
-    // still being opened is waited for).
+    // still being opened makes the buffers later).
     bool initStreamWithPath(LString* path);
     // Deletes the buffer.
     void dealloc() override;
@@ -37,8 +41,9 @@ public:
     static LObject* loadFromBundle(LString* name, const void* info, int id);
 
     // The buffer (a streamed sound: the first of its queue buffers, which
-    // names the sound on a source the same way).
-    unsigned getBuffer() const { return buffer_; }
+    // names the sound on a source the same way); 0 when it could not be
+    // made. A buffer still to be made by a device being opened is waited for.
+    unsigned getBuffer() const;
     int getFormat() const { return format_; }
     int getSampleRate() const { return sampleRate_; }
     // Bytes of decoded PCM of the whole sound (uploaded at once, or streamed).
@@ -59,7 +64,20 @@ public:
     // start again when looping) and queued again. The buffers still queued.
     int refill(unsigned source);
 
+    // On the mixer's opening thread, with its context current: makes the
+    // buffer of a sound made while the device was being opened (upload), or
+    // lets its samples go when the device could not be opened (drop).
+    void uploadDeferred();
+    void dropDeferred();
+
 private:
+    // Makes the buffer(s) now, or defers them to a device being opened;
+    // false (nothing kept) when no mixer is open or the mixer fails.
+    bool finishInit();
+    // Makes the buffer(s) and uploads the kept samples (a decoded sound);
+    // false on a mixer error. The mixer's context must be current.
+    bool makeBuffers();
+
     // Decodes the next stretch into buffer; false at the end of a sound
     // that does not loop.
     bool fillBuffer(unsigned buffer);
@@ -75,4 +93,6 @@ private:
     uint64_t nextPacket_;
     unsigned streamBuffers_[STREAM_BUFFERS];
     std::vector<uint8_t> scratch_;  // one stretch of decoded PCM
+    std::vector<uint8_t> samples_;  // decoded samples until uploaded
+    std::atomic<bool> deferred_{false};  // buffer still to be made (see above)
 };

@@ -13,7 +13,8 @@
 // the others check it without waiting, since before the device is open no
 // source holds a buffer and so there is nothing to stop, pause, refill or
 // turn down (a suspend or resume meanwhile is kept and applied when the
-// device is taken over). Sounds loading meanwhile wait for the device.
+// device is taken over). Sounds loaded meanwhile keep their samples, and
+// the opening thread makes their buffers before the device counts as open.
 
 #include <atomic>
 #include <memory>

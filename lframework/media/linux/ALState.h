@@ -7,6 +7,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+class OALSound;
+
 namespace lf_audio {
 
 // The open mixer's context and device, or null.
@@ -15,13 +17,21 @@ ALCdevice* activeDevice();
 void setActive(ALCcontext* context, ALCdevice* device);
 
 // A mixer opens its device on a thread of its own. Between beginOpening and
-// finishOpening, users of the active context (sounds being loaded or freed,
-// the loopback renderer) wait in waitOpened; finishOpening makes the new
-// context and device active (null when the device could not be opened) and
-// wakes them. loopback tells a loopback device.
+// finishOpening, users of the active context (sounds being freed, the
+// loopback renderer) wait in waitOpened; finishOpening, on the opening
+// thread with the new context current, makes the buffers of the sounds
+// deferred meanwhile, makes the new context and device active (null when
+// the device could not be opened) and wakes them. loopback tells a loopback
+// device.
 void beginOpening();
 void finishOpening(ALCcontext* context, ALCdevice* device, bool loopback);
 void waitOpened();
+// While a device is being opened: sound is put on the list of sounds whose
+// buffers finishOpening makes (or, with no device, whose samples it lets
+// go), and true; false when no device is being opened. forgetDeferred takes
+// a sound going away off the list (waiting while finishOpening works on it).
+bool deferWhileOpening(OALSound* sound);
+void forgetDeferred(OALSound* sound);
 // On the opening thread, before it opens the device: waits while tests hold
 // the opening (holdOpening).
 void passOpeningGate();

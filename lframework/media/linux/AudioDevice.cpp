@@ -8,6 +8,10 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <algorithm>
+#include <vector>
+
+#include "media/OALSound.h"
 #include "media/linux/ALState.h"
 
 namespace lf_audio {
@@ -27,6 +31,12 @@ int opening = 0;
 int waiters = 0;
 bool held = false;
 std::condition_variable released;
+// Sounds made while a device is being opened (not retained: a sound going
+// away takes itself off).
+std::vector<OALSound*>& deferred() {
+    static std::vector<OALSound*>* list = new std::vector<OALSound*>;
+    return *list;
+}
 
 bool hasThreadContext() {
     static const bool has = alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context") == ALC_TRUE;
@@ -55,6 +65,13 @@ void beginOpening() {
 
 void finishOpening(ALCcontext* c, ALCdevice* d, bool loopback) {
     std::lock_guard<std::mutex> lock(openingMutex);
+    for (OALSound* sound : deferred()) {
+        if (c && d)
+            sound->uploadDeferred();
+        else
+            sound->dropDeferred();
+    }
+    deferred().clear();
     if (c && d) {
         context.store(c);
         device.store(d);
@@ -69,6 +86,19 @@ void waitOpened() {
     ++waiters;
     openingDone.wait(lock, [] { return opening == 0; });
     --waiters;
+}
+
+bool deferWhileOpening(OALSound* sound) {
+    std::lock_guard<std::mutex> lock(openingMutex);
+    if (opening == 0) return false;
+    deferred().push_back(sound);
+    return true;
+}
+
+void forgetDeferred(OALSound* sound) {
+    std::lock_guard<std::mutex> lock(openingMutex);
+    auto& list = deferred();
+    list.erase(std::remove(list.begin(), list.end(), sound), list.end());
 }
 
 void passOpeningGate() {

@@ -16,17 +16,42 @@ bool OALSound::initWithPath(LString* path) {
     if (!path) return false;
     caf::Pcm pcm;
     if (caf::readFile(path->asUtf8(), pcm) != caf::Error::None) return false;
-    lf_audio::ContextScope scope;
-    if (!scope.ok()) return false;
-    alGetError();
-    ALuint buffer = 0;
-    alGenBuffers(1, &buffer);
-    if (alGetError() != AL_NO_ERROR || buffer == 0) return false;
     // Mono or stereo, 8 or 16 bits (compressed files decode to 16).
     format_ = 0x1100 + (pcm.channels != 1 ? 2 : 0) + (pcm.bitsPerSample != 8 ? 1 : 0);
     sampleRate_ = pcm.sampleRate;
     dataSize_ = pcm.bytes.size();
-    alBufferData(buffer, format_, pcm.bytes.data(), ALsizei(pcm.bytes.size()), sampleRate_);
+    samples_ = std::move(pcm.bytes);
+    return finishInit();
+}
+
+bool OALSound::finishInit() {
+    // Everything is set before the sound is handed to the opening thread.
+    deferred_.store(true);
+    if (lf_audio::deferWhileOpening(this)) return true;
+    deferred_.store(false);
+    lf_audio::ContextScope scope;
+    if (!scope.ok() || !makeBuffers()) {
+        samples_ = std::vector<uint8_t>();
+        return false;
+    }
+    return true;
+}
+
+bool OALSound::makeBuffers() {
+    alGetError();
+    if (streamed_) {
+        ALuint buffers[STREAM_BUFFERS] = {};
+        alGenBuffers(STREAM_BUFFERS, buffers);
+        if (alGetError() != AL_NO_ERROR) return false;
+        for (int i = 0; i < STREAM_BUFFERS; ++i) streamBuffers_[i] = buffers[i];
+        buffer_ = buffers[0];
+        return true;
+    }
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR || buffer == 0) return false;
+    alBufferData(buffer, format_, samples_.data(), ALsizei(samples_.size()), sampleRate_);
+    samples_ = std::vector<uint8_t>();
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &buffer);
         alGetError();
@@ -34,6 +59,22 @@ bool OALSound::initWithPath(LString* path) {
     }
     buffer_ = buffer;
     return true;
+}
+
+void OALSound::uploadDeferred() {
+    // A buffer that cannot be made leaves a sound that plays nothing.
+    if (!makeBuffers()) samples_ = std::vector<uint8_t>();
+    deferred_.store(false);
+}
+
+void OALSound::dropDeferred() {
+    samples_ = std::vector<uint8_t>();
+    deferred_.store(false);
+}
+
+unsigned OALSound::getBuffer() const {
+    if (deferred_.load()) lf_audio::waitOpened();
+    return buffer_;
 }
 
 bool OALSound::initStreamWithPath(LString* path) {
@@ -45,12 +86,6 @@ bool OALSound::initStreamWithPath(LString* path) {
     const uint64_t packetBytes = caf::pcmBytesPerPacket(info);
     const uint64_t decoded = info.packetCount * packetBytes;
     if (decoded > caf::MAX_DECODED_BYTES) return false;
-    lf_audio::ContextScope scope;
-    if (!scope.ok()) return false;
-    alGetError();
-    ALuint buffers[STREAM_BUFFERS] = {};
-    alGenBuffers(STREAM_BUFFERS, buffers);
-    if (alGetError() != AL_NO_ERROR) return false;
     format_ = 0x1100 + (info.desc.channelsPerFrame != 1 ? 2 : 0) + (caf::pcmBitsPerSample(info.desc) != 8 ? 1 : 0);
     sampleRate_ = int(info.desc.sampleRate);
     dataSize_ = (unsigned long)decoded;
@@ -58,13 +93,15 @@ bool OALSound::initStreamWithPath(LString* path) {
     const uint64_t framesPerPacket = info.desc.formatId == caf::FORMAT_IMA4 ? 64 : 1;
     const uint64_t packets = std::max<uint64_t>(1, STREAM_BUFFER_FRAMES / framesPerPacket);
     scratch_.resize(size_t(packets * packetBytes));
-    for (int i = 0; i < STREAM_BUFFERS; ++i) streamBuffers_[i] = buffers[i];
     file_ = std::move(file);
     info_ = info;
     nextPacket_ = 0;
-    buffer_ = buffers[0];
     streamed_ = true;
-    return true;
+    if (finishInit()) return true;
+    streamed_ = false;
+    file_ = std::vector<uint8_t>();
+    scratch_ = std::vector<uint8_t>();
+    return false;
 }
 
 bool OALSound::fillBuffer(unsigned buffer) {
@@ -120,6 +157,7 @@ int OALSound::refill(unsigned source) {
 }
 
 void OALSound::dealloc() {
+    if (deferred_.load()) lf_audio::forgetDeferred(this);
     if (buffer_) {
         SoundMgrImpl::detachBuffer(buffer_);
         lf_audio::ContextScope scope;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "SoundFixture.h"
+#include "media/linux/ALState.h"
 #include "media/linux/AudioDevice.h"
 #include "support/HangTimeout.h"
 
@@ -357,9 +358,10 @@ std::thread releaseOpeningWhenWaiting(int count) {
 }
 
 // What does not start a source returns at once while the device is still
-// being opened (before it is open no source holds a buffer), and a suspend
-// that came meanwhile holds once it is open; sounds loading meanwhile wait
-// for the device.
+// being opened (before it is open no source holds a buffer), and so do the
+// sounds' loads, which leave their buffers to the opening; a suspend that
+// came meanwhile holds once the device is open, and a sound freed before it
+// is open is simply gone.
 TEST_F(Mgr, UsesBeforeTheDeviceIsOpenDoNotWaitAndASuspendIsKept) {
     lf_audio::holdOpening(true);
     makeManagers(7);
@@ -371,40 +373,46 @@ TEST_F(Mgr, UsesBeforeTheDeviceIsOpenDoNotWaitAndASuspendIsKept) {
     sounds->unpause();
     sounds->setVolume(POP, 0.5f);
     sounds->suspend();
-    EXPECT_EQ(lf_audio::openingWaiters(), 0);
     EXPECT_TRUE(mixer()->isSuspended());
-
-    std::thread release = releaseOpeningWhenWaiting(1);
     loadSounds(true);
-    release.join();
+    EXPECT_EQ(lf_audio::activeContext(), nullptr);
     ASSERT_NE(sound(POP), nullptr);
     ASSERT_NE(sound(MUSIC_A), nullptr);
+    resources->freeResource(CLICK);
+    LAutoReleasePool::instance()->performAutorelease();
+    sounds->play(POP, 0, 1.0f);  // dropped while suspended, without waiting
+
+    std::thread release = releaseOpeningWhenWaiting(1);
+    EXPECT_FALSE(mixer()->isAudioUnavailable());  // waits for the device
+    release.join();
     EXPECT_TRUE(mixer()->isSuspended());
-    sounds->play(POP, 0, 1.0f);  // dropped while suspended
-    sounds->update();
+    EXPECT_NE(sound(POP)->getBuffer(), 0u);
     EXPECT_EQ(playingCopies(POP), 0);
     sounds->resume();
     sounds->play(POP, 0, 1.0f);
     sounds->play(MUSIC_A, 0, 1.0f);
+    sounds->play(CLICK, 0, 1.0f);  // freed
     EXPECT_EQ(playingCopies(POP), 1);
     EXPECT_EQ(mixer()->sourceState(0), SoundMgrImpl::SOURCE_PLAYING);
+    EXPECT_EQ(mixer()->attachedBuffer(2), 0u);
     EXPECT_GT(settledPeak(), 1000);
 }
 
 // Sounds loaded (here or on the loader thread) and played, and music
 // started, right after the mixer is made, while its device is still being
-// opened: the loads wait for it, and what they play sounds as it would on a
-// mixer that was open from the start.
+// opened: the loads do not wait for it, the first play does, and what they
+// play sounds as it would on a mixer that was open from the start.
 TEST_F(Mgr, SoundsLoadAndPlayWhenTheirFirstUsesComeBeforeTheDeviceIsOpen) {
     for (bool async : {false, true}) {
         SCOPED_TRACE(async ? "loaded on the loader thread" : "loaded on this thread");
         lf_audio::holdOpening(true);
         makeManagers(7);
-        std::thread release = releaseOpeningWhenWaiting(1);
         loadSounds(async);
-        release.join();
+        EXPECT_EQ(lf_audio::activeContext(), nullptr);
         ASSERT_NE(sound(POP), nullptr);
+        std::thread release = releaseOpeningWhenWaiting(1);
         sounds->play(POP, 0, 1.0f);
+        release.join();
         sounds->play(MUSIC_A, 0, 1.0f);
         EXPECT_EQ(playingCopies(POP), 1);
         EXPECT_EQ(mixer()->attachedBuffer(0), sound(MUSIC_A)->getBuffer());

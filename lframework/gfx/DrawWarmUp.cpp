@@ -49,6 +49,7 @@ Combination kindOf(const Texture2D* t) {
 // Far outside any viewport: the quad is clipped away before a pixel is
 // touched, after the renderer has prepared its code for the state.
 constexpr float kFar = -100000.0f;
+constexpr Quad2D kFarQuad{{kFar, kFar}, {kFar + 1.0f, kFar}, {kFar, kFar + 1.0f}, {kFar + 1.0f, kFar + 1.0f}};
 
 void draw(const Combination& c, Texture2D* texture) {
     // Quads held for one draw call belong to the state in force now.
@@ -64,12 +65,9 @@ void draw(const Combination& c, Texture2D* texture) {
         // Straight to the drawer, whatever the texels: an opaque corner of
         // the picture must not turn this draw into one with blending off.
         const Quad2D texCoords = texture->getTextureCoordinates(-1, Rectangle{0.0f, 0.0f, 1.0f, 1.0f});
-        drawGLTextureQuadAtQuad(texCoords,
-                                Quad2D{{kFar, kFar}, {kFar + 1.0f, kFar}, {kFar, kFar + 1.0f}, {kFar + 1.0f, kFar + 1.0f}},
-                                texture->name, false);
+        drawGLTextureQuadAtQuad(texCoords, kFarQuad, texture->name, false);
     } else
-        drawGLColorAtQuad(Quad2D{{kFar, kFar}, {kFar + 1.0f, kFar}, {kFar, kFar + 1.0f}, {kFar + 1.0f, kFar + 1.0f}},
-                          true);
+        drawGLColorAtQuad(kFarQuad, true);
     drawHeldQuads();
     lGLBatch.popColor();
 

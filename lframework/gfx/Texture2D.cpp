@@ -443,14 +443,20 @@ DecodeAhead& decodeAhead() {
     return *ahead;
 }
 
+// Under the lock: waits for a decode under way and leaves nothing decoded
+// ahead; the decode's result, if there was one, goes to out.
+void finishDecodeAhead(DecodeAhead& ahead, DecodedFile& out) {
+    if (ahead.worker.joinable()) ahead.worker.join();
+    out = std::move(ahead.result);
+    ahead.result = DecodedFile{};
+    ahead.path.clear();
+}
+
 bool takeDecodedAhead(const std::string& path, Texture2DPixelFormat format, DecodedFile& out) {
     DecodeAhead& ahead = decodeAhead();
     std::lock_guard<std::mutex> hold(ahead.lock);
     if (!ahead.worker.joinable() || ahead.path != path || ahead.format != format) return false;
-    ahead.worker.join();
-    out = std::move(ahead.result);
-    ahead.result = DecodedFile{};
-    ahead.path.clear();
+    finishDecodeAhead(ahead, out);
     ++ahead.taken;
     return true;
 }
@@ -460,9 +466,8 @@ bool takeDecodedAhead(const std::string& path, Texture2DPixelFormat format, Deco
 void Texture2D::decodeAhead(const std::string& path, Texture2DPixelFormat format) {
     DecodeAhead& ahead = ::decodeAhead();
     std::lock_guard<std::mutex> hold(ahead.lock);
-    if (ahead.worker.joinable()) ahead.worker.join();
-    ahead.result = DecodedFile{};
-    ahead.path.clear();
+    DecodedFile dropped;
+    finishDecodeAhead(ahead, dropped);
     try {
         ahead.worker = std::thread([&ahead, path, format] { decodeFile(path, format, ahead.result); });
     } catch (const std::system_error&) {
@@ -476,9 +481,8 @@ bool Texture2D::dropDecodedAhead() {
     DecodeAhead& ahead = ::decodeAhead();
     std::lock_guard<std::mutex> hold(ahead.lock);
     if (!ahead.worker.joinable()) return false;
-    ahead.worker.join();
-    ahead.result = DecodedFile{};
-    ahead.path.clear();
+    DecodedFile dropped;
+    finishDecodeAhead(ahead, dropped);
     return true;
 }
 

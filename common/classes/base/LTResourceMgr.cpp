@@ -39,24 +39,26 @@ LTResourceMgr::ResolutionChoice LTResourceMgr::chooseResolution(float physicalWi
     return {5, {3, 2, 1}};
 }
 
-void LTResourceMgr::decodeAhead(int id, float physicalWidth, float physicalHeight) {
-    initResourceCatalogue();
-    if (id < 0 || id >= int(std::size(RES_DATA))) return;
-    const ResolutionChoice choice = chooseResolution(physicalWidth, physicalHeight);
-    const ResEntry entry = entryAtResolution(RES_DATA[id], choice.resolution, choice.fallbacks);
+namespace {
+
+// Starts decoding the entry's picture when it is an atlas picture.
+void decodeEntryAhead(const ResEntry& entry) {
     if (entry.type != RES_TYPE_ATLAS || !entry.path || !entry.info) return;
-    if (LString* path = getBundlePath(entry.path))
+    if (LString* path = ResourceMgr::getBundlePath(entry.path))
         Texture2D::decodeAhead(path->asUtf8(),
                                Texture2DPixelFormat(static_cast<const ImageInfo*>(entry.info)->pixelFormat));
 }
 
-void LTResourceMgr::decodeAhead(int id) {
-    const ResEntry entry = getResourceEntry(id, RESOLUTION_ANY);
-    if (entry.type != RES_TYPE_ATLAS || !entry.path || !entry.info) return;
-    if (LString* path = getBundlePath(entry.path))
-        Texture2D::decodeAhead(path->asUtf8(),
-                               Texture2DPixelFormat(static_cast<const ImageInfo*>(entry.info)->pixelFormat));
+}  // namespace
+
+void LTResourceMgr::decodeAhead(int id, float physicalWidth, float physicalHeight) {
+    initResourceCatalogue();
+    if (id < 0 || id >= int(std::size(RES_DATA))) return;
+    const ResolutionChoice choice = chooseResolution(physicalWidth, physicalHeight);
+    decodeEntryAhead(entryAtResolution(RES_DATA[id], choice.resolution, choice.fallbacks));
 }
+
+void LTResourceMgr::decodeAhead(int id) { decodeEntryAhead(getResourceEntry(id, RESOLUTION_ANY)); }
 
 void LTResourceMgr::setFallBackRes(const std::vector<Resolution>& codes) {
     setFallbackResolutions(codes.data(), codes.size());

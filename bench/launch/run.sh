@@ -13,8 +13,13 @@
 #                 cache folders, so the driver's shader cache is empty, as
 #                 on a player's first launch; "warm": fresh data folders,
 #                 but the cache folder of each build and size is kept
-#                 across rounds (filled by one launch before the first
-#                 round, not counted)
+#                 across rounds (filled by three launches before the
+#                 first round, not counted: a launch that ends right
+#                 after its first frame leaves some of the driver's
+#                 cache writes undone, so one launch fills it only in
+#                 part; the driver's cache keys also depend on how many
+#                 processors the process may use, so time every build
+#                 under the same affinity)
 # Prints wall seconds (to the process's end), peak memory (maximum resident
 # set, as /usr/bin/time measures) and the seconds to its first interactive
 # frame (the menu taking input; the floor's one frame presented; not given
@@ -61,7 +66,9 @@ launch() {
 echo "cache: $CACHE; sizes: $SIZES; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ "$CACHE" = warm ]; then
   for b in "${!BUILDS[@]}"; do
-    for size in $SIZES; do launch "build$b@$size" "${BUILDS[$b]}" "$size" "$TMP/priming" >/dev/null; done
+    for size in $SIZES; do
+      for _ in 1 2 3; do launch "build$b@$size" "${BUILDS[$b]}" "$size" "$TMP/priming" >/dev/null; done
+    done
   done
 fi
 for i in $(seq "$RUNS"); do

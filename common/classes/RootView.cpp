@@ -23,6 +23,7 @@
 #include "core/RootViewProxy.h"
 #include "gfx/DrawWarmUp.h"
 #include "gfx/GLFrame.h"
+#include "gfx/ProgramCache.h"
 #include "gfx/Texture2D.h"
 #include "prefs/Preferences.h"
 #include "resources/ResourceMgr.h"
@@ -62,7 +63,8 @@ void reportScreen(int id) {
 // LF_QUIT_AT_MENU=1: the program ends as soon as the menu takes input (the
 // launch benchmark's end point); it says on standard error, on the wall
 // clock, when that frame is rendered, so that the benchmark can time the
-// launch without the exit.
+// launch without the exit, and how the GL programs made by then came (from
+// the program cache or compiled).
 bool quitAtMenu() {
     static const bool quit = [] {
         const char* v = std::getenv("LF_QUIT_AT_MENU");
@@ -316,6 +318,9 @@ void RootView::draw() {
             timespec now{};
             clock_gettime(CLOCK_REALTIME, &now);
             std::fprintf(stderr, "menu takes input at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+            const program_cache::Counts programs = program_cache::counts();
+            std::fprintf(stderr, "programs by then: %d loaded, %d compiled, %d stored\n", programs.loaded,
+                         programs.compiled, programs.stored);
         }
     }
 }

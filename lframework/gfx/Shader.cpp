@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "gfx/ProgramCache.h"
 #include "gfx/QuadBatch.h"
 
 namespace shader_sources {
@@ -170,9 +171,10 @@ std::optional<std::string> copyText(const char* s) {
     return std::string(s);
 }
 
-// Compiles both sources; 0 when either is missing or does not build.
+// The linked program of both sources, from the program cache or compiled;
+// 0 when either is missing or does not build.
 int compileSources(const std::optional<std::string>& vertex, const std::optional<std::string>& fragment) {
-    return (vertex && fragment) ? compileLSH(vertex->c_str(), fragment->c_str()) : 0;
+    return (vertex && fragment) ? program_cache::linkedProgram(vertex->c_str(), fragment->c_str()) : 0;
 }
 }  // namespace
 
@@ -201,6 +203,8 @@ void Shader::use() {
 
 void Shader::rebind() {
     currentProgram_ = 0;
+    // The new context may come from another driver.
+    program_cache::forgetDriver();
     // Buffers of batched drawing belonged to the lost context as well.
     quad_batch::contextLost();
     for (Shader* s : createdShaders) {

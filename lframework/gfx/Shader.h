@@ -1,8 +1,9 @@
 #pragma once
-// GLSL ES 1.00 programs of the visual layer. Each shader class compiles its
-// program from sources held in the program, looks up its attribute and
+// GLSL ES 1.00 programs of the visual layer. Each shader class makes its
+// program from sources held in the program (compiled, or loaded from the
+// program cache, gfx/ProgramCache.h), looks up its attribute and
 // uniform locations, and is kept on a registry so that every program can be
-// compiled again after the graphics context is lost (Shader::rebind).
+// made again after the graphics context is lost (Shader::rebind).
 // A shader whose program failed to compile or link keeps program 0 and
 // draws nothing. Main thread only.
 
@@ -40,7 +41,8 @@ public:
 
     // A Shader is only made through initWithVertexFragment.
     LObject* init() override { return nullptr; }
-    // Copies both sources, compiles them and registers the shader.
+    // Copies both sources, makes the program of them and registers the
+    // shader.
     Shader* initWithVertexFragment(const char* vertexSource, const char* fragmentSource);
     void dealloc() override;
 
@@ -52,9 +54,10 @@ public:
     const char* vertexSource() const { return vertexSource_ ? vertexSource_->c_str() : nullptr; }
     const char* fragmentSource() const { return fragmentSource_ ? fragmentSource_->c_str() : nullptr; }
 
-    // After a context loss: forgets the program in use and compiles every
-    // registered shader again, in creation order (the old names belonged to
-    // the lost context and are not deleted).
+    // After a context loss: forgets the program in use and the driver the
+    // program cache knew, and makes the program of every registered shader
+    // again, in creation order (the old names belonged to the lost context
+    // and are not deleted).
     static void rebind();
     // Forgets which program is in use, so the next use() binds again (for
     // code that called glUseProgram itself).
@@ -89,7 +92,7 @@ protected:
     }
 
     int program_;
-    // Kept to compile again after a context loss.
+    // Kept to make the program again after a context loss.
     std::optional<std::string> vertexSource_;
     std::optional<std::string> fragmentSource_;
 

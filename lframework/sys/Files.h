@@ -37,12 +37,23 @@ struct ReadResult {
 ReadResult readWhole(const std::string& path, uint64_t maxBytes,
                      const std::function<uint8_t*(size_t size)>& allocate);
 
+// How far a write is taken before it returns.
+enum class Flush {
+    // The file and its folder are flushed to the disk: after a system crash
+    // the path holds the old bytes or the new ones.
+    toDisk,
+    // Nothing is flushed (no waiting on the disk): readers see the old
+    // bytes or the new ones, but after a system crash the file may be
+    // empty or torn. For caches whose readers check what they read.
+    no,
+};
+
 // Writes the bytes atomically: they go to a hidden temporary file
 // ".<name>.tmp-XXXXXX" in the same folder, which is flushed to the disk and
-// renamed over the target; then the folder is flushed. A new file gets mode
-// 0644, an existing one keeps its mode. False (and no temporary file left)
-// on any failure.
-bool writeAtomically(const std::string& path, const void* bytes, size_t length);
+// renamed over the target; then the folder is flushed (both flushes only
+// with Flush::toDisk). A new file gets mode 0644, an existing one keeps its
+// mode. False (and no temporary file left) on any failure.
+bool writeAtomically(const std::string& path, const void* bytes, size_t length, Flush flush = Flush::toDisk);
 
 // Appends the bytes at the end of the file, creating it with the mode when
 // missing. False when the file cannot be opened or a write fails.

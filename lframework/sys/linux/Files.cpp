@@ -101,7 +101,7 @@ ReadResult readWhole(const std::string& path, uint64_t maxBytes,
     return result;
 }
 
-bool writeAtomically(const std::string& path, const void* bytes, size_t length) {
+bool writeAtomically(const std::string& path, const void* bytes, size_t length, Flush flush) {
     if (path.empty() || path.back() == '/' || (length > 0 && !bytes)) return false;
     const size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -118,7 +118,7 @@ bool writeAtomically(const std::string& path, const void* bytes, size_t length) 
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, mode) == 0;
     ok = ok && writeAll(fd, static_cast<const uint8_t*>(bytes), length);
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && (flush == Flush::no || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (ok) {
         std::function<void(const std::string&)> hook;
@@ -133,7 +133,7 @@ bool writeAtomically(const std::string& path, const void* bytes, size_t length) 
         ::unlink(tmp.c_str());
         return false;
     }
-    syncFolder(dir);
+    if (flush == Flush::toDisk) syncFolder(dir);
     return true;
 }
 

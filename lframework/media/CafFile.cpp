@@ -112,17 +112,33 @@ const char* errorText(Error e) {
 }
 
 Error parse(const uint8_t* bytes, size_t size, Info& out) {
+    if (!bytes) {
+        out = Info{};
+        return Error::NotCaf;
+    }
+    // The chunk walk reads within size only.
+    const ReadAt read = [bytes](uint64_t offset, uint8_t* dst, size_t n) {
+        std::memcpy(dst, bytes + offset, n);
+        return true;
+    };
+    return parse(read, size, out);
+}
+
+Error parse(const ReadAt& read, uint64_t size, Info& out) {
     out = Info{};
-    if (!bytes || size < FILE_HEADER) return Error::NotCaf;
-    if (be32(bytes) != fourCC("caff")) return Error::NotCaf;
-    if (be16(bytes + 4) != 1) return Error::UnsupportedVersion;
+    uint8_t header[FILE_HEADER];
+    if (size < FILE_HEADER || !read(0, header, FILE_HEADER)) return Error::NotCaf;
+    if (be32(header) != fourCC("caff")) return Error::NotCaf;
+    if (be16(header + 4) != 1) return Error::UnsupportedVersion;
     bool haveDesc = false;
     uint64_t pos = FILE_HEADER;
     const uint64_t total = size;
     while (pos < total) {
         if (total - pos < CHUNK_HEADER) return Error::Truncated;
-        const uint32_t type = be32(bytes + pos);
-        const int64_t declared = int64_t(be64(bytes + pos + 4));
+        uint8_t chunk[CHUNK_HEADER];
+        if (!read(pos, chunk, CHUNK_HEADER)) return Error::Truncated;
+        const uint32_t type = be32(chunk);
+        const int64_t declared = int64_t(be64(chunk + 4));
         pos += CHUNK_HEADER;
         const uint64_t remaining = total - pos;
         uint64_t chunkSize;
@@ -137,7 +153,8 @@ Error parse(const uint8_t* bytes, size_t size, Info& out) {
         if (type == CHUNK_DESC) {
             if (chunkSize < DESC_SIZE) return Error::BadChunk;
             if (!haveDesc) {
-                const uint8_t* p = bytes + pos;
+                uint8_t p[DESC_SIZE];
+                if (!read(pos, p, DESC_SIZE)) return Error::Truncated;
                 StreamDescription& d = out.desc;
                 d.sampleRate = beDouble(p);
                 d.formatId = be32(p + 8);
@@ -174,10 +191,8 @@ uint64_t pcmBytesPerPacket(const Info& info) {
     return frames * d.channelsPerFrame * uint64_t(pcmBitsPerSample(d) / 8);
 }
 
-void decodePackets(const uint8_t* bytes, const Info& info, uint64_t first, uint64_t count, uint8_t* out) {
-    const StreamDescription& d = info.desc;
+void decodePackets(const uint8_t* data, const StreamDescription& d, uint64_t count, uint8_t* out) {
     const uint64_t channels = d.channelsPerFrame;
-    const uint8_t* data = bytes + info.dataOffset + first * d.bytesPerPacket;
     if (d.formatId == FORMAT_IMA4) {
         // One 34-byte block per channel and packet, 64 frames each.
         decompressIMA(count * channels, channels == 2, data, reinterpret_cast<int16_t*>(out));
@@ -206,7 +221,7 @@ Error decode(const uint8_t* bytes, size_t size, Pcm& out) {
     pcm.sampleRate = int(info.desc.sampleRate);
     pcm.bitsPerSample = pcmBitsPerSample(info.desc);
     pcm.bytes.resize(size_t(outBytes));
-    decodePackets(bytes, info, 0, info.packetCount, pcm.bytes.data());
+    decodePackets(bytes + info.dataOffset, info.desc, info.packetCount, pcm.bytes.data());
     out = std::move(pcm);
     return Error::None;
 }
@@ -232,6 +247,37 @@ Error readFile(const std::string& path, Pcm& out) {
     Error e = readBytes(path, bytes);
     if (e != Error::None) return e;
     return decode(bytes.data(), bytes.size(), out);
+}
+
+Error FileStream::open(const std::string& path) {
+    close();
+    const LSys::ReadStatus opened = file_.open(path);
+    if (opened != LSys::ReadStatus::ok) return Error::Unreadable;
+    const LSys::RandomAccessFile& file = file_;
+    const Error e = parse([&file](uint64_t offset, uint8_t* dst, size_t n) { return file.readAt(offset, dst, n); },
+                          file_.size(), info_);
+    if (e != Error::None) close();
+    return e;
+}
+
+void FileStream::close() {
+    file_.close();
+    info_ = Info{};
+    encoded_ = std::vector<uint8_t>();
+}
+
+bool FileStream::decode(uint64_t first, uint64_t count, uint8_t* out) {
+    if (!file_.isOpen() || first > info_.packetCount || count > info_.packetCount - first) return false;
+    const uint64_t bytes = count * info_.desc.bytesPerPacket;
+    try {
+        encoded_.resize(size_t(bytes));
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!file_.readAt(info_.dataOffset + first * info_.desc.bytesPerPacket, encoded_.data(), size_t(bytes)))
+        return false;
+    decodePackets(encoded_.data(), info_.desc, count, out);
+    return true;
 }
 
 }  // namespace caf

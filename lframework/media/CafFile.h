@@ -8,8 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "sys/Files.h"
 
 namespace caf {
 
@@ -82,6 +85,11 @@ struct Pcm {
 // channels) and lpcm (integer 8/16/24/32 or float 32/64 bits, one or two
 // channels, one frame per packet).
 Error parse(const uint8_t* bytes, size_t size, Info& out);
+// The same over a source of size bytes read piecewise: read(offset, dst, n)
+// gives n bytes at offset (within size), or false when it cannot. Only the
+// header and the chunk headers are read, never the audio.
+using ReadAt = std::function<bool(uint64_t offset, uint8_t* dst, size_t n)>;
+Error parse(const ReadAt& read, uint64_t size, Info& out);
 // Parses and decodes the whole sound.
 Error decode(const uint8_t* bytes, size_t size, Pcm& out);
 // Reads the file (size checked before reading) and decodes it.
@@ -89,13 +97,33 @@ Error readFile(const std::string& path, Pcm& out);
 
 // Decoding a parsed sound a stretch at a time (music is decoded as it
 // plays): the PCM format decode gives, the PCM bytes of one packet, and
-// packets [first, first + count) of bytes (as parsed into info) decoded into
-// out, which holds count * pcmBytesPerPacket(info) bytes. The caller keeps
-// first + count within info.packetCount.
+// count packets of the sound described by d, whose encoded bytes start at
+// packets, decoded into out, which holds count * pcmBytesPerPacket(info)
+// bytes.
 int pcmBitsPerSample(const StreamDescription& d);
 uint64_t pcmBytesPerPacket(const Info& info);
-void decodePackets(const uint8_t* bytes, const Info& info, uint64_t first, uint64_t count, uint8_t* out);
+void decodePackets(const uint8_t* packets, const StreamDescription& d, uint64_t count, uint8_t* out);
 // Reads the whole file (size checked before reading) without decoding it.
 Error readBytes(const std::string& path, std::vector<uint8_t>& out);
+
+// A sound file kept open and read a stretch of packets at a time, so that
+// what is held in memory is one stretch, not the file.
+class FileStream {
+public:
+    // Opens and parses the file; an error (and nothing open) when it cannot
+    // be read or parsed.
+    Error open(const std::string& path);
+    void close();
+    const Info& info() const { return info_; }
+    // Reads packets [first, first + count) and decodes them into out
+    // (count * pcmBytesPerPacket(info()) bytes); false when they lie past
+    // the packets parsed or the file can no longer be read (it shrank).
+    bool decode(uint64_t first, uint64_t count, uint8_t* out);
+
+private:
+    LSys::RandomAccessFile file_;
+    Info info_{};
+    std::vector<uint8_t> encoded_;  // the last stretch read
+};
 
 }  // namespace caf

@@ -7,11 +7,12 @@
 // thread makes its buffer before anything that waits for the device goes on,
 // so the loader does not wait for the device.
 //
-// Music (entries of the music type) is streamed instead: the file's encoded
-// bytes stay in memory and are decoded a stretch at a time into a few
-// buffers queued on the music source, refilled as they are played
-// (SoundMgrImpl::update, every frame). A loop of music thus costs its file
-// size, not its decoded size, and loading it decodes nothing.
+// Music (entries of the music type) is streamed instead: its file stays
+// open and is read and decoded a stretch at a time into a few buffers
+// queued on the music source, refilled as they are played
+// (SoundMgrImpl::update, every frame). A loop of music thus holds one
+// stretch in memory, not its file nor its decoded size, and loading it
+// reads only the file's header.
 
 #include <atomic>
 #include <cstdint>
@@ -29,8 +30,8 @@ public:
     // when the file cannot be read or decoded or no mixer is open (a device
     // still being opened makes the buffer later, see above).
     virtual bool initWithPath(LString* path);
-    // Keeps the file at path for streaming (see above); false (and nothing
-    // kept) when it cannot be read or parsed or no mixer is open (a device
+    // Opens the file at path for streaming (see above); false (and nothing
+    // kept) when it cannot be opened or parsed or no mixer is open (a device
     // still being opened makes the buffers later).
     bool initStreamWithPath(LString* path);
     // Deletes the buffer.
@@ -88,8 +89,7 @@ private:
     unsigned buffer_;
     bool looping_;
     bool streamed_;
-    std::vector<uint8_t> file_;  // streamed: the encoded file
-    caf::Info info_;
+    caf::FileStream stream_;  // streamed: the open file
     uint64_t nextPacket_;
     unsigned streamBuffers_[STREAM_BUFFERS];
     std::vector<uint8_t> scratch_;  // one stretch of decoded PCM

@@ -37,6 +37,32 @@ struct ReadResult {
 ReadResult readWhole(const std::string& path, uint64_t maxBytes,
                      const std::function<uint8_t*(size_t size)>& allocate);
 
+// A regular file kept open for reads at any offset (e.g. a sound read a
+// stretch at a time as it plays). Reads from several threads at once are
+// safe: none of them moves a shared file position.
+class RandomAccessFile {
+public:
+    RandomAccessFile() = default;
+    ~RandomAccessFile() { close(); }
+    RandomAccessFile(const RandomAccessFile&) = delete;
+    RandomAccessFile& operator=(const RandomAccessFile&) = delete;
+
+    // Opens the regular file at the path (closing any file open before);
+    // ok, or why not.
+    ReadStatus open(const std::string& path);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    // The file's size when it was opened.
+    uint64_t size() const { return size_; }
+    // Reads n bytes at offset into dst; false unless all n could be read
+    // (past the end of a file that shrank, or a read error).
+    bool readAt(uint64_t offset, void* dst, size_t n) const;
+
+private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
+
 // How far a write is taken before it returns.
 enum class Flush {
     // The file and its folder are flushed to the disk: after a system crash

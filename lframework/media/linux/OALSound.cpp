@@ -79,10 +79,8 @@ unsigned OALSound::getBuffer() const {
 
 bool OALSound::initStreamWithPath(LString* path) {
     if (!path) return false;
-    std::vector<uint8_t> file;
-    caf::Info info;
-    if (caf::readBytes(path->asUtf8(), file) != caf::Error::None) return false;
-    if (caf::parse(file.data(), file.size(), info) != caf::Error::None || info.packetCount == 0) return false;
+    if (stream_.open(path->asUtf8()) != caf::Error::None || stream_.info().packetCount == 0) return false;
+    const caf::Info& info = stream_.info();
     const uint64_t packetBytes = caf::pcmBytesPerPacket(info);
     const uint64_t decoded = info.packetCount * packetBytes;
     if (decoded > caf::MAX_DECODED_BYTES) return false;
@@ -93,30 +91,30 @@ bool OALSound::initStreamWithPath(LString* path) {
     const uint64_t framesPerPacket = info.desc.formatId == caf::FORMAT_IMA4 ? 64 : 1;
     const uint64_t packets = std::max<uint64_t>(1, STREAM_BUFFER_FRAMES / framesPerPacket);
     scratch_.resize(size_t(packets * packetBytes));
-    file_ = std::move(file);
-    info_ = info;
     nextPacket_ = 0;
     streamed_ = true;
     if (finishInit()) return true;
     streamed_ = false;
-    file_ = std::vector<uint8_t>();
+    stream_.close();
     scratch_ = std::vector<uint8_t>();
     return false;
 }
 
 bool OALSound::fillBuffer(unsigned buffer) {
     // A stretch runs to the end of the sound, or, looping, on from its start
-    // (a short loop fills a buffer with several passes).
-    const uint64_t packetBytes = caf::pcmBytesPerPacket(info_);
+    // (a short loop fills a buffer with several passes). A file that can no
+    // longer be read ends the stretch where it failed.
+    const caf::Info& info = stream_.info();
+    const uint64_t packetBytes = caf::pcmBytesPerPacket(info);
     const uint64_t capacity = scratch_.size() / packetBytes;
     uint64_t filled = 0;
     while (filled < capacity) {
-        if (nextPacket_ >= info_.packetCount) {
+        if (nextPacket_ >= info.packetCount) {
             if (!looping_) break;
             nextPacket_ = 0;
         }
-        const uint64_t count = std::min<uint64_t>(capacity - filled, info_.packetCount - nextPacket_);
-        caf::decodePackets(file_.data(), info_, nextPacket_, count, scratch_.data() + filled * packetBytes);
+        const uint64_t count = std::min<uint64_t>(capacity - filled, info.packetCount - nextPacket_);
+        if (!stream_.decode(nextPacket_, count, scratch_.data() + filled * packetBytes)) break;
         nextPacket_ += count;
         filled += count;
     }

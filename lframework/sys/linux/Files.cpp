@@ -51,34 +51,51 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-ReadResult readWhole(const std::string& path, uint64_t maxBytes,
-                     const std::function<uint8_t*(size_t size)>& allocate) {
-    ReadResult result;
+namespace {
+
+// Opens a regular file for reading; its descriptor and size, or -1 with
+// the reason in status.
+int openRegular(const std::string& path, ReadStatus& status, uint64_t& size) {
+    status = ReadStatus::failed;
     if (path.empty()) {
-        result.status = ReadStatus::missing;
-        return result;
+        status = ReadStatus::missing;
+        return -1;
     }
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        result.status = errno == ENOENT ? ReadStatus::missing : ReadStatus::failed;
-        return result;
+        status = errno == ENOENT ? ReadStatus::missing : ReadStatus::failed;
+        return -1;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || st.st_size < 0) {
         ::close(fd);
-        return result;
+        return -1;
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        result.status = ReadStatus::notRegular;
-        return result;
+        status = ReadStatus::notRegular;
+        return -1;
     }
-    if (uint64_t(st.st_size) > maxBytes) {
+    status = ReadStatus::ok;
+    size = uint64_t(st.st_size);
+    return fd;
+}
+
+}  // namespace
+
+ReadResult readWhole(const std::string& path, uint64_t maxBytes,
+                     const std::function<uint8_t*(size_t size)>& allocate) {
+    ReadResult result;
+    uint64_t fileSize = 0;
+    int fd = openRegular(path, result.status, fileSize);
+    if (fd < 0) return result;
+    result.status = ReadStatus::failed;
+    if (fileSize > maxBytes) {
         ::close(fd);
         result.status = ReadStatus::tooLarge;
         return result;
     }
-    const size_t size = size_t(st.st_size);
+    const size_t size = size_t(fileSize);
     uint8_t* block = allocate(size);
     if (!block) {
         ::close(fd);
@@ -99,6 +116,36 @@ ReadResult readWhole(const std::string& path, uint64_t maxBytes,
     result.status = ReadStatus::ok;
     result.length = got;
     return result;
+}
+
+ReadStatus RandomAccessFile::open(const std::string& path) {
+    close();
+    ReadStatus status;
+    fd_ = openRegular(path, status, size_);
+    return status;
+}
+
+void RandomAccessFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    size_ = 0;
+}
+
+bool RandomAccessFile::readAt(uint64_t offset, void* dst, size_t n) const {
+    if (fd_ < 0 || offset > uint64_t(INT64_MAX) || n > uint64_t(INT64_MAX) - offset) return false;
+    uint8_t* p = static_cast<uint8_t*>(dst);
+    while (n > 0) {
+        ssize_t r = ::pread(fd_, p, n, off_t(offset));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (r == 0) return false;  // past the end
+        p += r;
+        offset += uint64_t(r);
+        n -= size_t(r);
+    }
+    return true;
 }
 
 bool writeAtomically(const std::string& path, const void* bytes, size_t length, Flush flush) {

@@ -198,11 +198,72 @@ TEST(CafFileTest, StretchesDecodeAsTheWholeDoes) {
             std::vector<uint8_t> pieces(whole.bytes.size(), 0xAB);
             for (uint64_t first = 0; first < info.packetCount; first += stretch) {
                 const uint64_t count = std::min(stretch, info.packetCount - first);
-                caf::decodePackets(bytes, info, first, count, pieces.data() + first * packetBytes);
+                caf::decodePackets(bytes + info.dataOffset + first * info.desc.bytesPerPacket, info.desc, count,
+                                   pieces.data() + first * packetBytes);
             }
             EXPECT_EQ(pieces, whole.bytes) << "stretches of " << stretch << " packets";
         }
     }
+}
+
+// A file kept open and read a stretch at a time gives what decoding it
+// whole in memory gives, in every layout and with a data chunk of unknown
+// size; what it can no longer read (the file shrank) is refused, not
+// decoded from stale or missing bytes.
+TEST(CafFileTest, AFileStreamReadsStretchesAsTheWholeDecodes) {
+    const std::string dir = lftest::makeTempDir("cafstream");
+    const std::vector<int16_t> mono = lftest::sine(64 * 9, 1, 440, 8000, 12000);
+    const std::vector<int16_t> stereo = lftest::sine(64 * 9, 2, 330, 8000, 12000);
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"ima4 stereo", lftest::cafFile(lftest::imaDesc(2, 8000), lftest::encodeIma4(stereo, 2))},
+        {"ima4 mono, size unknown, info chunk",
+         lftest::cafFile(lftest::imaDesc(1, 8000), lftest::encodeIma4(mono, 1), true, true)},
+        {"lpcm 16 little-endian mono",
+         lftest::cafFile(lftest::lpcmDesc(1, 16, 8000, true), lftest::littleEndian16(mono))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/sound.caf";
+        lftest::writeFile(path, c.file);
+        caf::Pcm whole;
+        ASSERT_EQ(decodeString(c.file, whole), caf::Error::None);
+        caf::Info parsed;
+        ASSERT_EQ(caf::parse(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), parsed), caf::Error::None);
+
+        caf::FileStream stream;
+        ASSERT_EQ(stream.open(path), caf::Error::None);
+        const caf::Info& info = stream.info();
+        EXPECT_EQ(info.dataOffset, parsed.dataOffset);
+        EXPECT_EQ(info.packetCount, parsed.packetCount);
+        const uint64_t packetBytes = caf::pcmBytesPerPacket(info);
+        for (uint64_t stretch : {uint64_t(1), uint64_t(4), info.packetCount}) {
+            std::vector<uint8_t> pieces(whole.bytes.size(), 0xAB);
+            for (uint64_t first = 0; first < info.packetCount; first += stretch) {
+                const uint64_t count = std::min(stretch, info.packetCount - first);
+                ASSERT_TRUE(stream.decode(first, count, pieces.data() + first * packetBytes));
+            }
+            EXPECT_EQ(pieces, whole.bytes) << "stretches of " << stretch << " packets";
+        }
+        std::vector<uint8_t> out(size_t((info.packetCount + 1) * packetBytes));
+        EXPECT_FALSE(stream.decode(info.packetCount, 1, out.data())) << "past the last packet";
+        EXPECT_FALSE(stream.decode(1, info.packetCount, out.data())) << "running past the last packet";
+
+        // The file shrinks to its first two packets while open.
+        ASSERT_EQ(::truncate(path.c_str(), off_t(info.dataOffset + 2 * info.desc.bytesPerPacket)), 0);
+        EXPECT_TRUE(stream.decode(0, 2, out.data()));
+        EXPECT_FALSE(stream.decode(1, 2, out.data()));
+        EXPECT_FALSE(stream.decode(info.packetCount - 1, 1, out.data()));
+    }
+    caf::FileStream stream;
+    EXPECT_EQ(stream.open(dir + "/missing.caf"), caf::Error::Unreadable);
+    EXPECT_EQ(stream.open(dir), caf::Error::Unreadable);  // a folder
+    lftest::writeFile(dir + "/broken.caf", "this is not a sound");
+    EXPECT_NE(stream.open(dir + "/broken.caf"), caf::Error::None);
+    std::vector<uint8_t> out(256);
+    EXPECT_FALSE(stream.decode(0, 1, out.data())) << "nothing open after a failed open";
 }
 
 TEST(CafFileTest, MalformedFilesAreRefused) {

@@ -28,9 +28,10 @@ const ResEntry kEntries[SOUND_COUNT] = {
     {keep("pop.caf"), RES_TYPE_SOUND, 0, nullptr},     {keep("music_a.caf"), RES_TYPE_SOUND_2, 0, nullptr},
     {keep("music_b.caf"), RES_TYPE_SOUND_2, 0, nullptr}, {keep("click.caf"), RES_TYPE_SOUND_3, 0, nullptr},
     {keep("broken.caf"), RES_TYPE_SOUND, 0, nullptr},  {keep("blob.bin"), RES_TYPE_BINARY, 0, nullptr},
+    {keep("music_long.caf"), RES_TYPE_SOUND_2, 0, nullptr},
 };
-const ResRecord kTable[SOUND_COUNT] = {{&kEntries[0], 1}, {&kEntries[1], 1}, {&kEntries[2], 1},
-                                       {&kEntries[3], 1}, {&kEntries[4], 1}, {&kEntries[5], 1}};
+const ResRecord kTable[SOUND_COUNT] = {{&kEntries[0], 1}, {&kEntries[1], 1}, {&kEntries[2], 1}, {&kEntries[3], 1},
+                                       {&kEntries[4], 1}, {&kEntries[5], 1}, {&kEntries[6], 1}};
 
 std::string& bundleDir() {
     static std::string dir;
@@ -48,6 +49,8 @@ std::string& bundleDir() {
         writeFile(dir + "/click.caf", cafFile(lpcmDesc(1, 8, rate, false), eight));
         writeFile(dir + "/broken.caf", "caff\0\1\0\0 this is not a sound");
         writeFile(dir + "/blob.bin", "data");
+        writeFile(dir + "/music_long.caf",
+                  cafFile(lpcmDesc(1, 16, rate, false), bigEndian16(sine(size_t(rate * 4), 1, 440, rate, 12000))));
     }
     return dir;
 }
@@ -149,6 +152,8 @@ int SoundFixture::settledPeak() {
     render(RENDER_RATE / 50);
     return renderPeak(RENDER_RATE / 100);
 }
+
+std::string SoundFixture::bundleFile(const char* name) { return bundleDir() + "/" + name; }
 
 OALSound* SoundFixture::sound(int id) { return dynamic_cast<OALSound*>(resources->getResource(id)); }
 

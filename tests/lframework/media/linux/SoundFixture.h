@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "prefs/Preferences.h"
@@ -25,7 +26,8 @@ enum SoundId : int {
     CLICK = 3,      // effect (type 4): 8-bit PCM tone
     BROKEN = 4,     // effect whose file is not a sound
     BINARY = 5,     // a binary resource (type 5)
-    SOUND_COUNT = 6,
+    MUSIC_LONG = 6, // music: 4 s of a 16-bit PCM tone, longer than the stream's queue
+    SOUND_COUNT = 7,
 };
 
 constexpr int RENDER_RATE = 22050;
@@ -49,6 +51,8 @@ protected:
     // milliseconds: renders 20 ms, then gives the peak of the next 10 ms.
     int settledPeak();
     std::vector<int16_t> render(int frames);
+    // Path of a sound file of the test bundle.
+    static std::string bundleFile(const char* name);
     OALSound* sound(int id);
     SoundMgrImpl* mixer() { return sounds->getImpl(); }
     // How many effect sources (1..35) play the sound.

@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include "SoundFixture.h"
 #include "media/linux/ALState.h"
 #include "media/linux/AudioDevice.h"
 #include "support/HangTimeout.h"
+#include "support/TestDirs.h"
 
 namespace lftest {
 namespace {
@@ -141,6 +147,50 @@ TEST_F(Mgr, MusicIsDecodedAsItPlaysAndOutlastsALongFrame) {
     sounds->update();
     EXPECT_NE(mixer()->sourceState(0), SoundMgrImpl::SOURCE_PLAYING);
     EXPECT_LE(settledPeak(), SILENT);
+}
+
+// Music is read from its file as it plays, not held in memory: the file,
+// changed in place after the music was loaded (its second half silenced),
+// plays as it now is, whole and looping, past the end of the stream's
+// queue many times over.
+TEST_F(Mgr, MusicIsReadFromItsFileAsItPlaysWholeAndLooping) {
+    start(7);
+    ASSERT_NE(sound(MUSIC_LONG), nullptr);
+    ASSERT_TRUE(sound(MUSIC_LONG)->isStreamed());
+    const std::string path = bundleFile("music_long.caf");
+    std::string original;
+    {
+        std::ifstream in(path, std::ios::binary);
+        original.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // 4 s of 16-bit mono at the end of the file: the last 2 s become silence.
+    const size_t seconds2 = size_t(RENDER_RATE) * 2 * 2;
+    ASSERT_GT(original.size(), 2 * seconds2);
+    {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(std::streamoff(original.size() - seconds2));
+        out.write(std::string(seconds2, '\0').data(), std::streamsize(seconds2));
+        ASSERT_TRUE(out.good());
+    }
+
+    sounds->play(MUSIC_LONG, 0, 1.0f);
+    ASSERT_TRUE(mixer()->sourceLooping(0));
+    // 10 s in frames of 0.1 s: tone for 2 s, silence for 2 s, and again.
+    const int step = RENDER_RATE / 10;
+    std::string heard, expected;
+    for (int i = 0; i < 100; ++i) {
+        int peak = 0;
+        for (int16_t v : render(step)) peak = std::max(peak, std::abs(int(v)));
+        sounds->update();
+        // Frames next to a change of half are left out (the mixer ramps).
+        if (i % 20 == 0 || i % 20 == 19) continue;
+        heard += peak > 1000 ? 't' : (peak <= SILENT ? '-' : '?');
+        expected += (i / 20) % 2 == 0 ? 't' : '-';
+    }
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(mixer()->sourceState(0), SoundMgrImpl::SOURCE_PLAYING);
+    sounds->stopMusic();
+    lftest::writeFile(path, original);
 }
 
 TEST_F(Mgr, ThirtySixthEffectIsDroppedAndCopiesAreStoppedByCount) {

@@ -286,7 +286,9 @@ void RootView::preloadGamePacks() {
     // game later queues only what this one has not loaded (a resource that
     // failed here is tried, and fails visibly, again there).
     res->initLoading();
-    // What the launch put off first (see MenuView::laterResources).
+    // What the launch put off first (see MenuView::laterResources), what a
+    // player can reach at once before the rest.
+    res->loadPack(MenuView::soonestLaterResources());
     MenuView::enqueueRequiredResources();
     GameView::enqueueRequiredResources(box);
     res->loadAsync();

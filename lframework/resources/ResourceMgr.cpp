@@ -227,6 +227,11 @@ bool ResourceMgr::hasResource(int id) {
     return id >= 0 && id <= resources_->lastIndex() && resources_->objectAtIndex(id) != nullptr;
 }
 
+bool ResourceMgr::hasResourceWithoutWaiting(int id) {
+    std::unique_lock<std::recursive_mutex> lock(resource_mgr::mutex, std::try_to_lock);
+    return lock.owns_lock() && hasResource(id);
+}
+
 LObject* ResourceMgr::getResource(int id) {
     LObject* r = resources_->safeObjectAtIndex(id);
     if (r || deferredCount_.load() == 0) return r;

@@ -89,6 +89,11 @@ public:
 
     // ---- loaded resources ----
     virtual bool hasResource(int id);
+    // Whether id is loaded, answered without waiting for the loader
+    // thread: while it holds the lock (it loads a resource under it) the
+    // answer is false, to be asked again later. For checks on the main
+    // thread that must not hold up a frame.
+    virtual bool hasResourceWithoutWaiting(int id);
     // The loaded object or null (also for ids outside the table).
     LObject* getResource(int id) override;
     // The resource's id, or -1.

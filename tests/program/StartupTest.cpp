@@ -18,6 +18,7 @@
 #include "classes/helpers/ConfigManager.h"
 #include "classes/helpers/PurchaseManager.h"
 #include "classes/helpers/ad/AdsParameters.h"
+#include "classes/helpers/banners/PromoBanner.h"
 #include "classes/menu/MenuView.h"
 #include "core/ApplicationFacade.h"
 #include "resources/ResourceMgr.h"
@@ -33,6 +34,7 @@
 #include "media/linux/AudioDevice.h"
 #include "res_gen/Resources.h"
 #include "support/HangTimeout.h"
+#include "visual/images/Image.h"
 
 using programtest::ProgramTest;
 
@@ -189,6 +191,40 @@ TEST_F(ProgramTest, TheMenuTakesInputBeforeTheGamePacksWhichLoadAfterwards) {
     EXPECT_LE(res->getQueuedCount(), packOfTheBox);
     ASSERT_TRUE(runUntil([&] { return root()->activeViewId() == RootView::VIEW_GAME && !root()->transitionInProgress(); }));
     EXPECT_NE(root()->getGameView(), nullptr);
+}
+
+// The closed curtain's pictures are not part of the launch: the menu takes
+// input without them, and a player who pulls the curtain at once (in the
+// first frame that takes input, whether or not their atlas is in by then)
+// sees its default picture in the frame the curtain opens.
+TEST_F(ProgramTest, TheCurtainOpenedAsTheMenuTakesInputShowsItsPictureInThatFrame) {
+    ResourceMgr* res = app()->getResourceMgr();
+    bool curtainPicturesBeforeMenu = false;
+    ASSERT_TRUE(runUntil([&] {
+        const bool menu = root()->activeViewId() == RootView::VIEW_MENU && !root()->transitionInProgress();
+        if (!menu && res->hasResource(RES_IMG_COMMON_PROMOBANNER)) curtainPicturesBeforeMenu = true;
+        return menu;
+    }));
+    EXPECT_FALSE(curtainPicturesBeforeMenu);
+    ASSERT_NE(root()->getMenuView(), nullptr);
+    PromoBanner* curtain = root()->getMenuView()->getCurtain();
+    ASSERT_NE(curtain, nullptr);
+    curtain->openMainPromo(true);
+    BaseElement* view = curtain->getShownView();
+    ASSERT_NE(view, nullptr);
+    frame();
+    auto* atlas = dynamic_cast<Texture2D*>(res->getResource(RES_IMG_COMMON_PROMOBANNER));
+    ASSERT_NE(atlas, nullptr);
+    Image* picture = nullptr;
+    for (int i = 0; i < view->childrenCount(); ++i)
+        if (auto* image = dynamic_cast<Image*>(view->getChild(i)); image && image->getTexture() == atlas)
+            picture = image;
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getQuadToDraw(), IMG_COMMON_PROMOBANNER_default & 0xFFFF);
+    // Drawn in that frame: its texture is in graphics memory.
+    EXPECT_NE(atlas->name, Texture2D::kNoName);
+    EXPECT_FALSE(atlas->needsUpload);
+    EXPECT_FLOAT_EQ(curtain->getMainBanner()->y, 0.0f);
 }
 
 namespace {

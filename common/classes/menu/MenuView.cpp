@@ -145,7 +145,13 @@ const int* MenuView::laterResources() {
     static const int ids[] = {RES_IMG_SCREEN,          RES_IMG_COMMON_POPUP,      RES_IMG_COMMON_CANDIES,
                               RES_IMG_COMMON_BACK_ELEMENTS, RES_IMG_COMMON_NATIVE_AD, RES_IMG_COMMON_BANNER_BAR,
                               RES_IMG_COMMON_PARTICLES, RES_IMG_PROCESSING,        RES_IMG_MENU_SETTINGS,
-                              RES_IMG_SETTINGS_BGRS,    RES_SND_MENU_BOX_OPENED,   -1};
+                              RES_IMG_SETTINGS_BGRS,    RES_SND_MENU_BOX_OPENED,   RES_IMG_COMMON_PROMOBANNER,
+                              -1};
+    return ids;
+}
+
+const int* MenuView::soonestLaterResources() {
+    static const int ids[] = {RES_IMG_COMMON_PROMOBANNER, -1};
     return ids;
 }
 

@@ -459,6 +459,23 @@ TEST_F(ResourceMgrTest, AbortFromTheMainThreadWaitsForTheResourceInProgress) {
     for (int id = 0; id < kFiles; ++id) EXPECT_FALSE(mgr->hasResource(id)) << id;
 }
 
+// The check that must not hold up a frame: while the loader thread loads
+// (under the lock) it answers "not yet" at once, even for a resource that
+// is in; once the loader is done it tells what is loaded.
+TEST_F(ResourceMgrTest, TheCheckWithoutWaitingSaysNotYetWhileTheLoaderHoldsTheLock) {
+    mgr->gateId = 1;
+    startJoinable({0, 1, 2});
+    ASSERT_TRUE(mgr->waitGateReached());
+    EXPECT_TRUE(mgr->hasResource(0));
+    EXPECT_FALSE(mgr->hasResourceWithoutWaiting(0));
+    EXPECT_FALSE(mgr->hasResourceWithoutWaiting(2));
+    mgr->openGate();
+    ASSERT_TRUE(rec.waitAll());
+    loader.join();
+    for (int id : {0, 1, 2}) EXPECT_TRUE(mgr->hasResourceWithoutWaiting(id)) << id;
+    for (int id : {3, kMissing, -1, kTableCount + 5}) EXPECT_FALSE(mgr->hasResourceWithoutWaiting(id)) << id;
+}
+
 // A new run (initLoading) while a loader thread still works on an earlier
 // one, as when a box is opened while the game's packs load in the
 // background: the earlier thread stops after its resource in progress and

@@ -16,6 +16,7 @@
 #include "helpers/Banners/BannerSystemManager.h"
 #include "native/Threads.h"
 #include "res_gen/Resources.h"
+#include "resources/ResourceMgr.h"
 #include "visual/primitives/RectangleElement.h"
 #include "visual/primitives/TiledImage.h"
 #include "visual/widgets/LButton.h"
@@ -283,8 +284,12 @@ void PromoBanner::createMainBanner() {
         prevButton->setEnabled(canChange);
     }
 
-    currentData = createBanner(true);
-    mainBanner->addChildwithID(currentData->view.get(), 0);
+    // The banner's view goes in slot 0, under the bars and buttons. The
+    // atlas of the curtain's pictures loads after the menu takes input (the
+    // curtain is closed then): until it is in, the slot holds an empty
+    // element and the view is made later (makeDueBanner).
+    mainBanner->addChildwithID(BaseElement::create(), 0);
+    bannerDue = true;
     mainBanner->addChild(gap);
     mainBanner->addChild(topBar);
     mainBanner->addChild(bottomBar);
@@ -304,6 +309,7 @@ void PromoBanner::createMainBanner() {
 
     addArrowAttention();
     hidden = true;
+    makeDueBanner(false);
 }
 
 void PromoBanner::addArrowAttention() {
@@ -441,10 +447,20 @@ BannerData* PromoBanner::takePreparedBanner() {
 
 void PromoBanner::swapIn(BannerData* data) {
     LRetainScope keep(data);
-    if (currentData && currentData->view) mainBanner->removeChild(currentData->view.get());
+    mainBanner->removeChildWithID(0);
     currentData = data;
     // Under the bars and buttons.
     mainBanner->addChildwithID(currentData->view.get(), 0);
+}
+
+void PromoBanner::makeDueBanner(bool now) {
+    if (!bannerDue) return;
+    if (!now) {
+        ResourceMgr* res = ResourceMgr::current();
+        if (res && !res->hasResourceWithoutWaiting(RES_IMG_COMMON_PROMOBANNER)) return;
+    }
+    bannerDue = false;
+    swapIn(createBanner(true));
 }
 
 float PromoBanner::getOpenness() const {
@@ -456,8 +472,12 @@ void PromoBanner::update(float dt) {
     LRetainScope keepSelf(this);
     BaseElement::update(dt);
     const float openness = getOpenness();
+    // Opened or pulled (in this update, by the hook): the banner shows from
+    // this frame's drawing on.
+    makeDueBanner(!hidden || openness > 0);
     if (dimmer) dimmer->color = RGBAColor{0, 0, 0, 0.7f * openness};
-    if (!nextData) {
+    // A prepared view waits while the first one is still to be made.
+    if (!nextData && !bannerDue) {
         if (BannerData* prepared = takePreparedBanner()) nextData = prepared;
     }
     if (nextData) {
@@ -497,6 +517,7 @@ void PromoBanner::showBanner() {
 
 void PromoBanner::openMainPromo(bool instant) {
     LRetainScope keepSelf(this);
+    makeDueBanner(true);
     if (delegate) delegate->promoBannerOpen();
     hidden = false;
     if (dimmer) dimmer->setTouchMode(TOUCHABLE, true);

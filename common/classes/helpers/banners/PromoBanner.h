@@ -168,7 +168,8 @@ public:
     LButton* getNextButton() const { return nextButton; }
     LButton* getPreviousButton() const { return prevButton; }
     FlashAnimation* getArrow() const { return arrow; }
-    // The banner shown (null for the default picture) and its view.
+    // The banner shown (null for the default picture) and its view (null
+    // while it is still to be made, see makeDueBanner).
     BaseBanner* getShownBanner() const;
     BaseElement* getShownView() const;
     // A banner view is being prepared on the worker thread.
@@ -195,6 +196,11 @@ private:
     // Builds the prepared view when the worker is done.
     BannerData* takePreparedBanner();
     void swapIn(BannerData* data);
+    // Makes the view of the banner to show, when it is still to be made:
+    // once the banner pictures' atlas is in (asked without waiting for the
+    // loader), or at once with now (the curtain starts to show; an atlas
+    // still put off is then loaded on this thread).
+    void makeDueBanner(bool now);
     void logShowEvent();
     void addArrowAttention();
 
@@ -211,6 +217,7 @@ private:
     bool hidden;
     float closedY;
     utility::shared<BannerData> currentData;
+    bool bannerDue = false;  // the view of currentData is still to be made
     utility::shared<BannerData> nextData;
     std::shared_ptr<Preparation> preparation;
     utility::shared<BaseBanner> preparedBanner;  // while its picture is read

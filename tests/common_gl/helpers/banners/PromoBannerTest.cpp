@@ -275,6 +275,59 @@ TEST_F(CurtainTest, WithoutAShowableBannerTheDefaultPictureAndItsStoreButtonAreS
     }
 }
 
+// The menu's curtain is made while the atlas of its pictures may still be
+// loading: the banner's view waits for the atlas, and is made at the latest
+// in the update in which the curtain starts to show (opened by a tap, or
+// pulled by the tab), so that no frame shows the curtain without it.
+TEST_F(CurtainTest, TheBannerViewWaitsForThePicturesAtlasUntilItIsInOrTheCurtainShows) {
+    enum class Way { AtlasArrives, TabTapped, TabPulled };
+    struct Case {
+        const char* what;
+        Way way;
+    };
+    for (const Case& k : {Case{"the atlas arrives", Way::AtlasArrives}, Case{"the tab is tapped", Way::TabTapped},
+                          Case{"the tab is pulled", Way::TabPulled}}) {
+        serveFeed(twoCurtainBanners(), {{11, kRed}, {12, kBlue}});
+        res->loaderBusy = true;
+        PromoBanner* c = makeCurtain();
+        ASSERT_NE(c, nullptr) << k.what;
+        run(0.2f);
+        EXPECT_EQ(c->getShownView(), nullptr) << k.what;
+        const Vector grip = centreOf(c->getHook());
+        const size_t eventsBefore = adEvents().size();
+        switch (k.way) {
+            case Way::AtlasArrives:
+                res->loaderBusy = false;
+                root()->update(1.0f / 60);
+                break;
+            case Way::TabTapped:
+                ASSERT_TRUE(tapAt(grip)) << k.what;
+                break;
+            case Way::TabPulled:
+                ASSERT_TRUE(root()->processTouchDown(grip.x, grip.y, 0)) << k.what;
+                root()->processTouchMove(grip.x, grip.y + 150, 0);
+                root()->update(1.0f / 60);
+                EXPECT_TRUE(c->isHidden()) << k.what;
+                break;
+        }
+        ASSERT_NE(c->getShownView(), nullptr) << k.what;
+        EXPECT_EQ(c->getMainBanner()->getChild(0), c->getShownView()) << k.what;
+        ASSERT_NE(c->getShownBanner(), nullptr) << k.what;
+        EXPECT_EQ(c->getShownBanner()->id, 1) << k.what;
+        if (k.way == Way::TabPulled) root()->processTouchUp(grip.x, grip.y + 150, 0);
+        if (k.way == Way::AtlasArrives) c->openMainPromo(false);
+        EXPECT_FALSE(c->isHidden()) << k.what;
+        // The opening counted as a showing of that banner.
+        ASSERT_EQ(adEvents().size(), eventsBefore + 1) << k.what;
+        EXPECT_EQ(adEvents().back().event, "ADS_AD_SHOWN") << k.what;
+        EXPECT_EQ(adEvents().back().id, 1) << k.what;
+        run(0.5f);
+        EXPECT_TRUE(expectPixelAtLogic(100, 300, kRed, 8)) << k.what;
+        res->loaderBusy = false;
+        root()->removeChild(c);
+    }
+}
+
 TEST_F(CurtainTest, ABannerWhosePictureDoesNotDecodeIsNeverDrawnAndIsDownloadedAgain) {
     serveFeed({{4, 14, "curtain", "main_menu", "https://example.org/4", "Four"}}, {{14, kRed}});
     // The stored picture is damaged after its download: a PNG signature

@@ -23,6 +23,9 @@ public:
         auto it = objects.find(id);
         return it == objects.end() ? nullptr : it->second;
     }
+    // As while the loader thread holds the lock: nothing is told loaded.
+    bool loaderBusy = false;
+    bool hasResourceWithoutWaiting(int id) override { return !loaderBusy && objects.count(id) != 0; }
     LString* getString(int id) override {
         auto it = strings.find(id);
         return it == strings.end() ? nullptr : LString::createWithUtf8(it->second);

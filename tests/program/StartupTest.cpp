@@ -193,19 +193,20 @@ TEST_F(ProgramTest, TheMenuTakesInputBeforeTheGamePacksWhichLoadAfterwards) {
     EXPECT_NE(root()->getGameView(), nullptr);
 }
 
-// The closed curtain's pictures are not part of the launch: the menu takes
-// input without them, and a player who pulls the curtain at once (in the
-// first frame that takes input, whether or not their atlas is in by then)
-// sees its default picture in the frame the curtain opens.
+// The closed curtain's pictures and button are not part of the launch: the
+// menu takes input without them, and a player who opens the curtain at once
+// (in the first frame that takes input, whether or not their atlases are in
+// by then) sees its default picture in the frame the curtain opens.
 TEST_F(ProgramTest, TheCurtainOpenedAsTheMenuTakesInputShowsItsPictureInThatFrame) {
     ResourceMgr* res = app()->getResourceMgr();
-    bool curtainPicturesBeforeMenu = false;
+    std::set<int> curtainAtlasesBeforeMenu;
     ASSERT_TRUE(runUntil([&] {
         const bool menu = root()->activeViewId() == RootView::VIEW_MENU && !root()->transitionInProgress();
-        if (!menu && res->hasResource(RES_IMG_COMMON_PROMOBANNER)) curtainPicturesBeforeMenu = true;
+        for (const int* id = PromoBanner::viewAtlases(); !menu && *id >= 0; ++id)
+            if (res->hasResource(*id)) curtainAtlasesBeforeMenu.insert(*id);
         return menu;
     }));
-    EXPECT_FALSE(curtainPicturesBeforeMenu);
+    EXPECT_TRUE(curtainAtlasesBeforeMenu.empty()) << *curtainAtlasesBeforeMenu.begin();
     ASSERT_NE(root()->getMenuView(), nullptr);
     PromoBanner* curtain = root()->getMenuView()->getCurtain();
     ASSERT_NE(curtain, nullptr);
@@ -221,9 +222,14 @@ TEST_F(ProgramTest, TheCurtainOpenedAsTheMenuTakesInputShowsItsPictureInThatFram
             picture = image;
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->getQuadToDraw(), IMG_COMMON_PROMOBANNER_default & 0xFFFF);
-    // Drawn in that frame: its texture is in graphics memory.
-    EXPECT_NE(atlas->name, Texture2D::kNoName);
-    EXPECT_FALSE(atlas->needsUpload);
+    // Drawn in that frame: the textures of the picture and of the button
+    // below it are in graphics memory.
+    for (const int* id = PromoBanner::viewAtlases(); *id >= 0; ++id) {
+        auto* texture = dynamic_cast<Texture2D*>(res->getResource(*id));
+        ASSERT_NE(texture, nullptr) << *id;
+        EXPECT_NE(texture->name, Texture2D::kNoName) << *id;
+        EXPECT_FALSE(texture->needsUpload) << *id;
+    }
     EXPECT_FLOAT_EQ(curtain->getMainBanner()->y, 0.0f);
 }
 

@@ -238,11 +238,11 @@ LButton* createAndPlaceBigIconButton(int icon, int id, int base, int place, Base
 }
 
 Button* createBaseSmallIconButton(int icon, int id) {
-    return createBaseIconButton(icon, IMG_COMMON_BUTTONS_small_up, IMG_COMMON_BUTTONS_small_down, id);
+    return createBaseIconButton(icon, IMG_COMMON_MENU_BUTTONS_small_up, IMG_COMMON_MENU_BUTTONS_small_down, id);
 }
 
 LButton* createAndPlaceSmallIconButton(int icon, int id, int base, int place, BaseElement* parent) {
-    LButton* b = createIconButton(icon, IMG_COMMON_BUTTONS_small_up, IMG_COMMON_BUTTONS_small_down, id);
+    LButton* b = createIconButton(icon, IMG_COMMON_MENU_BUTTONS_small_up, IMG_COMMON_MENU_BUTTONS_small_down, id);
     placeIn(b, base, place, parent);
     return b;
 }
@@ -250,7 +250,7 @@ LButton* createAndPlaceSmallIconButton(int icon, int id, int base, int place, Ba
 LButton* createAndPlaceSmallIconButtonWithIconOffset(int icon, int id, int base, int place, int iconQuad,
                                                      BaseElement* parent) {
     LButton* b = pressButton(
-        looks(IMG_COMMON_BUTTONS_small_up, IMG_COMMON_BUTTONS_small_down, iconAt(icon, place, iconQuad)), id);
+        looks(IMG_COMMON_MENU_BUTTONS_small_up, IMG_COMMON_MENU_BUTTONS_small_down, iconAt(icon, place, iconQuad)), id);
     placeIn(b, base, place, parent);
     return b;
 }

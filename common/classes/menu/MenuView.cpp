@@ -146,14 +146,11 @@ const int* MenuView::laterResources() {
                               RES_IMG_COMMON_BACK_ELEMENTS, RES_IMG_COMMON_NATIVE_AD, RES_IMG_COMMON_BANNER_BAR,
                               RES_IMG_COMMON_PARTICLES, RES_IMG_PROCESSING,        RES_IMG_MENU_SETTINGS,
                               RES_IMG_SETTINGS_BGRS,    RES_SND_MENU_BOX_OPENED,   RES_IMG_COMMON_PROMOBANNER,
-                              -1};
+                              RES_IMG_COMMON_BUTTONS,   -1};
     return ids;
 }
 
-const int* MenuView::soonestLaterResources() {
-    static const int ids[] = {RES_IMG_COMMON_PROMOBANNER, -1};
-    return ids;
-}
+const int* MenuView::soonestLaterResources() { return PromoBanner::viewAtlases(); }
 
 void MenuView::enqueueLaunchResources() {
     ResourceMgr* res = ResourceMgr::current();
@@ -231,11 +228,11 @@ void MenuView::initTopView() {
         int icon, id, place, iconPlace;
     };
     const Vector offset = ScreenSizeMgr::SCREEN_OFFSET;
-    for (const TopButton& t : {TopButton{IMG_COMMON_BUTTONS_icon_settings, BUTTON_SETTINGS, IMG_MENU_MAIN_settings,
+    for (const TopButton& t : {TopButton{IMG_COMMON_MENU_BUTTONS_icon_settings, BUTTON_SETTINGS, IMG_MENU_MAIN_settings,
                                          IMG_MENU_MAIN_settings_icon},
-                               TopButton{IMG_COMMON_BUTTONS_icon_leaderboards, BUTTON_LEADERBOARDS,
+                               TopButton{IMG_COMMON_MENU_BUTTONS_icon_leaderboards, BUTTON_LEADERBOARDS,
                                          IMG_MENU_MAIN_leaderboards, IMG_MENU_MAIN_leaderboards_icon},
-                               TopButton{IMG_COMMON_BUTTONS_icon_achievements, BUTTON_ACHIEVEMENTS,
+                               TopButton{IMG_COMMON_MENU_BUTTONS_icon_achievements, BUTTON_ACHIEVEMENTS,
                                          IMG_MENU_MAIN_achievements, IMG_MENU_MAIN_achievements_icon}}) {
         LButton* b = Factory::createAndPlaceSmallIconButtonWithIconOffset(t.icon, t.id, IMG_MENU_MAIN_base, t.place,
                                                                           t.iconPlace, this);

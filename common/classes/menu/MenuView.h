@@ -88,10 +88,12 @@ public:
     // Of the common pack and the menu's, what the first menu of a launch
     // does not show (popups and the veil behind them, the settings screen,
     // the game's shared pictures, the box-opened fanfare, the pictures of
-    // the closed curtain): loaded once the menu takes input, ended by -1.
+    // the closed curtain, the buttons other than the top bar's): loaded once
+    // the menu takes input, ended by -1.
     static const int* laterResources();
-    // Of those, what a player can reach at once (the curtain can be pulled
-    // down as soon as the menu takes input): queued first, ended by -1.
+    // Of those, what a player can reach at once (the curtain's view: it can
+    // be pulled down as soon as the menu takes input): queued first, ended
+    // by -1.
     static const int* soonestLaterResources();
     // The launch's run: the common pack and the menu's, the later
     // resources put off; the boxes' atlas starts decoding ahead at once.

@@ -95,7 +95,7 @@ TEST(LTResourceMgr, TapSoundIsEitherTapAtRandom) {
 // The catalogue as the rest of the game addresses it.
 TEST(ResourceCatalogue, TableRowsAndEntries) {
     initResourceCatalogue();
-    ASSERT_EQ(RES_COUNT, 75);
+    ASSERT_EQ(RES_COUNT, 76);
     int atlases = 0;
     for (int id = 0; id < RES_COUNT; ++id) {
         const ResRecord& r = RES_DATA[id];
@@ -136,7 +136,7 @@ TEST(ResourceCatalogue, TableRowsAndEntries) {
             EXPECT_EQ(r.count, 1) << id;
         }
     }
-    EXPECT_EQ(atlases, 33);
+    EXPECT_EQ(atlases, 34);
     // Sample rows of each kind.
     struct Row {
         int id;
@@ -196,7 +196,7 @@ TEST(ResourceCatalogue, PacksListEachResourceOnce) {
         std::vector<int> expected;
     } packs[] = {
         {PACK_STARTUP, {74, 19}},
-        {PACK_COMMON, {42, 12, 10, 11, 57, 24, 18, 35, 22, 5, 25, 0, 49, 50, 53, 1}},
+        {PACK_COMMON, {42, 12, 75, 10, 11, 57, 24, 18, 35, 22, 5, 25, 0, 49, 50, 53, 1}},
         {PACK_MENU, {47, 73, 9, 23, 51, 38, 46, 45}},
         {PACK_GAME, {16, 15, 48, 17, 14, 56, 36, 26, 59, 39, 66, 32, 28, 37, 43, 44, 8, 31, 60,
                      29, 30, 13, 40, 27, 61, 62, 63, 64, 65, 21, 52, 58, 20, 55, 6,  7,  4,  41}},

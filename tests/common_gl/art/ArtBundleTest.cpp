@@ -54,8 +54,8 @@ TEST(ArtAtlases, EveryQuadShowsSomethingAtBothResolutions) {
             }
         }
     }
-    // 33 atlases, two entries each.
-    EXPECT_EQ(atlases, 66);
+    // 34 atlases, two entries each.
+    EXPECT_EQ(atlases, 68);
 }
 
 // A wall segment is tile _1 above tile _2, and segments repeat: the bottom

@@ -285,9 +285,9 @@ void PromoBanner::createMainBanner() {
     }
 
     // The banner's view goes in slot 0, under the bars and buttons. The
-    // atlas of the curtain's pictures loads after the menu takes input (the
-    // curtain is closed then): until it is in, the slot holds an empty
-    // element and the view is made later (makeDueBanner).
+    // atlases it draws from load after the menu takes input (the curtain is
+    // closed then): until they are in, the slot holds an empty element and
+    // the view is made later (makeDueBanner).
     mainBanner->addChildwithID(BaseElement::create(), 0);
     bannerDue = true;
     mainBanner->addChild(gap);
@@ -453,12 +453,17 @@ void PromoBanner::swapIn(BannerData* data) {
     mainBanner->addChildwithID(currentData->view.get(), 0);
 }
 
+const int* PromoBanner::viewAtlases() {
+    static const int ids[] = {RES_IMG_COMMON_PROMOBANNER, RES_IMG_COMMON_BUTTONS, -1};
+    return ids;
+}
+
 void PromoBanner::makeDueBanner(bool now) {
     if (!bannerDue) return;
-    if (!now) {
-        ResourceMgr* res = ResourceMgr::current();
-        if (res && !res->hasResourceWithoutWaiting(RES_IMG_COMMON_PROMOBANNER)) return;
-    }
+    if (!now)
+        if (ResourceMgr* res = ResourceMgr::current())
+            for (const int* id = viewAtlases(); *id != -1; ++id)
+                if (!res->hasResourceWithoutWaiting(*id)) return;
     bannerDue = false;
     swapIn(createBanner(true));
 }

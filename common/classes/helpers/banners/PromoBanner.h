@@ -178,6 +178,10 @@ public:
     bool hasPreparedView() const;
     CurtainBannerSystem* getSystem() const { return system; }
 
+    // The atlases the banner's view draws from (the default picture, the
+    // banner's button), ended by -1.
+    static const int* viewAtlases();
+
     // The process-wide top offset (-1 until a curtain sets one).
     static int topOffset;
 
@@ -197,7 +201,7 @@ private:
     BannerData* takePreparedBanner();
     void swapIn(BannerData* data);
     // Makes the view of the banner to show, when it is still to be made:
-    // once the banner pictures' atlas is in (asked without waiting for the
+    // once the atlases it draws from are in (asked without waiting for the
     // loader), or at once with now (the curtain starts to show; an atlas
     // still put off is then loaded on this thread).
     void makeDueBanner(bool now);

@@ -36,18 +36,19 @@ const std::vector<QuadDef>& quads() {
         {RES_IMG_COMMON_BUTTONS, 9, 60, 60, 30, 30},
         {RES_IMG_COMMON_BUTTONS, 10, 50, 50, 35, 35},
         {RES_IMG_COMMON_BUTTONS, 11, 50, 50, 35, 35},
-        {RES_IMG_COMMON_BUTTONS, 12, 70, 70, 0, 0},
-        {RES_IMG_COMMON_BUTTONS, 13, 70, 70, 0, 0},
-        {RES_IMG_COMMON_BUTTONS, 14, 40, 40, 15, 15},
-        {RES_IMG_COMMON_BUTTONS, 15, 240, 90, 0, 0},
-        {RES_IMG_COMMON_BUTTONS, 16, 240, 90, 0, 0},
-        {RES_IMG_COMMON_BUTTONS, 17, 10, 10, 0, 0},
-        {RES_IMG_COMMON_BUTTONS, 18, 10, 10, 0, 0},
-        {RES_IMG_COMMON_BUTTONS, 19, 200, 80, 0, 0},
-        {RES_IMG_COMMON_BUTTONS, 20, 200, 80, 0, 0},
-        {RES_IMG_COMMON_BUTTONS, 21, 10, 10, 0, 0},
-        {RES_IMG_COMMON_BUTTONS, 22, 10, 10, 0, 0},
-        {RES_IMG_COMMON_BUTTONS, 23, 10, 10, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 12, 40, 40, 15, 15},
+        {RES_IMG_COMMON_BUTTONS, 13, 240, 90, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 14, 240, 90, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 15, 10, 10, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 16, 10, 10, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 17, 200, 80, 0, 0},
+        {RES_IMG_COMMON_BUTTONS, 18, 200, 80, 0, 0},
+        // The menu's buttons: small button up and down, the top bar's icons.
+        {RES_IMG_COMMON_MENU_BUTTONS, 0, 70, 70, 0, 0},
+        {RES_IMG_COMMON_MENU_BUTTONS, 1, 70, 70, 0, 0},
+        {RES_IMG_COMMON_MENU_BUTTONS, 2, 10, 10, 0, 0},
+        {RES_IMG_COMMON_MENU_BUTTONS, 3, 10, 10, 0, 0},
+        {RES_IMG_COMMON_MENU_BUTTONS, 4, 10, 10, 0, 0},
         // Popup art: middle, bottom, top, OK place, close place, text.
         {RES_IMG_COMMON_POPUP, 0, 10, 10, 0, 0},
         {RES_IMG_COMMON_POPUP, 1, 400, 20, 0, 120},
@@ -214,7 +215,7 @@ void ScreenWorldTest::SetUp() {
     setUpScreen(640, 960);
     res = lftest::FakeResourceMgr::make();
     for (int r :
-         {RES_IMG_PROCESSING, RES_IMG_COMMON_BUTTONS, RES_IMG_COMMON_POPUP, RES_IMG_GAME_HUD, RES_IMG_GAME_PAUSE,
+         {RES_IMG_PROCESSING, RES_IMG_COMMON_BUTTONS, RES_IMG_COMMON_MENU_BUTTONS, RES_IMG_COMMON_POPUP, RES_IMG_GAME_HUD, RES_IMG_GAME_PAUSE,
           RES_IMG_SETTINGS_BGRS, RES_IMG_SCREEN, RES_IMG_RESULT_SCREEN, RES_IMG_COMMON_COIN, RES_IMG_REVIVE_SCREEN})
         res->objects[r] = makeAtlas(r);
     for (int f : {RES_FNT_BIG_FONT, RES_FNT_SMALL_FONT, RES_FNT_SMALL_DARK_FONT, RES_FNT_BIG_DARK_FONT}) {

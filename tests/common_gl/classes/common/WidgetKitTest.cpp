@@ -69,7 +69,7 @@ TEST_F(WidgetKitTest, ButtonsFireTheirIdAndShowASmallerPressedLook) {
     };
     const Rgba capUp = colourOf(IMG_COMMON_BUTTONS_caption_up), capDown = colourOf(IMG_COMMON_BUTTONS_caption_down);
     const Rgba bigDown = colourOf(IMG_COMMON_BUTTONS_big_down), medDown = colourOf(IMG_COMMON_BUTTONS_medium_down);
-    const Rgba smallDown = colourOf(IMG_COMMON_BUTTONS_small_down);
+    const Rgba smallDown = colourOf(IMG_COMMON_MENU_BUTTONS_small_down);
     const Rgba promoUp = colourOf(IMG_COMMON_BUTTONS_promo_up), promoDown = colourOf(IMG_COMMON_BUTTONS_promo_down);
     // The icon ring probes sit between 0.45 and 0.5 of the icon's size from
     // its centre: on the icon while up, on the pressed picture while down.

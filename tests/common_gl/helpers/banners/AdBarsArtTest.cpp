@@ -6,6 +6,7 @@
 
 #include "classes/helpers/ad/BannerManager.h"
 #include "math/LRandom.h"
+#include "res_gen/Resources.h"
 
 namespace promotest {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(AdBarsArtTest, NativeBarShowsItsCardADecorationAndReportsItsButtons) {
                                top == colourOf(quadOf(35, 9));
         EXPECT_TRUE(decorated) << top;
         // The action button is the promotion button fitted to its place.
-        EXPECT_TRUE(expectPixelAtLogic(440, 890, colourOf(quadOf(10, 19))));
+        EXPECT_TRUE(expectPixelAtLogic(440, 890, colourOf(IMG_COMMON_BUTTONS_promo_up)));
         EXPECT_TRUE(tap(root(), 516, 897));
         // The close button takes touches half its size around it.
         EXPECT_TRUE(tap(root(), 618, 866));

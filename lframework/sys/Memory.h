@@ -13,4 +13,11 @@ namespace LSys {
 inline constexpr size_t kLargeBlockBytes = size_t(1) << 20;
 void returnLargeBlocksToTheSystem();
 
+// Every thread allocates from the process's one heap. The C library
+// otherwise gives threads heaps of their own, and each keeps what its thread
+// freed: the loader's file buffers and small pictures, freed after their
+// upload, stayed resident beside the main thread's heap. Called once at
+// start, before other threads allocate.
+void shareOneHeapBetweenThreads();
+
 }  // namespace LSys

@@ -180,6 +180,8 @@ bool Shell::start(bool launch) {
     // Decoded pictures are let go after their upload: their memory must
     // leave the process then, not stay in the heap.
     LSys::returnLargeBlocksToTheSystem();
+    // Memory freed by the loader thread serves the main thread's next needs.
+    LSys::shareOneHeapBetweenThreads();
     LNative::ApplicationFunctionality::clearRequestedExit();
     if (!options_.inputScriptPath.empty()) {
         std::vector<uint8_t> bytes;

@@ -10,4 +10,6 @@ void returnLargeBlocksToTheSystem() {
     mallopt(M_MMAP_THRESHOLD, int(kLargeBlockBytes));
 }
 
+void shareOneHeapBetweenThreads() { mallopt(M_ARENA_MAX, 1); }
+
 }  // namespace LSys

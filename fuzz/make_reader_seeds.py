@@ -2,12 +2,14 @@
 """Writes the seed corpus of the fuzz targets of the outside-data readers
 (picture sniffing, strings file, rich text, element trees in XML and in
 protobuf form, configuration list and document, house-ad settings,
-notifications, cloud, game service, local store) into fuzz/corpus/<name>/.
+notifications, cloud, game service, local store, stored GL programs) into
+fuzz/corpus/<name>/.
 
 Every seed is a valid file of its kind (plus a few small edge cases), made
 here with the standard library only, so the seeds are the same on every
 machine. Run it again after changing it and commit the result.
 """
+import hashlib
 import json
 import os
 import shutil
@@ -255,4 +257,29 @@ write("store", {
                             "restore": "failed", "restore_error": "Try later"}),
     "purchases": json.dumps({"purchases": [{"id": "a", "transaction": 1}, {"id": "b", "transaction": 2}]}),
     "no_products": json.dumps({"products": []}),
+})
+
+# ---- stored GL programs -------------------------------------------------------------------
+# The layout lframework/gfx/ProgramCache.cpp writes: "LFPB", version 1, the
+# 32-byte key, the binary's format, its length and its SHA-256, then the
+# binary; numbers little-endian.
+
+def stored_program(key, fmt, binary, version=1):
+    return (b"LFPB" + struct.pack("<I", version) + key + struct.pack("<II", fmt, len(binary))
+            + hashlib.sha256(binary).digest() + binary)
+
+
+PROGRAM_KEY = hashlib.sha256(b"vertex fragment vendor renderer version").digest()
+PROGRAM = stored_program(PROGRAM_KEY, 0x8741, bytes((i * 7 + 3) & 0xFF for i in range(600)))
+
+write("programs", {
+    "good": PROGRAM,
+    "one_byte": stored_program(PROGRAM_KEY, 0x1, b"\x00"),
+    "truncated": PROGRAM[:-1],
+    "header_only": PROGRAM[:80],
+    "longer": PROGRAM + b"\x00",
+    "other_version": stored_program(PROGRAM_KEY, 0x8741, PROGRAM[80:], version=2),
+    "bad_hash": PROGRAM[:-1] + bytes([PROGRAM[-1] ^ 1]),
+    "huge_length": PROGRAM[:44] + b"\xff\xff\xff\xff" + PROGRAM[48:],
+    "empty": b"",
 })

@@ -118,7 +118,9 @@ protected:
 // The start-up makes the sound manager and its mixer (whose device opens
 // on a thread of its own while the start-up goes on); a first launch has
 // sound on, and the menu's music plays through the mixer once the menu is
-// up, and keeps playing from frame to frame.
+// up, and keeps playing from frame to frame: for 3 s, twice what the
+// stream's queue holds, so that it goes on with stretches read from its
+// file as it plays.
 TEST_F(ProgramSoundTest, TheStartUpCreatesTheMixerAndTheMenusMusicPlays) {
     SoundMgr* sounds = app()->getSoundMgr();
     ASSERT_NE(sounds, nullptr);
@@ -132,7 +134,8 @@ TEST_F(ProgramSoundTest, TheStartUpCreatesTheMixerAndTheMenusMusicPlays) {
     auto* music = dynamic_cast<OALSound*>(app()->getResourceMgr()->getResource(RES_SND_MENU_MUSIC));
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(mixer->attachedBuffer(0), music->getBuffer());
-    for (int i = 0; i < 10; ++i) {
+    EXPECT_TRUE(music->isStreamed());
+    for (int i = 0; i < 30; ++i) {
         EXPECT_GT(renderPeak(), 300) << "tenth of a second " << i;
         frame();
     }

@@ -40,6 +40,21 @@ public:
     static bool schedule(int id, LString* text, int delaySeconds, bool withSound);
     // Removes every scheduled reminder with this id.
     static bool cancel(int id);
+    // Removes every scheduled reminder with one of these ids, with one write
+    // of the store (none when there was nothing to remove).
+    static bool cancel(const std::vector<int>& ids);
+
+    // A reminder to schedule, as schedule() takes it.
+    struct Request {
+        int id;
+        LString* text;
+        int delaySeconds;
+        bool withSound;
+    };
+    // Removes every scheduled reminder with one of cancelIds and schedules
+    // the requests after the rest, in one write of the store, so that a
+    // crash leaves either the old set or the new one.
+    static bool replace(const std::vector<Request>& requests, const std::vector<int>& cancelIds);
     // The scheduled reminders in the order they were scheduled.
     static std::vector<Scheduled> scheduled();
 

@@ -1,5 +1,6 @@
 #include "native/LocalNotification.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -100,34 +101,63 @@ std::string LocalNotification::storePath() { return Paths::dataPath("notificatio
 void LocalNotification::setUserSettings(unsigned types) { g_settings.store(types & SETTING_ALL); }
 unsigned LocalNotification::userSettings() { return g_settings.load(); }
 
-bool LocalNotification::schedule(int id, LString* text, int delaySeconds, bool withSound) {
-    const unsigned settings = userSettings();
-    Scheduled s{};
-    s.id = id;
-    s.fireTime = DateTime::getAsDouble() + double(delaySeconds);
-    if (settings & SETTING_ALERT) {
+namespace {
+
+// A reminder as the user's settings let it be stored.
+LocalNotification::Scheduled makeScheduled(const LocalNotification::Request& r) {
+    const unsigned settings = LocalNotification::userSettings();
+    LocalNotification::Scheduled s{};
+    s.id = r.id;
+    s.fireTime = DateTime::getAsDouble() + double(r.delaySeconds);
+    if (settings & LocalNotification::SETTING_ALERT) {
         s.alert = true;
         s.alertAction = "";
-        s.text = text ? text->asUtf8() : std::string();
+        s.text = r.text ? r.text->asUtf8() : std::string();
     }
-    s.sound = (settings & SETTING_SOUND) && withSound;
-    s.badge = (settings & SETTING_BADGE) ? 1 : 0;
+    s.sound = (settings & LocalNotification::SETTING_SOUND) && r.withSound;
+    s.badge = (settings & LocalNotification::SETTING_BADGE) ? 1 : 0;
+    return s;
+}
 
+// One read-modify-write of the store: the store is written (once) only
+// when change says it changed the list.
+template <class Change>
+bool update(Change change) {
     std::lock_guard<std::mutex> lock(storeMutex());
-    const std::string path = storePath();
-    std::vector<Scheduled> list = load(path);
-    list.push_back(std::move(s));
+    const std::string path = LocalNotification::storePath();
+    std::vector<LocalNotification::Scheduled> list = load(path);
+    if (!change(list)) return true;
     return save(path, list);
 }
 
-bool LocalNotification::cancel(int id) {
-    std::lock_guard<std::mutex> lock(storeMutex());
-    const std::string path = storePath();
-    std::vector<Scheduled> list = load(path);
-    size_t before = list.size();
-    std::erase_if(list, [id](const Scheduled& s) { return s.id == id; });
-    if (list.size() == before) return true;
-    return save(path, list);
+bool removeIds(std::vector<LocalNotification::Scheduled>& list, const std::vector<int>& ids) {
+    const size_t before = list.size();
+    std::erase_if(list, [&ids](const LocalNotification::Scheduled& s) {
+        return std::find(ids.begin(), ids.end(), s.id) != ids.end();
+    });
+    return list.size() != before;
+}
+
+}  // namespace
+
+bool LocalNotification::schedule(int id, LString* text, int delaySeconds, bool withSound) {
+    return replace({Request{id, text, delaySeconds, withSound}}, {});
+}
+
+bool LocalNotification::replace(const std::vector<Request>& requests, const std::vector<int>& cancelIds) {
+    std::vector<Scheduled> added;
+    for (const Request& r : requests) added.push_back(makeScheduled(r));
+    return update([&](std::vector<Scheduled>& list) {
+        removeIds(list, cancelIds);
+        for (Scheduled& s : added) list.push_back(std::move(s));
+        return true;
+    });
+}
+
+bool LocalNotification::cancel(int id) { return cancel(std::vector<int>{id}); }
+
+bool LocalNotification::cancel(const std::vector<int>& ids) {
+    return update([&ids](std::vector<Scheduled>& list) { return removeIds(list, ids); });
 }
 
 std::vector<LocalNotification::Scheduled> LocalNotification::scheduled() {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,6 +84,36 @@ TEST_F(LocalNotificationTest, CancelRemovesEveryEntryOfItsIdOnly) {
     EXPECT_TRUE(LocalNotification::cancel(0));
     EXPECT_TRUE(LocalNotification::cancel(1));
     EXPECT_TRUE(LocalNotification::scheduled().empty());
+}
+
+TEST_F(LocalNotificationTest, ABatchCancelsOrReplacesSeveralIdsInOneWriteOfTheStore) {
+    ASSERT_TRUE(LocalNotification::schedule(0, text("old one"), 86400, false));
+    ASSERT_TRUE(LocalNotification::schedule(9, text("other"), 60, false));
+    ASSERT_TRUE(LocalNotification::schedule(1, text("old two"), 259200, false));
+
+    // Nothing of these ids is there: the store is not written again.
+    const std::string path = LocalNotification::storePath();
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    EXPECT_TRUE(LocalNotification::cancel(std::vector<int>{4, 5}));
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    // The earlier reminders of the ids go, the new ones come after the rest.
+    ASSERT_TRUE(LocalNotification::replace({{0, text("new one"), 10, false}, {1, text("new two"), 20, true}, {2, text("new three"), 30, false}},
+                                           {0, 1, 2}));
+    std::vector<LocalNotification::Scheduled> list = LocalNotification::scheduled();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].text, "other");
+    EXPECT_EQ(list[1].text, "new one");
+    EXPECT_EQ(list[2].text, "new two");
+    EXPECT_EQ(list[3].text, "new three");
+
+    EXPECT_TRUE(LocalNotification::cancel(std::vector<int>{0, 1, 2}));
+    list = LocalNotification::scheduled();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].id, 9);
 }
 
 TEST_F(LocalNotificationTest, StoreIsAFileInTheDataFolder) {

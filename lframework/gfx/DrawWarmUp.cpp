@@ -66,8 +66,10 @@ void draw(const Combination& c, Texture2D* texture) {
         // the picture must not turn this draw into one with blending off.
         const Quad2D texCoords = texture->getTextureCoordinates(-1, Rectangle{0.0f, 0.0f, 1.0f, 1.0f});
         drawGLTextureQuadAtQuad(texCoords, kFarQuad, texture->name, false);
-    } else
-        drawGLColorAtQuad(kFarQuad, true);
+    } else {
+        const Vector corners[4] = {kFarQuad.tl, kFarQuad.tr, kFarQuad.br, kFarQuad.bl};
+        sendSolidPolygon(corners, 4, lGLBatch.getColor(), DRAW_TRIANGLE_FAN);
+    }
     drawHeldQuads();
     lGLBatch.popColor();
 

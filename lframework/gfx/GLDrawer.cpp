@@ -173,6 +173,19 @@ void drawQuadCorners(const Quad2D& tex, const Quad2D& corners, unsigned textureN
     glEnable(GL_BLEND);
 }
 
+// Whether every vertex, in clip space, lies beyond the same edge.
+bool whollyOffScreen(const Matrix3x3& toClip, const Vector* vertices, int count) {
+    bool left = true, right = true, above = true, below = true;
+    for (int i = 0; i < count; ++i) {
+        const Vector p = toClip.transformPoint(vertices[i]);
+        left = left && p.x < -1.0f;
+        right = right && p.x > 1.0f;
+        below = below && p.y < -1.0f;
+        above = above && p.y > 1.0f;
+    }
+    return left || right || above || below;
+}
+
 }  // namespace
 
 GLDrawHooks& glDrawHooks() { return hooks; }
@@ -187,12 +200,20 @@ void drawPolygon(const Vector* vertices, int count, RGBAColor color) {
 }
 
 void drawSolidPolygonWOBorder(const Vector* vertices, int count, RGBAColor color, unsigned mode) {
+    // A polygon wholly beyond one edge of the screen draws no pixel: it is
+    // not sent (nor does the driver make a pipeline for it), e.g. a fill
+    // kept above the screen for when a panel is pulled down past its place.
+    if (count > 0 && whollyOffScreen(lGLBatch.getGLMatrix(), vertices, count)) return;
+    sendSolidPolygon(vertices, count, color, mode);
+}
+
+void sendSolidPolygon(const Vector* vertices, int count, RGBAColor color, unsigned mode) {
+    if (count <= 0 || ElementBlend::sourceChangesNothing(color)) return;
+    const Matrix3x3 transform = lGLBatch.getGLMatrix();
     SolidShader* shader = SolidShader::instance();
-    if (!shader || shader->program() == 0 || count <= 0) return;
-    if (ElementBlend::sourceChangesNothing(color)) return;
+    if (!shader || shader->program() == 0) return;
     drawHeldQuads();
     quad_batch::beforeImmediateDraw();
-    const Matrix3x3 transform = lGLBatch.getGLMatrix();
     shader->use();
     attribArray(shader->positionSlot, 2, vertices);
     glUniform4f(shader->colorSlot, color.r, color.g, color.b, color.a);

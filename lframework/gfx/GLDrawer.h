@@ -31,8 +31,12 @@ inline constexpr unsigned kNoTextureName = 0x10000;
 
 // Solid colour, GL_LINE_LOOP.
 void drawPolygon(const Vector* vertices, int count, RGBAColor color);
-// Solid colour, the given primitive mode.
+// Solid colour, the given primitive mode. A polygon wholly beyond one edge
+// of the screen is not sent.
 void drawSolidPolygonWOBorder(const Vector* vertices, int count, RGBAColor color, unsigned mode);
+// The same, sent wherever it lies: a draw off the screen touches no pixel
+// but has the driver prepare its pipeline for the state (gfx/DrawWarmUp).
+void sendSolidPolygon(const Vector* vertices, int count, RGBAColor color, unsigned mode);
 // The quad in the colour in force: filled as a triangle fan, else outlined
 // as a closed loop (corners top-left, top-right, bottom-right, bottom-left).
 void drawGLColorAtQuad(Quad2D quad, bool filled);

@@ -156,6 +156,42 @@ TEST_F(GLDrawerTest, SolidPolygonFillsItsShapeInTheGivenColour) {
     EXPECT_TRUE(expectPixelAtLogic(320, 480, kGreen));                   // left of it
 }
 
+TEST_F(GLDrawerTest, ASolidPolygonWhollyBeyondOneEdgeOfTheScreenIsNotSent) {
+    useSurface(640, 960);
+    setUpScreen(640, 960);
+    struct Case {
+        const char* what;
+        Quad2D quad;
+        Matrix3x3 transform;
+        bool sent;
+    };
+    const Matrix3x3 none = Matrix3x3::identity();
+    const Case cases[] = {
+        {"above", rect(0, -776, 640, 200), none, false},
+        {"below", rect(0, 961, 640, 50), none, false},
+        {"left", rect(-300, 100, 299, 500), none, false},
+        {"right", rect(641, 100, 100, 500), none, false},
+        {"over the top edge", rect(100, -50, 200, 60), none, true},
+        {"corners beyond different edges, covering the screen", rect(-10, -10, 660, 980), none, true},
+        {"moved onto the screen by its transform", rect(0, -776, 640, 200), Matrix3x3::translation(0, 776), true},
+    };
+    for (const Case& c : cases) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawCalls().clear();
+        lGLBatch.applyAndPushMatrix(c.transform);
+        lGLBatch.applyAndPushColor(RGBAColor{1, 0, 0, 1});
+        drawGLColorAtQuad(c.quad, true);
+        lGLBatch.popColor();
+        lGLBatch.popMatrix();
+        ASSERT_TRUE(noGLError()) << c.what;
+        EXPECT_EQ(drawCalls().count(), c.sent ? 1u : 0u) << c.what;
+        if (c.sent) {
+            EXPECT_TRUE(expectPixelAtLogic(150, 5, kRed)) << c.what;
+        }
+    }
+}
+
 TEST_F(GLDrawerTest, OutlinedQuadIsOneClosedLoop) {
     useSurface(1280, 1920);
     setUpScreen(640, 960);

@@ -214,9 +214,13 @@ TEST_F(ProgramTest, TheCurtainOpenedAsTheMenuTakesInputShowsItsPictureInThatFram
     PromoBanner* curtain = root()->getMenuView()->getCurtain();
     ASSERT_NE(curtain, nullptr);
     curtain->openMainPromo(true);
+    ASSERT_NE(curtain->getShownView(), nullptr);
+    frame();
+    // The view shown now: the frame's update may have swapped in a view of
+    // the next banner prepared meanwhile (and let the first one go), which
+    // offline is the default picture again.
     BaseElement* view = curtain->getShownView();
     ASSERT_NE(view, nullptr);
-    frame();
     auto* atlas = dynamic_cast<Texture2D*>(res->getResource(RES_IMG_COMMON_PROMOBANNER));
     ASSERT_NE(atlas, nullptr);
     Image* picture = nullptr;

@@ -12,12 +12,22 @@
 #include "media/SoundMgrImpl.h"
 #include "media/linux/ALState.h"
 
+namespace {
+
+// The buffer format of decoded samples: mono or stereo, 8 or 16 bits
+// (compressed files decode to 16).
+int bufferFormat(uint32_t channels, int bitsPerSample) {
+    return channels != 1 ? (bitsPerSample != 8 ? AL_FORMAT_STEREO16 : AL_FORMAT_STEREO8)
+                         : (bitsPerSample != 8 ? AL_FORMAT_MONO16 : AL_FORMAT_MONO8);
+}
+
+}  // namespace
+
 bool OALSound::initWithPath(LString* path) {
     if (!path) return false;
     caf::Pcm pcm;
     if (caf::readFile(path->asUtf8(), pcm) != caf::Error::None) return false;
-    // Mono or stereo, 8 or 16 bits (compressed files decode to 16).
-    format_ = 0x1100 + (pcm.channels != 1 ? 2 : 0) + (pcm.bitsPerSample != 8 ? 1 : 0);
+    format_ = bufferFormat(uint32_t(pcm.channels), pcm.bitsPerSample);
     sampleRate_ = pcm.sampleRate;
     dataSize_ = pcm.bytes.size();
     samples_ = std::move(pcm.bytes);
@@ -84,7 +94,7 @@ bool OALSound::initStreamWithPath(LString* path) {
     const uint64_t packetBytes = caf::pcmBytesPerPacket(info);
     const uint64_t decoded = info.packetCount * packetBytes;
     if (decoded > caf::MAX_DECODED_BYTES) return false;
-    format_ = 0x1100 + (info.desc.channelsPerFrame != 1 ? 2 : 0) + (caf::pcmBitsPerSample(info.desc) != 8 ? 1 : 0);
+    format_ = bufferFormat(info.desc.channelsPerFrame, caf::pcmBitsPerSample(info.desc));
     sampleRate_ = int(info.desc.sampleRate);
     dataSize_ = (unsigned long)decoded;
     // A stretch is a whole number of packets of about STREAM_BUFFER_FRAMES.

@@ -36,15 +36,17 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 class ProgramCacheTest : public lftest::GLTest {
 protected:
     void SetUp() override {
+        if (const char* old = std::getenv("XDG_CACHE_HOME")) savedCacheHome_ = old;
         GLTest::SetUp();
         if (HasFatalFailure()) return;
         // The driver's own answer, asked without the cache's code.
         const std::string extensions = glText(GL_EXTENSIONS);
         GLint formats = 0;
         glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS_OES, &formats);
-        if (extensions.find("GL_OES_get_program_binary") == std::string::npos || formats <= 0)
-            GTEST_SKIP() << "the driver gives out no program binaries";
-        if (const char* old = std::getenv("XDG_CACHE_HOME")) savedCacheHome_ = old;
+        // The tests' driver (Mesa's software renderer) gives them out; one
+        // that does not would leave these tests testing nothing.
+        ASSERT_TRUE(extensions.find("GL_OES_get_program_binary") != std::string::npos && formats > 0)
+            << "the driver gives out no program binaries";
         useCacheHome(lftest::makeTempDir("program-cache"));
         static const uint8_t texels[] = {
             255, 0, 0, 255, 0, 255, 0, 255,  // red, green

@@ -32,6 +32,7 @@
 #include "ios/LTimer.h"
 #include "native/ApplicationFunctionality.h"
 #include "res_gen/Resources.h"
+#include "sys/LargeBlocks.h"
 #include "visual/ViewTransition.h"
 #include "visual/fonts/FontGeneric.h"
 
@@ -323,6 +324,12 @@ void RootView::draw() {
             const program_cache::Counts programs = program_cache::counts();
             std::fprintf(stderr, "programs by then: %d loaded, %d compiled, %d stored\n", programs.loaded,
                          programs.compiled, programs.stored);
+            if (LSys::large_blocks::installed()) {
+                const LSys::large_blocks::Counts blocks = LSys::large_blocks::counts();
+                std::fprintf(stderr, "large blocks by then: %d made, %d live\n", blocks.made, blocks.live);
+            } else {
+                std::fprintf(stderr, "large blocks by then: not made apart\n");
+            }
         }
     }
 }

@@ -159,7 +159,7 @@ Texture2D* Texture2D::initWithData(const void* data, Texture2DPixelFormat format
         } else {
             const uint64_t bytes = uint64_t(w) * h * uint64_t(LImage::bitsPerTexel(format)) / 8;
             if (bytes > 0 && bytes <= LImage::kMaxPixelBytes) {
-                unsigned char* p = new (std::nothrow) unsigned char[size_t(bytes)];
+                unsigned char* p = LImage::allocatePixels(size_t(bytes));
                 if (p) {
                     std::memcpy(p, data, size_t(bytes));
                     pixels = p;
@@ -387,7 +387,7 @@ bool Texture2D::samplesOnlyOpaqueTexels(const Quad2D& texCoords) const {
 }
 
 void Texture2D::freeOwnedPixels() {
-    if (pixels && ownsPixels) delete[] static_cast<unsigned char*>(pixels);
+    if (pixels && ownsPixels) LImage::freePixels(static_cast<unsigned char*>(pixels));
     pixels = nullptr;
     dataSize = 0;
 }

@@ -1,14 +1,15 @@
 #include "gfx/image/PictureDecoder.h"
 
+#include <libdeflate.h>
 #include <turbojpeg.h>
 #include <webp/decode.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "gfx/image/PngDecoder.h"
+#include "sys/LargeBlocks.h"
 
 namespace LImage {
 
@@ -62,12 +63,22 @@ bool sizeOk(uint64_t w, uint64_t h) {
 inline unsigned premul(unsigned c, unsigned a) { return a == 255 ? c : c * a / 255; }
 
 unsigned char* allocZeroed(size_t n) {
-    unsigned char* p = new (std::nothrow) unsigned char[n > 0 ? n : 1];
+    unsigned char* p = allocatePixels(n > 0 ? n : 1);
     if (p) std::memset(p, 0, n > 0 ? n : 1);
     return p;
 }
 
 }  // namespace
+
+unsigned char* allocatePixels(size_t n) {
+    if (n >= LSys::large_blocks::kHugePageBytes)
+        if (void* p = LSys::large_blocks::allocate(n)) return static_cast<unsigned char*>(p);
+    return new (std::nothrow) unsigned char[n > 0 ? n : 1];
+}
+
+void freePixels(unsigned char* p) {
+    if (p && !LSys::large_blocks::release(p)) delete[] p;
+}
 
 LoadStatus convertPixels(const unsigned char* src, size_t srcLength, int width, int height,
                          Texture2DPixelFormat format, bool premultiply, Picture& out, size_t srcStride) {
@@ -215,7 +226,7 @@ LoadStatus decodeJpeg(const unsigned char* bytes, size_t length, Picture& out) {
         status = (w <= 0 || h <= 0) ? LoadStatus::Corrupt : LoadStatus::TooLarge;
     } else {
         const size_t size = size_t(w) * size_t(h) * 4;
-        std::unique_ptr<unsigned char[]> rgba(new (std::nothrow) unsigned char[size]);
+        PixelBuffer rgba(allocatePixels(size));
         if (!rgba) {
             status = LoadStatus::OutOfMemory;
         } else if (tjDecompress2(tj, bytes, static_cast<unsigned long>(length), rgba.get(), w, 0, h, TJPF_RGBA,
@@ -296,7 +307,7 @@ LoadStatus decodeDds(const unsigned char* bytes, size_t length, Picture& out) {
     if (!sizeOk(width, height)) return LoadStatus::TooLarge;
     const uint64_t dataOffset = uint64_t(headerSize) + 4;
     if (dataOffset > length || uint64_t(linearSize) > uint64_t(length) - dataOffset) return LoadStatus::Truncated;
-    unsigned char* copy = new (std::nothrow) unsigned char[linearSize];
+    unsigned char* copy = allocatePixels(linearSize);
     if (!copy) return LoadStatus::OutOfMemory;
     std::memcpy(copy, bytes + dataOffset, linearSize);
     out.pixels.reset(copy);
@@ -393,11 +404,17 @@ LoadStatus decodeRaw(const unsigned char* bytes, size_t length, const Continuati
     }
 
     const uint64_t needed = uint64_t(header.width) * header.height * uint64_t(bpt);
-    std::unique_ptr<unsigned char[]> unpacked(new (std::nothrow) unsigned char[header.unpackedSize]);
+    PixelBuffer unpacked(allocatePixels(header.unpackedSize));
     if (!unpacked) return LoadStatus::OutOfMemory;
-    uLongf destLen = header.unpackedSize;
-    if (uncompress(unpacked.get(), &destLen, stream, header.packedSize) != Z_OK) return LoadStatus::Corrupt;
-    if (uint64_t(destLen) < needed) return LoadStatus::Corrupt;
+    // A whole-buffer inflater: the stream and the room for all of it are
+    // at hand, and it inflates several times faster than a streaming one.
+    struct libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (!inflater) return LoadStatus::OutOfMemory;
+    size_t inflated = 0;
+    const enum libdeflate_result result = libdeflate_zlib_decompress(inflater, stream, header.packedSize, unpacked.get(),
+                                                                     header.unpackedSize, &inflated);
+    libdeflate_free_decompressor(inflater);
+    if (result != LIBDEFLATE_SUCCESS || uint64_t(inflated) < needed) return LoadStatus::Corrupt;
     joined.clear();
     joined.shrink_to_fit();
 

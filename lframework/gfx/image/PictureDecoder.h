@@ -34,6 +34,18 @@ enum class LoadStatus {
 // A short English description of a status, for log lines and tests.
 const char* describe(LoadStatus status);
 
+// Texel memory of n bytes, not cleared; null when there is no room.
+// Pictures of a huge page or more are mapped on their own with the advice
+// to back them with huge pages: they are written whole as they decode, and
+// fresh small pages cost a fault each. freePixels takes either kind (and
+// any block of new[]).
+unsigned char* allocatePixels(size_t n);
+void freePixels(unsigned char* p);
+struct FreePixels {
+    void operator()(unsigned char* p) const { freePixels(p); }
+};
+using PixelBuffer = std::unique_ptr<unsigned char[], FreePixels>;
+
 // Texels ready for a texture.
 struct Picture {
     Texture2DPixelFormat format = Texture2DPixelFormat::RGBA8888;
@@ -43,8 +55,8 @@ struct Picture {
     int imageHeight = 0;
     float maxS = 0.0f;    // imageWidth / width
     float maxT = 0.0f;    // imageHeight / height
-    std::unique_ptr<unsigned char[]> pixels;  // null when nothing was kept
-    size_t dataSize = 0;                      // bytes in pixels
+    PixelBuffer pixels;     // null when nothing was kept
+    size_t dataSize = 0;    // bytes in pixels
 
     void clear() { *this = Picture(); }
 };

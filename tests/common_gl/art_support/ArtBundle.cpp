@@ -59,7 +59,7 @@ bool Atlas::load(int resource, int entry, std::string* error) {
     if (picture_.format == Texture2DPixelFormat::RGB565) {
         // Widened as the renderer samples it: opaque RGBA.
         const size_t n = size_t(picture_.width) * size_t(picture_.height);
-        std::unique_ptr<unsigned char[]> rgba(new unsigned char[n * 4]);
+        LImage::PixelBuffer rgba(LImage::allocatePixels(n * 4));
         for (size_t i = 0; i < n; ++i) {
             const unsigned word = unsigned(picture_.pixels[2 * i]) | unsigned(picture_.pixels[2 * i + 1]) << 8;
             rgba[4 * i] = uint8_t(((word >> 11) * 255 + 15) / 31);

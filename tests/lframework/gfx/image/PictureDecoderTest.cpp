@@ -1,4 +1,5 @@
 #include "gfx/image/PictureDecoder.h"
+#include "sys/LargeBlocks.h"
 
 #include <gtest/gtest.h>
 #include <webp/encode.h>
@@ -289,6 +290,27 @@ TEST(RawContainer, DecodesEveryFormatCodeAsStored) {
     EXPECT_EQ(p.height, 6);
     EXPECT_EQ(std::memcmp(p.pixels.get() + 8, texels.data() + 6, 6), 0);  // second row
     EXPECT_EQ(word(p, 3), 0);
+}
+
+// A picture of a huge page or more decodes into a block mapped on its own
+// (for huge pages) and gives it back when the picture goes; a smaller one
+// stays in the heap. Both hold the same texels as stored.
+TEST(RawContainer, LargePicturesDecodeIntoBlocksOfTheirOwn) {
+    for (const int side : {64, 1024}) {
+        SCOPED_TRACE(side);
+        const Bytes texels = noise(size_t(side) * side * 4, 3);
+        const Bytes raw = rawContainer(side, side, 0, texels);
+        const int liveBefore = LSys::large_blocks::counts().live;
+        {
+            Picture p;
+            ASSERT_EQ(LImage::decodeRaw(raw.data(), raw.size(), nullptr, p), LoadStatus::Ok);
+            EXPECT_EQ(pixelsOf(p), texels);
+            const bool large = texels.size() >= LSys::large_blocks::kHugePageBytes;
+            EXPECT_EQ(LSys::large_blocks::sizeOf(p.pixels.get()) != 0, large);
+            EXPECT_EQ(LSys::large_blocks::counts().live, liveBefore + (large ? 1 : 0));
+        }
+        EXPECT_EQ(LSys::large_blocks::counts().live, liveBefore);
+    }
 }
 
 TEST(RawContainer, StreamSplitOverContinuationFilesLoadsWhole) {

@@ -9,14 +9,7 @@
 
 #include "ProgramProcess.h"
 #include "support/TestDirs.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define LF_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define LF_SANITIZER_ALLOCATOR 1
-#endif
-#endif
+#include "sys/SanitizerBuild.h"
 
 namespace {
 

@@ -12,14 +12,7 @@
 #include <thread>
 
 #include "sys/Memory.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define LF_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LF_OWN_ALLOCATOR 1
-#endif
-#endif
+#include "sys/SanitizerBuild.h"
 
 namespace {
 
@@ -27,7 +20,7 @@ namespace {
 // its size was freed (the C library's own rule would then keep the next
 // one in the heap), and its memory leaves the process when it is freed.
 TEST(LargeBlocks, EveryPictureSizedBlockIsMappedOnItsOwnAndLeavesWhenFreed) {
-#ifdef LF_OWN_ALLOCATOR
+#ifdef LF_SANITIZER_ALLOCATOR
     GTEST_SKIP() << "the sanitizer's allocator has rules of its own";
 #endif
     LSys::returnLargeBlocksToTheSystem();
@@ -64,7 +57,7 @@ int heapCount() {
 // their own (each test runs in a process of its own, so no other thread
 // has made one before).
 TEST(OneHeap, ANewThreadAllocatesFromTheSharedHeap) {
-#ifdef LF_OWN_ALLOCATOR
+#ifdef LF_SANITIZER_ALLOCATOR
     GTEST_SKIP() << "the sanitizer's allocator has rules of its own";
 #endif
     LSys::shareOneHeapBetweenThreads();

@@ -43,6 +43,7 @@
 #include "core/linux/Shell.h"
 #endif
 #ifndef LF_BENCH_NO_UPLOAD_COUNT
+#include "gfx/DrawWarmUp.h"
 #include "gfx/Texture2D.h"
 #endif
 
@@ -99,6 +100,16 @@ struct Tapper {
 int queuedUploads() {
 #ifndef LF_BENCH_NO_UPLOAD_COUNT
     return Texture2D::queuedUploads();
+#else
+    return -1;
+#endif
+}
+
+// Combinations the menu's draw warm-up has drawn so far (-1: this build
+// cannot tell).
+int warmedUp() {
+#ifndef LF_BENCH_NO_UPLOAD_COUNT
+    return draw_warmup::drawnCount();
 #else
     return -1;
 #endif
@@ -172,6 +183,10 @@ int main(int argc, char** argv) {
         counting = gameSince >= 0.0 && end - gameSince > 1.0;
         const int view = root ? root->activeViewId() : -1;
         const bool settled = root && !root->transitionInProgress();
+        if (verbose && menuAt >= 0.0 && tapAt < 0.0 && games == 0)
+            std::fprintf(stderr, "menu %6.1f ms frame %5.1f ms (update and draw %.1f, finish %.1f) uploads %ld queued %d warmed up %d\n",
+                         (end - menuAt) * 1e3, frame * 1e3, (rendered - pumped) * 1e3, (end - rendered) * 1e3,
+                         frameUploads, queuedUploads(), warmedUp());
         if (tapAt >= 0.0 && games == 0) {
             const bool gameExists = root && root->getView(RootView::VIEW_GAME) != nullptr;
             if (view == RootView::VIEW_LOADING && loadingShownAt < 0.0) loadingShownAt = end;
@@ -179,9 +194,12 @@ int main(int argc, char** argv) {
             pathMax = std::max(pathMax, frame);
             pathLost += std::max(0.0, frame - period);
             if (verbose)
-                std::fprintf(stderr, "path %6.1f ms frame %5.1f ms view %d%s game %d uploads %ld queued %d\n",
-                             (end - tapAt) * 1e3, frame * 1e3, view, settled ? "" : " fading", gameExists ? 1 : 0,
-                             frameUploads, queuedUploads());
+                std::fprintf(stderr,
+                             "path %6.1f ms frame %5.1f ms (events %.1f, update and draw %.1f, finish %.1f; ends at "
+                             "%.4f s monotonic) view %d%s game %d uploads %ld queued %d warmed up %d\n",
+                             (end - tapAt) * 1e3, frame * 1e3, (pumped - start) * 1e3, (rendered - pumped) * 1e3,
+                             (end - rendered) * 1e3, end, view, settled ? "" : " fading", gameExists ? 1 : 0,
+                             frameUploads, queuedUploads(), warmedUp());
         }
         View* game = view == RootView::VIEW_GAME ? root->getActiveView() : nullptr;
         if (game && game->getActiveView()) {

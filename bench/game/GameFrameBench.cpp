@@ -140,17 +140,21 @@ int main(int argc, char** argv) {
     Tapper tapper{&shell};
     // Texture uploads during the timed frames: whole pictures and
     // rectangles, and the texels they sent.
-    long wholeUploads = 0, rectUploads = 0, texels = 0, frameUploads = 0;
-    bool counting = false;
+    long wholeUploads = 0, rectUploads = 0, texels = 0, frameUploads = 0, frameTexels = 0;
+    bool counting = false, onRoad = false;
+    const bool verbose = std::getenv("LF_BENCH_VERBOSE") != nullptr;
 #ifndef LF_BENCH_NO_UPLOAD_COUNT
     Texture2D::setUploadObserver([&](const Texture2D::UploadRecord& r) {
         ++frameUploads;
+        frameTexels += long(r.width) * r.height;
+        if (verbose && onRoad)
+            std::fprintf(stderr, "  upload of texture %u: %s %d x %d\n", r.name, r.whole ? "whole" : "rectangle", r.width,
+                         r.height);
         if (!counting) return;
         (r.whole ? wholeUploads : rectUploads) += 1;
         texels += long(r.width) * r.height;
     });
 #endif
-    const bool verbose = std::getenv("LF_BENCH_VERBOSE") != nullptr;
 
     const double period = 1.0 / 60.0;
     const double launched = now();
@@ -169,6 +173,8 @@ int main(int argc, char** argv) {
     while (played < seconds && now() - launched < seconds * 4 + 120) {
         const double start = now();
         frameUploads = 0;
+        frameTexels = 0;
+        onRoad = tapAt >= 0.0 && games == 0;
         if (!shell.pumpEvents()) break;
         const double pumped = now();
         shell.renderFrame();
@@ -196,10 +202,10 @@ int main(int argc, char** argv) {
             if (verbose)
                 std::fprintf(stderr,
                              "path %6.1f ms frame %5.1f ms (events %.1f, update and draw %.1f, finish %.1f; ends at "
-                             "%.4f s monotonic) view %d%s game %d uploads %ld queued %d warmed up %d\n",
+                             "%.4f s monotonic) view %d%s game %d uploads %ld (%ld texels) queued %d warmed up %d\n",
                              (end - tapAt) * 1e3, frame * 1e3, (pumped - start) * 1e3, (rendered - pumped) * 1e3,
                              (end - rendered) * 1e3, end, view, settled ? "" : " fading", gameExists ? 1 : 0,
-                             frameUploads, queuedUploads(), warmedUp());
+                             frameUploads, frameTexels, queuedUploads(), warmedUp());
         }
         View* game = view == RootView::VIEW_GAME ? root->getActiveView() : nullptr;
         if (game && game->getActiveView()) {

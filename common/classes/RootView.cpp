@@ -24,7 +24,6 @@
 #include "gfx/DrawWarmUp.h"
 #include "gfx/GLFrame.h"
 #include "gfx/ProgramCache.h"
-#include "gfx/Texture2D.h"
 #include "prefs/Preferences.h"
 #include "resources/ResourceMgr.h"
 #include "helpers/cloud/CloudStorage.h"
@@ -45,6 +44,8 @@ constexpr float kCrossfadeSeconds = 0.2f;
 // and cross-fade), glows and particles (3, from the game screen's first
 // frame), the super match particles (2) and fever time's shade (5).
 constexpr int kGameBlendModes[] = {1, 3, 2, 5};
+// Those of the road from a box's press to the game's first frames.
+constexpr int kRoadBlendModes = 2;
 // Strings of the strings file: the browser-off alert's title and text.
 constexpr int kBrowserOffTitle = 70;
 constexpr int kBrowserOffText = 56;
@@ -264,16 +265,37 @@ void RootView::update(float dt) {
         menuShownDue_ = true;
         LNative::ApplicationFunctionality::exit();
     } else if (menuTakesInput) {
-        if (!gamePacksPreloaded_) preloadGamePacks();
-        LF::Application* app = LF::Application::existingInstance();
-        ResourceMgr* res = app ? app->getResourceMgr() : nullptr;
-        // Not once the player has opened a box: its press and the
-        // cross-fades are the road to the game, which draws what it needs.
-        warmUpDue_ = res && res->isAllLoaded() && Texture2D::queuedUploads() == 0 &&
-                     !(menuView_ && menuView_->isBoxHeld());
+        const bool arrived = !gamePacksPreloaded_;
+        if (arrived) preloadGamePacks();
+        // From the menu's first frame that takes input, with the pictures
+        // already in graphics memory (the game's arrive as they load), and
+        // on through a box's press: a tap may come before the game's packs
+        // are in, and what the cross-fades and the game's first frame draw
+        // would otherwise compile all at once in one of their frames. The
+        // press prepares only those; the cross-fades themselves get none.
+        warmUpDue_ = true;
+        warmUpModes_ = menuView_ && menuView_->isBoxHeld() ? kRoadBlendModes : int(std::size(kGameBlendModes));
+        // One frame later, instead of that frame's warm-up draw: the glyphs
+        // of the game's changing texts, which its screen would otherwise
+        // rasterise and upload in its first frame.
+        if (!arrived && !gameGlyphsPrepared_ && gameFontsLoaded()) {
+            GameView::prepareGlyphs();
+            gameGlyphsPrepared_ = true;
+            warmUpDue_ = false;
+        }
     } else if (activeViewId() != VIEW_MENU) {
         gamePacksPreloaded_ = false;
+        gameGlyphsPrepared_ = false;
     }
+}
+
+bool RootView::gameFontsLoaded() {
+    LF::Application* app = LF::Application::existingInstance();
+    ResourceMgr* res = app ? app->getResourceMgr() : nullptr;
+    if (!res) return false;
+    for (int font : {RES_FNT_BIG_FONT, RES_FNT_SMALL_FONT, RES_FNT_SMALL_DARK_FONT})
+        if (!res->hasResourceWithoutWaiting(font)) return false;
+    return true;
 }
 
 void RootView::preloadGamePacks() {
@@ -308,7 +330,7 @@ void RootView::draw() {
     }
     View::draw();
     // One combination a frame: each may cost the renderer a compile.
-    if (warmUpDue_ && !draw_warmup::drawNext(kGameBlendModes, int(std::size(kGameBlendModes)))) warmUpDue_ = false;
+    if (warmUpDue_ && !draw_warmup::drawNext(kGameBlendModes, warmUpModes_)) warmUpDue_ = false;
     if (menuShownDue_) {
         // Once, when the first frame that takes input is rendered (with
         // the pictures it uploaded on the way), not when it is only asked

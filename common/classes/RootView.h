@@ -121,12 +121,16 @@ public:
     // Whether the game's packs were queued since the menu last took input.
     bool gamePacksPreloaded() const { return gamePacksPreloaded_; }
     // Whether this frame's drawing ends with one warm-up draw: the menu
-    // takes input, no box is being opened and the game's packs are loaded
-    // and in graphics memory, so the draws of the cross-fades and the game screen's first frames
-    // are prepared while the menu waits (see gfx/DrawWarmUp.h).
+    // takes input (a box's press included, with the blend modes of the
+    // road to the game only), so that the draws of the cross-fades and
+    // the game screen's first frames are prepared while the menu waits,
+    // with the pictures in graphics memory by then (see gfx/DrawWarmUp.h).
     bool warmUpDue() const { return warmUpDue_; }
 
 private:
+    // Whether the fonts of the game's changing texts are loaded (answered
+    // without waiting for the loader thread).
+    static bool gameFontsLoaded();
     // The root's own frame work besides the screens.
     void updateOverlays();
     // True once a resource of the game's packs failed to load: the game
@@ -142,7 +146,12 @@ private:
     utility::shared<LDictionary> viewParameters_;
     bool restoring_ = false;
     bool gamePacksPreloaded_ = false;
+    // Whether the game's glyphs were put on the pages since the menu last
+    // took input (see GameView::prepareGlyphs).
+    bool gameGlyphsPrepared_ = false;
     bool warmUpDue_ = false;
+    // How many of the game's blend modes, first needed first, it covers.
+    int warmUpModes_ = 0;
     bool menuShownDue_ = false;  // LF_QUIT_AT_MENU: tell when this frame is drawn
     utility::shared<PurchaseManager> purchaseManager_;
     utility::shared<BoxManager> boxManager_;

@@ -19,6 +19,7 @@
 #include "classes/helpers/PurchaseManager.h"
 #include "classes/helpers/ad/AdsParameters.h"
 #include "classes/helpers/banners/PromoBanner.h"
+#include "classes/game/views/GameView.h"
 #include "classes/menu/MenuView.h"
 #include "core/ApplicationFacade.h"
 #include "resources/ResourceMgr.h"
@@ -34,6 +35,7 @@
 #include "media/linux/AudioDevice.h"
 #include "res_gen/Resources.h"
 #include "support/HangTimeout.h"
+#include "visual/fonts/FontAdapter.h"
 #include "visual/images/Image.h"
 
 using programtest::ProgramTest;
@@ -249,24 +251,43 @@ bool menuWaitsWithTheGamePacksIn(ResourceMgr* res) {
 }
 }  // namespace
 
-// While the menu waits with the game's packs loaded and in graphics
-// memory, it draws every kind of picture they hold once in each blend mode
-// of the game, tinted and white, so that the cross-fades and the game
-// screen's first frames find the renderer's code for them ready; it does
-// nothing of the kind before the packs are in or once the menu is left.
+// From the menu's first frame that takes input, while the game's packs
+// are still loading, the menu draws every kind of picture in graphics
+// memory once in each blend mode of the game, tinted and white, one a
+// frame, the cross-fades' mode first and the game's pictures as they
+// arrive, so that the cross-fades and the game screen's first frames find
+// the renderer's code for them ready; it draws nothing once the menu is
+// left.
 TEST_F(ProgramTest, TheMenuPreparesTheGameScreensDrawsWhileItWaits) {
     draw_warmup::forget();
     ResourceMgr* res = app()->getResourceMgr();
-    bool drewEarly = false;
+    ASSERT_TRUE(runUntilMenu());
+    ASSERT_TRUE(root()->warmUpDue()) << "the menu's first frame that takes input prepares nothing";
+    EXPECT_EQ(draw_warmup::drawnCount(), 1);
+    EXPECT_TRUE(root()->gamePacksPreloaded());
+    // The menu's own pictures, in the cross-fades' mode, before any other
+    // mode and whether or not the game's packs are in yet.
+    auto* menuAtlas = dynamic_cast<Texture2D*>(res->getResource(RES_IMG_MENU_MAIN));
+    ASSERT_NE(menuAtlas, nullptr);
+    ASSERT_NE(menuAtlas->name, Texture2D::kNoName);
+    bool otherModeFirst = false;
     ASSERT_TRUE(runUntil([&] {
-        const bool ready = menuWaitsWithTheGamePacksIn(res);
-        if (!ready && draw_warmup::drawnCount() > 0) drewEarly = true;
-        return ready;
+        if (draw_warmup::covers(nullptr, 3) || draw_warmup::covers(menuAtlas, 3)) otherModeFirst = !draw_warmup::covers(menuAtlas, 1);
+        return draw_warmup::covers(menuAtlas, 1);
     }));
-    EXPECT_FALSE(drewEarly) << "warm-up draws before the game's packs were in graphics memory";
-    // One draw a frame until none is left.
-    int frames = 0;
-    ASSERT_TRUE(runUntil([&] { return frames++ > 0 && !root()->warmUpDue(); }));
+    EXPECT_FALSE(otherModeFirst) << "a later blend mode before the cross-fades' one";
+
+    // One draw a frame until none is left with the game's packs in.
+    int frames = 0, drawn = draw_warmup::drawnCount();
+    bool moreThanOne = false;
+    ASSERT_TRUE(runUntil([&] {
+        ++frames;
+        const int now = draw_warmup::drawnCount();
+        if (now > drawn + 1) moreThanOne = true;
+        drawn = now;
+        return menuWaitsWithTheGamePacksIn(res) && !root()->warmUpDue();
+    }));
+    EXPECT_FALSE(moreThanOne) << "two warm-up draws in one frame";
     EXPECT_GT(frames, 2);
     EXPECT_EQ(root()->activeViewId(), RootView::VIEW_MENU);
 
@@ -280,26 +301,74 @@ TEST_F(ProgramTest, TheMenuPreparesTheGameScreensDrawsWhileItWaits) {
     EXPECT_GT(pictures, 0);
     EXPECT_TRUE(draw_warmup::covers(nullptr, 1));
 
-    const int drawn = draw_warmup::drawnCount();
+    drawn = draw_warmup::drawnCount();
     root()->loadView(RootView::VIEW_GAME, LDictionary::create());
     ASSERT_TRUE(runUntil([&] { return root()->activeViewId() == RootView::VIEW_GAME && !root()->transitionInProgress(); }));
     for (int i = 0; i < 30; ++i) frame();
     EXPECT_EQ(draw_warmup::drawnCount(), drawn) << "warm-up draws away from the menu";
 }
 
-// Once the player opens a box, its press and the cross-fades are the road
-// to the game: the menu adds no warm-up draw to their frames.
-TEST_F(ProgramTest, OpeningABoxStopsTheMenusPreparation) {
-    draw_warmup::forget();
+// A box's press is the menu waiting still: it goes on preparing, one draw
+// a frame, what the cross-fades and the game's first frame draw (the
+// premultiplied and the glows' blend modes), so that these find their
+// draws ready instead of compiling them all in one frame; the cross-fade
+// itself gets none.
+TEST_F(ProgramTest, ABoxsPressGoesOnPreparingTheRoadsDrawsAndTheCrossFadeStopsIt) {
     ResourceMgr* res = app()->getResourceMgr();
     ASSERT_TRUE(runUntil([&] { return menuWaitsWithTheGamePacksIn(res); }));
+    draw_warmup::forget();
     MenuView* menu = root()->getMenuView();
     ASSERT_NE(menu, nullptr);
     menu->onBoxButtonDown(BOX_ID_FIRST);
+    for (int i = 1; i <= 5; ++i) {
+        frame();
+        EXPECT_EQ(draw_warmup::drawnCount(), i) << "frame " << i << " of the press";
+    }
+    ASSERT_TRUE(runUntil([&] { return !root()->warmUpDue(); }));
+    EXPECT_TRUE(menu->isBoxHeld());
+    auto* gameplay = dynamic_cast<Texture2D*>(res->getResource(RES_IMG_GAMEPLAY));
+    ASSERT_NE(gameplay, nullptr);
+    ASSERT_NE(gameplay->name, Texture2D::kNoName);
+    for (const Texture2D* t : {static_cast<Texture2D*>(nullptr), gameplay}) {
+        EXPECT_TRUE(draw_warmup::covers(t, 1) && draw_warmup::covers(t, 3)) << (t ? "the gameplay atlas" : "solid quads");
+        EXPECT_FALSE(draw_warmup::covers(t, 2) || draw_warmup::covers(t, 5)) << (t ? "the gameplay atlas" : "solid quads");
+    }
+
+    menu->onBoxButtonPressed(BOX_ID_FIRST);
+    frame();
+    ASSERT_TRUE(root()->transitionInProgress());
     const int drawn = draw_warmup::drawnCount();
-    for (int i = 0; i < 10; ++i) frame();
-    EXPECT_EQ(draw_warmup::drawnCount(), drawn);
+    ASSERT_TRUE(runUntil([&] { return root()->activeViewId() == RootView::VIEW_GAME && !root()->transitionInProgress(); }));
+    EXPECT_EQ(draw_warmup::drawnCount(), drawn) << "warm-up draws on the road to the game";
     EXPECT_FALSE(draw_warmup::covers(nullptr, 5)) << "the warm-up ran to its end";
+}
+
+// While the menu waits, the glyphs of the game's changing texts (the
+// score, the score tips, the revive countdown) go on the font pages and
+// up to GL, so that building the game screen finds every one of them there
+// and its first frame neither rasterises nor uploads them.
+TEST_F(ProgramTest, TheMenuPutsTheGameTextsGlyphsOnThePagesWhileItWaits) {
+    ASSERT_TRUE(runUntilMenu());
+    ResourceMgr* res = app()->getResourceMgr();
+    std::vector<FontAdapter*> fonts;
+    for (int id : {RES_FNT_BIG_FONT, RES_FNT_SMALL_FONT, RES_FNT_SMALL_DARK_FONT}) {
+        fonts.push_back(dynamic_cast<FontAdapter*>(res->getResource(id)));
+        ASSERT_NE(fonts.back(), nullptr) << id;
+    }
+    // Pages of these fonts with glyphs not yet sent to GL.
+    auto pending = [&] {
+        int n = 0;
+        for (FontAdapter* font : fonts)
+            for (int i = 0; i < font->totalCharmaps(); ++i) {
+                Image* page = font->getCharmap(i);
+                if (page && page->getTexture() && page->getTexture()->needsUpload) ++n;
+            }
+        return n;
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_EQ(pending(), 0);
+    GameView::prepareGlyphs();
+    EXPECT_EQ(pending(), 0) << "the game screen's glyphs were not on the pages yet";
 }
 
 TEST_F(ProgramTest, ServiceSettersKeepAnObjectThatIsSetAgain) {

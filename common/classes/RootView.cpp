@@ -24,6 +24,7 @@
 #include "gfx/DrawWarmUp.h"
 #include "gfx/GLFrame.h"
 #include "gfx/ProgramCache.h"
+#include "gfx/Texture2D.h"
 #include "prefs/Preferences.h"
 #include "resources/ResourceMgr.h"
 #include "helpers/cloud/CloudStorage.h"
@@ -44,8 +45,8 @@ constexpr float kCrossfadeSeconds = 0.2f;
 // and cross-fade), glows and particles (3, from the game screen's first
 // frame), the super match particles (2) and fever time's shade (5).
 constexpr int kGameBlendModes[] = {1, 3, 2, 5};
-// Those of the road from a box's press to the game's first frames.
-constexpr int kRoadBlendModes = 2;
+// The first of them: the cross-fades'.
+constexpr int kCrossfadeBlendModes = 1;
 // Strings of the strings file: the browser-off alert's title and text.
 constexpr int kBrowserOffTitle = 70;
 constexpr int kBrowserOffText = 56;
@@ -267,18 +268,23 @@ void RootView::update(float dt) {
     } else if (menuTakesInput) {
         const bool arrived = !gamePacksPreloaded_;
         if (arrived) preloadGamePacks();
-        // From the menu's first frame that takes input, with the pictures
-        // already in graphics memory (the game's arrive as they load), and
-        // on through a box's press: a tap may come before the game's packs
-        // are in, and what the cross-fades and the game's first frame draw
-        // would otherwise compile all at once in one of their frames. The
-        // press prepares only those; the cross-fades themselves get none.
-        warmUpDue_ = true;
-        warmUpModes_ = menuView_ && menuView_->isBoxHeld() ? kRoadBlendModes : int(std::size(kGameBlendModes));
-        // One frame later, instead of that frame's warm-up draw: the glyphs
-        // of the game's changing texts, which its screen would otherwise
-        // rasterise and upload in its first frame.
-        if (!arrived && !gameGlyphsPrepared_ && gameFontsLoaded()) {
+        LF::Application* app = LF::Application::existingInstance();
+        ResourceMgr* res = app ? app->getResourceMgr() : nullptr;
+        const bool uploadsWait = Texture2D::queuedUploads() > 0;
+        // Once a touch is under way (a tap on a box waits 0.2 s for the
+        // column to hand it to the card, then the card's press plays),
+        // only what the cross-fade to the loading screen draws, and without
+        // waiting for the game's packs: those frames are the road to the
+        // game, and the cross-fade would otherwise compile all of it in
+        // its first frame; the game screen draws what else it needs.
+        const bool touched = menuView_ && menuView_->isTouchUnderway();
+        warmUpDue_ = res && !uploadsWait && (touched || res->isAllLoaded());
+        warmUpModes_ = touched ? kCrossfadeBlendModes : int(std::size(kGameBlendModes));
+        // From the menu's second frame, in a frame that uploads no picture
+        // (a box's press included) and instead of its warm-up draw: the
+        // glyphs of the game's changing texts, which the game screen's
+        // first frame would otherwise rasterise and upload.
+        if (!arrived && !uploadsWait && !gameGlyphsPrepared_ && gameFontsLoaded()) {
             GameView::prepareGlyphs();
             gameGlyphsPrepared_ = true;
             warmUpDue_ = false;

@@ -121,10 +121,11 @@ public:
     // Whether the game's packs were queued since the menu last took input.
     bool gamePacksPreloaded() const { return gamePacksPreloaded_; }
     // Whether this frame's drawing ends with one warm-up draw: the menu
-    // takes input (a box's press included, with the blend modes of the
-    // road to the game only), so that the draws of the cross-fades and
-    // the game screen's first frames are prepared while the menu waits,
-    // with the pictures in graphics memory by then (see gfx/DrawWarmUp.h).
+    // takes input, uploads no picture in this frame and the game's packs
+    // are loaded and in graphics memory, so the draws of the cross-fades
+    // and the game screen's first frames are prepared while the menu
+    // waits; once a touch is under way (see MenuView::isTouchUnderway),
+    // only the cross-fades' (see gfx/DrawWarmUp.h).
     bool warmUpDue() const { return warmUpDue_; }
 
 private:

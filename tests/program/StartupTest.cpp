@@ -2,6 +2,8 @@
 // start-up with its registration order, the cross-promotion systems by the
 // ad switches, the game's packs loaded after the menu takes input, the
 // loading bar, the back button and the texture restore.
+#include <SDL.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -251,43 +253,25 @@ bool menuWaitsWithTheGamePacksIn(ResourceMgr* res) {
 }
 }  // namespace
 
-// From the menu's first frame that takes input, while the game's packs
-// are still loading, the menu draws every kind of picture in graphics
-// memory once in each blend mode of the game, tinted and white, one a
-// frame, the cross-fades' mode first and the game's pictures as they
-// arrive, so that the cross-fades and the game screen's first frames find
-// the renderer's code for them ready; it draws nothing once the menu is
-// left.
+// While the menu waits with the game's packs loaded and in graphics
+// memory, it draws every kind of picture they hold once in each blend mode
+// of the game, tinted and white, so that the cross-fades and the game
+// screen's first frames find the renderer's code for them ready; it does
+// nothing of the kind before the packs are in or once the menu is left.
 TEST_F(ProgramTest, TheMenuPreparesTheGameScreensDrawsWhileItWaits) {
     draw_warmup::forget();
     ResourceMgr* res = app()->getResourceMgr();
-    ASSERT_TRUE(runUntilMenu());
-    ASSERT_TRUE(root()->warmUpDue()) << "the menu's first frame that takes input prepares nothing";
-    EXPECT_EQ(draw_warmup::drawnCount(), 1);
-    EXPECT_TRUE(root()->gamePacksPreloaded());
-    // The menu's own pictures, in the cross-fades' mode, before any other
-    // mode and whether or not the game's packs are in yet.
-    auto* menuAtlas = dynamic_cast<Texture2D*>(res->getResource(RES_IMG_MENU_MAIN));
-    ASSERT_NE(menuAtlas, nullptr);
-    ASSERT_NE(menuAtlas->name, Texture2D::kNoName);
-    bool otherModeFirst = false;
+    bool drewEarly = false;
     ASSERT_TRUE(runUntil([&] {
-        if (draw_warmup::covers(nullptr, 3) || draw_warmup::covers(menuAtlas, 3)) otherModeFirst = !draw_warmup::covers(menuAtlas, 1);
-        return draw_warmup::covers(menuAtlas, 1);
+        const bool ready = menuWaitsWithTheGamePacksIn(res);
+        if (!ready && draw_warmup::drawnCount() > 0) drewEarly = true;
+        return ready;
     }));
-    EXPECT_FALSE(otherModeFirst) << "a later blend mode before the cross-fades' one";
-
-    // One draw a frame until none is left with the game's packs in.
-    int frames = 0, drawn = draw_warmup::drawnCount();
-    bool moreThanOne = false;
-    ASSERT_TRUE(runUntil([&] {
-        ++frames;
-        const int now = draw_warmup::drawnCount();
-        if (now > drawn + 1) moreThanOne = true;
-        drawn = now;
-        return menuWaitsWithTheGamePacksIn(res) && !root()->warmUpDue();
-    }));
-    EXPECT_FALSE(moreThanOne) << "two warm-up draws in one frame";
+    EXPECT_FALSE(drewEarly) << "warm-up draws before the game's packs were in graphics memory";
+    frame();  // the game's glyphs, in the first frame without uploads, if not yet
+    // One draw a frame until none is left.
+    int frames = 0;
+    ASSERT_TRUE(runUntil([&] { return frames++ > 0 && !root()->warmUpDue(); }));
     EXPECT_GT(frames, 2);
     EXPECT_EQ(root()->activeViewId(), RootView::VIEW_MENU);
 
@@ -301,46 +285,102 @@ TEST_F(ProgramTest, TheMenuPreparesTheGameScreensDrawsWhileItWaits) {
     EXPECT_GT(pictures, 0);
     EXPECT_TRUE(draw_warmup::covers(nullptr, 1));
 
-    drawn = draw_warmup::drawnCount();
+    const int drawn = draw_warmup::drawnCount();
     root()->loadView(RootView::VIEW_GAME, LDictionary::create());
     ASSERT_TRUE(runUntil([&] { return root()->activeViewId() == RootView::VIEW_GAME && !root()->transitionInProgress(); }));
     for (int i = 0; i < 30; ++i) frame();
     EXPECT_EQ(draw_warmup::drawnCount(), drawn) << "warm-up draws away from the menu";
 }
 
-// A box's press is the menu waiting still: it goes on preparing, one draw
-// a frame, what the cross-fades and the game's first frame draw (the
-// premultiplied and the glows' blend modes), so that these find their
-// draws ready instead of compiling them all in one frame; the cross-fade
-// itself gets none.
-TEST_F(ProgramTest, ABoxsPressGoesOnPreparingTheRoadsDrawsAndTheCrossFadeStopsIt) {
+// Once the player opens a box, its press and the cross-fades are the road
+// to the game: the menu adds no warm-up draw to their frames but those of
+// the cross-fade itself.
+TEST_F(ProgramTest, OpeningABoxStopsTheMenusPreparation) {
+    draw_warmup::forget();
+    ResourceMgr* res = app()->getResourceMgr();
+    // Past the cross-fades' blend mode, which a press still prepares (see
+    // ABoxsPressPreparesTheCrossFadesDrawsOnly).
+    ASSERT_TRUE(runUntil([&] { return menuWaitsWithTheGamePacksIn(res) && draw_warmup::covers(nullptr, 3); }));
+    MenuView* menu = root()->getMenuView();
+    ASSERT_NE(menu, nullptr);
+    menu->onBoxButtonDown(BOX_ID_FIRST);
+    const int drawn = draw_warmup::drawnCount();
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(draw_warmup::drawnCount(), drawn);
+    EXPECT_FALSE(draw_warmup::covers(nullptr, 5)) << "the warm-up ran to its end";
+}
+
+// A tap on a box reaches its card 0.2 s after the finger lifts (the column
+// waits to tell a tap from a drag); from the touch on, the menu adds no
+// warm-up draw but the cross-fade's: those frames are already the road to
+// the game.
+TEST_F(ProgramTest, ATapOnABoxStopsTheMenusPreparationFromTheTouchOn) {
+    draw_warmup::forget();
+    ResourceMgr* res = app()->getResourceMgr();
+    ASSERT_TRUE(runUntil([&] { return menuWaitsWithTheGamePacksIn(res) && draw_warmup::covers(nullptr, 3); }));
+    const int drawn = draw_warmup::drawnCount();
+    MenuView* menu = root()->getMenuView();
+    ASSERT_NE(menu, nullptr);
+    // Box 1, pressed and lifted a frame later, as the window sends it.
+    auto button = [&](Uint32 type) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(shell->window(), &w, &h);
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = w / 2;
+        e.button.y = int(0.51f * float(h));
+        e.button.windowID = SDL_GetWindowID(shell->window());
+        SDL_PushEvent(&e);
+        ASSERT_TRUE(shell->pumpEvents());
+        frame();
+    };
+    button(SDL_MOUSEBUTTONDOWN);
+    EXPECT_TRUE(menu->isTouchUnderway());
+    button(SDL_MOUSEBUTTONUP);
+    int frames = 0;
+    ASSERT_TRUE(runUntil([&] {
+        ++frames;
+        return menu->isBoxHeld();
+    }));
+    EXPECT_GT(frames, 3) << "the tap reached the card at once";
+    EXPECT_EQ(draw_warmup::drawnCount(), drawn);
+}
+
+// A box's press prepares, one draw a frame and without waiting for the
+// game's packs, what the cross-fade to the loading screen draws (every
+// kind of picture in graphics memory in the premultiplied blend mode,
+// tinted and white), so that the cross-fade does not compile it all in
+// its first frame; nothing else, and nothing once the cross-fade runs.
+TEST_F(ProgramTest, ABoxsPressPreparesTheCrossFadesDrawsOnly) {
     ResourceMgr* res = app()->getResourceMgr();
     ASSERT_TRUE(runUntil([&] { return menuWaitsWithTheGamePacksIn(res); }));
+    frame();  // the game's glyphs, in the first frame without uploads, if not yet
     draw_warmup::forget();
     MenuView* menu = root()->getMenuView();
     ASSERT_NE(menu, nullptr);
     menu->onBoxButtonDown(BOX_ID_FIRST);
-    for (int i = 1; i <= 5; ++i) {
-        frame();
-        EXPECT_EQ(draw_warmup::drawnCount(), i) << "frame " << i << " of the press";
-    }
-    ASSERT_TRUE(runUntil([&] { return !root()->warmUpDue(); }));
-    EXPECT_TRUE(menu->isBoxHeld());
+    int frames = 0;
+    ASSERT_TRUE(runUntil([&] {
+        if (frames > 0 && !root()->warmUpDue()) return true;  // the last frame found nothing left
+        ++frames;
+        return false;
+    }));
+    EXPECT_EQ(draw_warmup::drawnCount(), frames - 1) << "not one draw a frame";
+    auto* menuAtlas = dynamic_cast<Texture2D*>(res->getResource(RES_IMG_MENU_MAIN));
     auto* gameplay = dynamic_cast<Texture2D*>(res->getResource(RES_IMG_GAMEPLAY));
-    ASSERT_NE(gameplay, nullptr);
-    ASSERT_NE(gameplay->name, Texture2D::kNoName);
-    for (const Texture2D* t : {static_cast<Texture2D*>(nullptr), gameplay}) {
-        EXPECT_TRUE(draw_warmup::covers(t, 1) && draw_warmup::covers(t, 3)) << (t ? "the gameplay atlas" : "solid quads");
-        EXPECT_FALSE(draw_warmup::covers(t, 2) || draw_warmup::covers(t, 5)) << (t ? "the gameplay atlas" : "solid quads");
+    ASSERT_TRUE(menuAtlas && gameplay);
+    for (const Texture2D* t : {static_cast<Texture2D*>(nullptr), menuAtlas, gameplay}) {
+        EXPECT_TRUE(draw_warmup::covers(t, 1)) << (t ? t->name : 0);
+        EXPECT_FALSE(draw_warmup::covers(t, 3) || draw_warmup::covers(t, 2) || draw_warmup::covers(t, 5))
+            << (t ? t->name : 0);
     }
-
-    menu->onBoxButtonPressed(BOX_ID_FIRST);
-    frame();
-    ASSERT_TRUE(root()->transitionInProgress());
     const int drawn = draw_warmup::drawnCount();
+    menu->onBoxButtonPressed(BOX_ID_FIRST);
     ASSERT_TRUE(runUntil([&] { return root()->activeViewId() == RootView::VIEW_GAME && !root()->transitionInProgress(); }));
     EXPECT_EQ(draw_warmup::drawnCount(), drawn) << "warm-up draws on the road to the game";
-    EXPECT_FALSE(draw_warmup::covers(nullptr, 5)) << "the warm-up ran to its end";
 }
 
 // While the menu waits, the glyphs of the game's changing texts (the
@@ -365,7 +405,10 @@ TEST_F(ProgramTest, TheMenuPutsTheGameTextsGlyphsOnThePagesWhileItWaits) {
             }
         return n;
     };
-    for (int i = 0; i < 3; ++i) frame();
+    // The glyphs go on the pages in a frame without uploads of pictures,
+    // and up to GL in the next frame's drawing.
+    ASSERT_TRUE(runUntil([&] { return menuWaitsWithTheGamePacksIn(res); }));
+    for (int i = 0; i < 2; ++i) frame();
     ASSERT_EQ(pending(), 0);
     GameView::prepareGlyphs();
     EXPECT_EQ(pending(), 0) << "the game screen's glyphs were not on the pages yet";

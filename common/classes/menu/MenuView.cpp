@@ -512,6 +512,12 @@ void MenuView::popupClosePressed(Popup*) { Factory::playTapSound(); }
 
 // ---------------------------------------------------------------- boxes
 
+bool MenuView::isTouchUnderway() const {
+    if (boxHeld) return true;
+    return scroller && (scroller->getDragState() != ScrollableContainer::DRAG_IDLE || scroller->isTouchDownPending() ||
+                        !scroller->getPendingTouchUps().empty());
+}
+
 void MenuView::onBoxButtonDown(BoxId id) {
     boxHeld = true;
     heldBox = id;

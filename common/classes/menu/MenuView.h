@@ -163,6 +163,10 @@ public:
     MoreGamesBanner* getMoreGames() const { return moreGames; }
     Processing* getStoreOverlay() const { return storeOverlay.get(); }
     bool isBoxHeld() const { return boxHeld; }
+    // Whether a touch of the player's is under way: a finger on the
+    // column, a touch or a tap waiting to reach a card, or a box being
+    // opened.
+    bool isTouchUnderway() const;
     // The count the coins group shows.
     int getShownCoins() const { return shownCoins; }
     // The text (string id) of the last error popup shown, or 0.

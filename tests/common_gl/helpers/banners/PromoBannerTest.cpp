@@ -321,6 +321,14 @@ TEST_F(CurtainTest, TheBannerViewWaitsForThePicturesAtlasUntilItIsInOrTheCurtain
         ASSERT_EQ(adEvents().size(), eventsBefore + 1) << k.what;
         EXPECT_EQ(adEvents().back().event, "ADS_AD_SHOWN") << k.what;
         EXPECT_EQ(adEvents().back().id, 1) << k.what;
+        // The banner's picture is decoded on a worker, which a busy machine
+        // may not have finished within the frames below.
+        BaseElement* view = c->getShownView();
+        for (int i = 0; i < view->childrenCount(); ++i) {
+            if (auto* picture = dynamic_cast<BannerPicture*>(view->getChild(i))) {
+                ASSERT_TRUE(bannertest::drainUntil([picture] { return !picture->isDecoding(); }, 10000)) << k.what;
+            }
+        }
         run(0.5f);
         EXPECT_TRUE(expectPixelAtLogic(100, 300, kRed, 8)) << k.what;
         res->loaderBusy = false;

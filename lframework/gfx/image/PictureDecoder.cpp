@@ -62,17 +62,21 @@ bool sizeOk(uint64_t w, uint64_t h) {
 
 inline unsigned premul(unsigned c, unsigned a) { return a == 255 ? c : c * a / 255; }
 
+// Texel memory of a huge page or more in a mapping of its own, which the
+// system hands out cleared; null for less, or when none can be made.
+unsigned char* mappedPixels(size_t n) { return static_cast<unsigned char*>(LSys::large_blocks::allocate(n)); }
+
 unsigned char* allocZeroed(size_t n) {
-    unsigned char* p = allocatePixels(n > 0 ? n : 1);
-    if (p) std::memset(p, 0, n > 0 ? n : 1);
-    return p;
+    // A mapped block is cleared already: clearing it again would only
+    // write each of its pages twice.
+    if (unsigned char* p = mappedPixels(n)) return p;
+    return new (std::nothrow) unsigned char[n > 0 ? n : 1]();
 }
 
 }  // namespace
 
 unsigned char* allocatePixels(size_t n) {
-    if (n >= LSys::large_blocks::kHugePageBytes)
-        if (void* p = LSys::large_blocks::allocate(n)) return static_cast<unsigned char*>(p);
+    if (unsigned char* p = mappedPixels(n)) return p;
     return new (std::nothrow) unsigned char[n > 0 ? n : 1];
 }
 

@@ -311,6 +311,18 @@ TEST(RawContainer, LargePicturesDecodeIntoBlocksOfTheirOwn) {
         }
         EXPECT_EQ(LSys::large_blocks::counts().live, liveBefore);
     }
+    // An odd width is padded into a mapped block: the extra column is zero.
+    const Bytes texels = noise(size_t(1023) * 1024 * 4, 5);
+    const Bytes raw = rawContainer(1023, 1024, 0, texels);
+    Picture p;
+    ASSERT_EQ(LImage::decodeRaw(raw.data(), raw.size(), nullptr, p), LoadStatus::Ok);
+    ASSERT_EQ(p.width, 1024);
+    EXPECT_NE(LSys::large_blocks::sizeOf(p.pixels.get()), 0u);
+    EXPECT_EQ(std::memcmp(p.pixels.get() + 1024 * 4, texels.data() + 1023 * 4, 1023 * 4), 0);  // second row
+    bool padZero = true;
+    for (int y = 0; y < 1024; ++y)
+        for (int c = 0; c < 4; ++c) padZero = padZero && p.pixels[(size_t(y) * 1024 + 1023) * 4 + c] == 0;
+    EXPECT_TRUE(padZero);
 }
 
 TEST(RawContainer, StreamSplitOverContinuationFilesLoadsWhole) {

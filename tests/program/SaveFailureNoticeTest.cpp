@@ -16,14 +16,20 @@ namespace {
 
 class SavesFailing : public programtest::ProgramTest {
 protected:
+    // A folder where the lock's file goes (replacing the file an earlier
+    // run in this process left); it goes again after the test, so that
+    // later tests in the process can save.
     void SetUp() override {
-        std::filesystem::create_directory(LNative::Paths::dataDir() + "/preferences.lock");
+        std::filesystem::remove_all(lockPath());
+        EXPECT_TRUE(std::filesystem::create_directory(lockPath()));
         ProgramTest::SetUp();
     }
     void TearDown() override {
         AlertPresenter::hideAllAlerts();
         ProgramTest::TearDown();
+        std::filesystem::remove_all(lockPath());
     }
+    static std::string lockPath() { return LNative::Paths::dataDir() + "/preferences.lock"; }
 };
 
 TEST_F(SavesFailing, ThePlayerIsToldOnceARun) {

@@ -36,7 +36,8 @@ public:
     BaseElement* getEntry(int n);
 
 private:
-    MoreGamesBannerSystem* system;  // not retained
+    // Held while the list lives, as the place may get a new system.
+    utility::shared<MoreGamesBannerSystem> system;
     int maxCount;
     std::vector<int> shownIds;
     std::vector<BaseElement*> entries;  // children

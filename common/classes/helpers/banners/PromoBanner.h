@@ -176,7 +176,7 @@ public:
     bool isPreparing() const;
     // A prepared view waits for the next update.
     bool hasPreparedView() const;
-    CurtainBannerSystem* getSystem() const { return system; }
+    CurtainBannerSystem* getSystem() const { return system.get(); }
 
     // The atlases the banner's view draws from (the default picture, the
     // banner's button), ended by -1.
@@ -208,7 +208,9 @@ private:
     void logShowEvent();
     void addArrowAttention();
 
-    CurtainBannerSystem* system;  // not retained
+    // Held while the curtain lives: the place may get a new system (a
+    // configuration loaded again) while this curtain still shows the old one.
+    utility::shared<CurtainBannerSystem> system;
     BannerSystemLocation location;
     BProcessing* dimmer;            // child or null
     BaseElement* lowerContainer;    // child or null

@@ -7,6 +7,7 @@
 
 #include "classes/helpers/banners/PromoBanner.h"
 #include "helpers/Banners/BannerPicture.h"
+#include "helpers/Banners/BannerSystemManager.h"
 #include "helpers/Banners/CurtainBannerSystem.h"
 #include "res_gen/Resources.h"
 #include "visual/widgets/LButton.h"
@@ -408,6 +409,43 @@ TEST_F(CurtainTest, AtThePauseMenuTheCurtainHasNoDimmerAndNoContainersAndFollows
     c->closeMainPromo();
     run(0.5f);
     EXPECT_FLOAT_EQ(content->y, 50.0f);
+}
+
+// The place's system is replaced (the start-up registers the systems again
+// when a second application starts in the process) while a curtain of the
+// old one is on screen: the curtain keeps the system it was made with, still
+// opens on its banner, and lets it go only when it is released itself.
+// Under AddressSanitizer, releasing the curtain read the freed system when
+// the curtain did not hold it.
+TEST_F(CurtainTest, ACurtainKeepsItsSystemWhenThePlaceGetsANewOne) {
+    serveFeed(twoCurtainBanners(), {{11, kRed}, {12, kBlue}});
+    PromoBanner* c = makeCurtain();
+    ASSERT_NE(c, nullptr);
+    CurtainBannerSystem* old = c->getSystem();
+    ASSERT_EQ(old->delegate, c);
+
+    BannerSystemManager::sharedInstance()->addBannerSystem(
+        CurtainBannerSystem::createWithLocation(BANNER_LOCATION_MAIN_MENU));
+    LAutoReleasePool::instance()->performAutorelease();
+    auto* replacement = dynamic_cast<CurtainBannerSystem*>(
+        BannerSystemManager::sharedInstance()->getBannerSystemWithTypeLocation(CurtainWrapper,
+                                                                               BANNER_LOCATION_MAIN_MENU));
+    ASSERT_NE(replacement, nullptr);
+    ASSERT_NE(replacement, old);
+    EXPECT_EQ(c->getSystem(), old);
+    EXPECT_EQ(old->delegate, c);
+
+    ASSERT_TRUE(tapAt(centreOf(c->getHook())));
+    run(0.5f);
+    EXPECT_FLOAT_EQ(c->getOpenness(), 1.0f);
+    ASSERT_NE(c->getShownBanner(), nullptr);
+    EXPECT_EQ(c->getShownBanner()->id, 1);
+
+    // The curtain goes with its system; the new system never had it as
+    // its delegate.
+    root()->removeAllChildren();
+    LAutoReleasePool::instance()->performAutorelease();
+    EXPECT_EQ(replacement->delegate, nullptr);
 }
 
 TEST_F(CurtainTest, NoCurtainWithoutACurtainSystemForThePlace) {

@@ -202,6 +202,10 @@ void RootView::onChildDeactivated(int id) {
 }
 
 void RootView::loadView(int viewId, const LDictionary* parameters) {
+    // A load under way (the loading screen shown or on its way) is not
+    // started again by a second request: its parameters and its target
+    // stay those of the first.
+    if (loadingView_ && (activeView_ == loadingView_ || switchDestination() == loadingView_)) return;
     LDictionary* copy = LAlloc<LDictionary>();
     if (!copy->initWithDictionary(const_cast<LDictionary*>(parameters))) {
         copy->release();

@@ -67,7 +67,8 @@ public:
     // Changes screens through the loading screen: keeps a copy of the
     // parameters for the target, starts loading its packs and shows the
     // loading screen, which shows the target once they are in. Null
-    // parameters count as an empty dictionary.
+    // parameters count as an empty dictionary. Refused while a load is
+    // under way (the loading screen shown or being switched to).
     void loadView(int viewId, const LDictionary* parameters);
     void loadView(int viewId, LDictionary* parameters) override;
     // Starts re-binding the textures after a lost graphics context.

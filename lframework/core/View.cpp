@@ -113,12 +113,21 @@ View* View::getScreenView() {
 
 // ---- activation ----
 
+View* View::switchDestination() const { return transitionInProgress() ? transition_->destination() : nullptr; }
+
 void View::showView(int id) {
+    // A second request for the screen the running switches already lead to
+    // (a quick second tap) is refused before the hook, which would build
+    // that screen again under the switch that fades it in.
+    View* destination = switchDestination();
+    if (destination && destination == getView(id)) return;
     // The hook comes first: a screen may build the child under id there.
     onShowView(id);
     View* target = getView(id);
     if (!target) return;
-    View* from = getCurrentView();
+    // A switch asked while others run waits for them: it starts from the
+    // view they end on, not from the one they are leaving.
+    View* from = destination ? destination : getCurrentView();
     withTransition([&](ViewTransitionInterface* t) { t->startTransition(from, target); });
 }
 

@@ -25,7 +25,9 @@ public:
     virtual void activate();
     // onShowView(id) (where a screen may build the child under id), then a
     // switch from the current view to the child under id. An id that still
-    // holds no view is ignored.
+    // holds no view is ignored. While a switch runs, the new one is queued
+    // from the view the running ones end on, and a request for that very
+    // view is refused (before the hook).
     virtual void showView(int id);
     virtual void showView(View* view);
     virtual void deactivateChild();
@@ -74,6 +76,9 @@ public:
     void setTransition(ViewTransitionInterface* transition);
     ViewTransitionInterface* getTransition() const { return transition_.get(); }
     bool transitionInProgress() const;
+    // The view the running switch and those queued behind it end on; null
+    // when no switch runs.
+    View* switchDestination() const;
 
     // The child under id, or null (also outside the array).
     View* getView(int id) const;

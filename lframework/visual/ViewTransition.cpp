@@ -22,6 +22,11 @@ void setViewAlpha(View* v, float alpha) {
 
 }  // namespace
 
+HeldView::HeldView(View* view, ViewTransitionDelegate* delegate) : view_(view) {
+    BaseElement* element = view ? viewElement(view) : nullptr;
+    if (element && element != dynamic_cast<BaseElement*>(delegate)) ref_ = element;
+}
+
 // ---------------------------------------------------------------- ViewTransition
 
 ViewTransition* ViewTransition::initWithParams(ViewTransitionDelegate* d, float seconds) {
@@ -36,6 +41,20 @@ ViewTransition* ViewTransition::initWithParams(ViewTransitionDelegate* d, float 
 
 bool ViewTransition::inProgress() { return progress < 1 && progress != -1; }
 
+View* ViewTransition::destination() {
+    if (!inProgress()) return nullptr;
+    return pending.empty() ? to : pending.back().to.get();
+}
+
+void ViewTransition::hold(View* f, View* t) {
+    heldFrom = HeldView(f, delegate);
+    heldTo = HeldView(t, delegate);
+    from = f;
+    to = t;
+}
+
+void ViewTransition::clear() { hold(nullptr, nullptr); }
+
 void ViewTransition::initTransitionParams() {
     progress = 0;
     elapsed = 0;
@@ -48,21 +67,23 @@ float ViewTransition::progressFor(float elapsedTime) const {
 
 void ViewTransition::startTransition(View* f, View* t) {
     if (inProgress()) {
-        pending.push_back(TransitionParams{f, t});
+        pending.push_back(TransitionParams{HeldView(f, delegate), HeldView(t, delegate)});
         return;
     }
     KeepAlive keep(this);
+    // Held from here: the delegate's start hook may already drop a view.
+    const HeldView heldF(f, delegate), heldT(t, delegate);
     if (delegate) delegate->transitionStarted(f, t);
-    from = f;
-    to = t;
+    hold(f, t);
     initTransitionParams();
 }
 
 void ViewTransition::startNextPending() {
     if (pending.empty()) return;
+    // The copy holds the pair while it starts.
     TransitionParams next = pending.front();
     pending.pop_front();
-    startTransition(next.from, next.to);
+    startTransition(next.from.get(), next.to.get());
 }
 
 void ViewTransition::update(float dt) {
@@ -71,7 +92,11 @@ void ViewTransition::update(float dt) {
     progress = progressFor(elapsed);
     if (progress >= 1) {
         progress = -1;
-        if (delegate) delegate->transitionFinished(from, to);
+        // The delegate's calls may start another switch, which takes the
+        // transition's slots: the finished pair is held here until then.
+        const HeldView f = heldFrom, t = heldTo;
+        clear();
+        if (delegate) delegate->transitionFinished(f.get(), t.get());
         startNextPending();
     }
 }
@@ -93,14 +118,15 @@ void CrossfadeTransition::update(float dt) {
         updateView(to, dt);
         return;
     }
-    View* f = from;
-    View* t = to;
+    // Held until the delegate is done with them (see ViewTransition::update).
+    const HeldView f = heldFrom, t = heldTo;
+    clear();
     progress = -1;
-    setViewAlpha(t, 1);
+    setViewAlpha(t.get(), 1);
     if (delegate) {
-        delegate->viewDeactivated(f);
-        delegate->viewActivated(t);
-        delegate->transitionFinished(f, t);
+        delegate->viewDeactivated(f.get());
+        delegate->viewActivated(t.get());
+        delegate->transitionFinished(f.get(), t.get());
     }
     startNextPending();
 }
@@ -140,7 +166,10 @@ LegacyImmediateTransition* LegacyImmediateTransition::create(ViewTransitionDeleg
 
 void LegacyImmediateTransition::startTransition(View* f, View* t) {
     KeepAlive keep(this);
+    const HeldView heldF(f, delegate), heldT(t, delegate);
     if (delegate) delegate->transitionStarted(f, t);
+    heldFrom = heldF;
+    heldTo = heldT;
     from = f;
     to = t;
     done = false;
@@ -153,12 +182,19 @@ void LegacyImmediateTransition::update(float dt) {
     // in the middle of the switch: the pool lets go of it after the frame.
     retain();
     autorelease();
-    View* f = from;
-    View* t = to;
+    const HeldView heldF = heldFrom, heldT = heldTo;
+    View* f = heldF.get();
+    View* t = heldT.get();
     if (delegate && f) delegate->viewDeactivated(f);
     if (delegate) delegate->viewActivated(t);
     done = true;
     if (delegate) delegate->transitionFinished(f, t);
+    // What it draws from now on (the incoming view) stays held; the
+    // outgoing one is let go, unless a callback started another switch.
+    if (done) {
+        heldFrom = HeldView();
+        from = nullptr;
+    }
 }
 
 void LegacyImmediateTransition::draw() {

@@ -12,6 +12,13 @@
 //                              duration; switches requested meanwhile wait in
 //                              a queue and start when it finishes.
 //
+// A transition holds a reference to every view it will update, draw or hand
+// to its delegate (the running pair and the queued ones) until it is done
+// with it: the delegate may drop a view from its children when it is
+// deactivated while the same view still waits in the queue. The delegate
+// itself (a view switching to or from itself) is not held, which would make
+// a cycle.
+//
 // Main thread only.
 
 #include <deque>
@@ -39,6 +46,22 @@ public:
     const char* className() const override { return "ViewTransitionInterface"; }
     virtual void startTransition(View* from, View* to) = 0;
     virtual bool inProgress() = 0;
+    // Where the running switch and the queued ones end: the view that will
+    // be shown once they are all done; null when no switch is under way.
+    virtual View* destination() { return nullptr; }
+};
+
+// A view held by a transition (see above): the pointer the delegate gets,
+// and a reference unless the view is the delegate.
+class HeldView {
+public:
+    HeldView() = default;
+    HeldView(View* view, ViewTransitionDelegate* delegate);
+    View* get() const { return view_; }
+
+private:
+    View* view_ = nullptr;
+    utility::shared<BaseElement> ref_;
 };
 
 // A timed transition: progress runs from 0 to 1 over the duration; -1 when
@@ -46,14 +69,15 @@ public:
 class ViewTransition : public ViewTransitionInterface {
 public:
     struct TransitionParams {
-        View* from;
-        View* to;
+        HeldView from;
+        HeldView to;
     };
 
     const char* className() const override { return "ViewTransition"; }
     ViewTransition* initWithParams(ViewTransitionDelegate* delegate, float duration);
 
     bool inProgress() override;
+    View* destination() override;
     // Idle: starts at once (transitionStarted, then progress 0). Running:
     // the pair waits in the queue.
     void startTransition(View* from, View* to) override;
@@ -75,9 +99,15 @@ protected:
 
     float elapsed;
     float duration;
+    // Takes the running pair (see HeldView); clear() lets go of it.
+    void hold(View* from, View* to);
+    void clear();
+
     std::deque<TransitionParams> pending;
     View* from;
     View* to;
+    HeldView heldFrom;
+    HeldView heldTo;
     float progress;
     ViewTransitionDelegate* delegate;
 };
@@ -108,11 +138,14 @@ public:
     static LegacyImmediateTransition* create(ViewTransitionDelegate* delegate);
     void startTransition(View* from, View* to) override;
     bool inProgress() override { return !done; }
+    View* destination() override { return done ? nullptr : to; }
     void update(float dt) override;
     void draw() override;
 
     bool done;
     View* to;
     View* from;
+    HeldView heldFrom;
+    HeldView heldTo;
     ViewTransitionDelegate* delegate;
 };

@@ -538,6 +538,11 @@ void MenuView::loadPack(BoxId id) {
     BoxManager* bm = root ? root->getBoxManager() : nullptr;
     Box* box = bm ? bm->getBoxWithId(id) : nullptr;
     if (!box || !root) return;
+    // One opening per menu: the menu goes once the game's loading starts,
+    // and a card pressed again meanwhile (quick taps reach it while the
+    // switch runs) must not start the game a second time.
+    if (opening) return;
+    opening = true;
     GameInfo::setCurrentBox(box);
     GameInfo::startGameWithReason(START_GAME_REASON_START);
     // The game's music can start only once the menu's has stopped.

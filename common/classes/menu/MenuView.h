@@ -147,8 +147,9 @@ public:
     // The unlock offer of a locked box: the purchase popup, or the error
     // popup of why the box cannot be bought now.
     void showPurchasePackDialog(BoxId id);
-    // Starts the game of the box.
+    // Starts the game of the box; once per menu (later calls do nothing).
     void loadPack(BoxId id);
+    bool isOpeningBox() const { return opening; }
     // A box became unlocked (with coins, or purchased).
     void boxOpened(BoxId id, bool purchased);
 
@@ -207,6 +208,7 @@ private:
     utility::shared<Image> coinPicture;                      // moved between coin rows
     utility::shared<Processing> storeOverlay;                // while shown
     bool boxHeld = false;
+    bool opening = false;  // a box's game was asked for
     BoxId heldBox = BOX_ID_FIRST;
     int shownCoins = 0;
     int lastErrorText = 0;

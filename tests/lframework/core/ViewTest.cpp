@@ -3,6 +3,7 @@
 // transition runs, and views deleted or transitions replaced mid-switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "AppTestSupport.h"
@@ -249,6 +250,46 @@ TEST_F(ViewTest, ADeletedChildFromTheDeactivationHookIsKeptUntilTheSwitchEnds) {
                             "R.childDeactivated 0", "m.activated", "R.hidden", "m.shown", "R.childActivated 1",
                             "R.transitionFinished gone>m"}));
     EXPECT_EQ(root->getView(0), nullptr);
+    root->release();
+}
+
+TEST_F(ViewTest, SwitchesAskedDuringACrossfadeStartFromWhereItEndsAndARepeatIsRefused) {
+    // A screen that drops each child it leaves, as the game's root does,
+    // and quick repeated requests while its cross-fade runs. Before, a
+    // repeat was queued from the outgoing child, which was freed when the
+    // first switch ended and then drawn by the next one.
+    class DroppingView : public RecordingView {
+    public:
+        void onChildDeactivated(int id) override {
+            RecordingView::onChildDeactivated(id);
+            deleteView(id);
+        }
+    };
+    DroppingView* root = new DroppingView;
+    root->tag = "R";
+    root->init();
+    for (const char* tag : {"s", "m", "g"}) root->addView(RecordingView::make(tag, root));
+    root->showView(0);
+    root->setTransition(CrossfadeTransition::create(root, 0.5f));
+    hooks();
+    root->showView(1);
+    EXPECT_EQ(root->switchDestination(), root->getView(1));
+    root->showView(1);  // refused: already on its way there
+    root->showView(2);  // queued from m, where the first switch ends
+    root->showView(2);  // refused
+    EXPECT_EQ(hooks(), (Log{"R.showView 1", "R.transitionStarted s>m", "R.showView 2"}));
+    EXPECT_EQ(root->switchDestination(), root->getView(2));
+    for (int frame = 0; frame < 4; ++frame) {
+        root->update(0.3f);
+        root->draw();
+    }
+    Log log = hooks();
+    EXPECT_NE(std::find(log.begin(), log.end(), "R.transitionStarted m>g"), log.end());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "R.transitionFinished m>g"), 1);
+    EXPECT_EQ(root->getActiveView(), root->getView(2));
+    EXPECT_EQ(root->getView(0), nullptr);
+    EXPECT_EQ(root->getView(1), nullptr);
+    EXPECT_EQ(root->switchDestination(), nullptr);
     root->release();
 }
 

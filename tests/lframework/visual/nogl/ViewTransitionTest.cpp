@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,69 @@ TEST_F(ViewTransitionTest, CrossfadeQueueRunsRightAfterTheFirstInTheSameUpdate) 
     EXPECT_EQ(rec.log.back(), "finished C>A");
     EXPECT_EQ(t->pendingCount(), 0u);
     EXPECT_FALSE(t->inProgress());
+}
+
+TEST_F(ViewTransitionTest, QueuedViewsOutliveTheirOwnerUntilTheTransitionIsDoneWithThem) {
+    // The owner lets go of each view it deactivates (a screen that goes
+    // away), while the same view still waits in the queue: a quick second
+    // request for the same switch. The transition draws and hands on only
+    // views it holds (checked under the address sanitizer).
+    for (int kind = 0; kind < 2; ++kind) {
+        std::map<std::string, utility::shared<View>> owned;
+        for (const char* tag : {"X", "Y"}) {
+            View* v = LAlloc<View>();
+            v->init();
+            v->tag = tag;
+            owned[tag].adopt(v);
+        }
+        View* x = owned["X"].get();
+        View* y = owned["Y"].get();
+        Recorder r;
+        struct Dropper : Recorder {
+            std::map<std::string, utility::shared<View>>* owned = nullptr;
+            void viewDeactivated(View* v) override {
+                Recorder::viewDeactivated(v);
+                if (v) owned->erase(v->tag);
+            }
+        } d;
+        d.owned = &owned;
+        utility::shared<ViewTransitionInterface> t;
+        if (kind == 0)
+            t = CrossfadeTransition::create(&d, 0.5f);
+        else
+            t = LegacyImmediateTransition::create(&d);
+        t->startTransition(x, y);
+        if (kind == 0) {
+            t->startTransition(x, y);  // the same switch again, queued
+            EXPECT_EQ(t->destination(), y);
+        }
+        LAutoReleasePool::instance()->clearPool(true);
+        for (int frame = 0; frame < 4; ++frame) {
+            t->draw();
+            t->update(0.3f);
+        }
+        EXPECT_EQ(owned.count("X"), 0u) << kind;
+        EXPECT_FALSE(t->inProgress()) << kind;
+        EXPECT_EQ(t->destination(), nullptr) << kind;
+        if (kind == 0) {
+            EXPECT_EQ(d.log.back(), "finished X>Y");
+            EXPECT_EQ(std::count(d.log.begin(), d.log.end(), "deactivated X"), 2);
+            EXPECT_EQ(y->drawnAlphas.size(), 4u);
+        }
+    }
+}
+
+TEST_F(ViewTransitionTest, DestinationIsWhereTheRunningAndQueuedSwitchesEnd) {
+    CrossfadeTransition* t = CrossfadeTransition::create(&rec, 1.0f);
+    EXPECT_EQ(t->destination(), nullptr);
+    t->startTransition(a, b);
+    EXPECT_EQ(t->destination(), b);
+    t->startTransition(b, c);
+    EXPECT_EQ(t->destination(), c);
+    t->update(1.0f);  // b is shown, b>c runs
+    EXPECT_EQ(t->destination(), c);
+    t->update(1.0f);
+    EXPECT_EQ(t->destination(), nullptr);
 }
 
 TEST_F(ViewTransitionTest, ZeroLengthCrossfadeFinishesInItsFirstUpdateWithoutNaN) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -87,7 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             checkList(inter);
             for (int i = 0; i < 4; ++i) {
                 InterstitialBannerSystem::showsThisSession = 0;
-                check(inList(inter, inter->getBannerToShow()));
+                std::unique_ptr<InterstitialBannerSystem::PendingShow> show = inter->pickBannerToShow();
+                check(inList(inter, show ? show->banner() : nullptr));
+                if (show) show->shown();
             }
 
             MoreGamesBannerSystem* more = MoreGamesBannerSystem::createWithLocation(l);

@@ -70,4 +70,19 @@ std::string makeLargePng(int w, int h) {
 
 std::string makePngHeader(int w, int h) { return pngFile(w, h, nullptr); }
 
+std::vector<DamagedPicture> makeDamagedPngs(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    const std::string whole = makePng(w, h, r, g, b, 255);
+    // The signature and the IHDR chunk.
+    const std::string header = whole.substr(0, 8 + 25);
+    std::string garbage;
+    for (int i = 0; i < 96; ++i) garbage += char((i * 37 + r + g + b) & 0xff);
+    // 0xff: no compression method that zlib streams name.
+    const std::string notCompressed = "\xff" + std::string(size_t(w) * 4, char(r ^ 0x5a));
+    return {
+        {"a body cut short", whole.substr(0, whole.size() - 20)},
+        {"garbage after the header", header + garbage},
+        {"image data that is not compressed data", pngFile(w, h, &notCompressed)},
+    };
+}
+
 }  // namespace lftest

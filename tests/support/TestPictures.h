@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace lftest {
 
@@ -15,5 +16,15 @@ std::string makeLargePng(int w, int h);
 // A PNG signature and IHDR chunk stating w x h, then the end: a header
 // without a picture, enough for the checks that read headers only.
 std::string makePngHeader(int w, int h);
+
+// PNGs of w x h whose header is whole and right and whose body does not
+// decode: the body cut short, garbage after the header, and image data
+// that is not compressed data (in a chunk that is itself well formed).
+// The colour makes each set's bytes its own.
+struct DamagedPicture {
+    const char* damage;
+    std::string bytes;
+};
+std::vector<DamagedPicture> makeDamagedPngs(int w, int h, uint8_t r, uint8_t g, uint8_t b);
 
 }  // namespace lftest

@@ -1,5 +1,11 @@
 #include "helpers/Banners/BannerPicture.h"
 
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string_view>
+
 #include "native/FileManager.h"
 #include "native/ImageChecker.h"
 #include "native/Threads.h"
@@ -7,6 +13,71 @@
 #include "visual/images/Image.h"
 
 namespace Banners {
+
+namespace {
+
+// The pictures found not to decode: path -> the size and hash of the bytes
+// that did not. Entries exist only for broken files, at most one per path;
+// past the bound one is dropped (that picture is then tried once more, on
+// a worker). Never destroyed: a worker may still decode while the process
+// ends.
+struct UndecodableBytes {
+    size_t size = 0;
+    size_t hash = 0;
+};
+constexpr size_t kMaxUndecodable = 4 * kMaxPictureIds;
+
+struct Undecodable {
+    std::mutex lock;
+    std::map<std::string, UndecodableBytes> files;
+};
+Undecodable& undecodable() {
+    static Undecodable* const known = new Undecodable;
+    return *known;
+}
+
+UndecodableBytes keyOf(const std::vector<uint8_t>& bytes) {
+    return {bytes.size(),
+            std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))};
+}
+
+// Notes the outcome of decoding the bytes of the file at path. True when
+// the file is newly known bad.
+bool noteDecoding(const std::string& path, const std::vector<uint8_t>& bytes, bool decoded) {
+    const UndecodableBytes key = decoded ? UndecodableBytes{} : keyOf(bytes);
+    Undecodable& known = undecodable();
+    std::lock_guard<std::mutex> hold(known.lock);
+    if (decoded) {
+        known.files.erase(path);
+        return false;
+    }
+    auto it = known.files.find(path);
+    if (it != known.files.end() && it->second.size == key.size && it->second.hash == key.hash) return false;
+    if (it == known.files.end() && known.files.size() >= kMaxUndecodable) known.files.erase(known.files.begin());
+    known.files[path] = key;
+    return true;
+}
+
+}  // namespace
+
+bool isKnownUndecodable(const std::string& path, const std::vector<uint8_t>& bytes) {
+    Undecodable& known = undecodable();
+    {
+        std::lock_guard<std::mutex> hold(known.lock);
+        if (known.files.find(path) == known.files.end()) return false;
+    }
+    // Hashed outside the lock; only the files known bad get here.
+    const UndecodableBytes key = keyOf(bytes);
+    std::lock_guard<std::mutex> hold(known.lock);
+    auto it = known.files.find(path);
+    return it != known.files.end() && it->second.size == key.size && it->second.hash == key.hash;
+}
+
+void forgetUndecodablePicturesForTesting() {
+    Undecodable& known = undecodable();
+    std::lock_guard<std::mutex> hold(known.lock);
+    known.files.clear();
+}
 
 PictureCheck checkPictureHeader(const uint8_t* bytes, size_t length, PictureLimit limit, int* width, int* height) {
     if (!bytes || length == 0) return PictureCheck::Missing;
@@ -38,9 +109,15 @@ LImage::LoadStatus decodePictureFile(const std::string& path, PictureLimit limit
     case PictureCheck::TooLarge: return LImage::LoadStatus::TooLarge;
     }
     const int code = LNative::ImageChecker::getImageFormat(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const LImage::LoadStatus status = LImage::decodePicture(code, bytes.data(), bytes.size(), format, nullptr, out);
+    LImage::LoadStatus status = LImage::decodePicture(code, bytes.data(), bytes.size(), format, nullptr, out);
     if (status == LImage::LoadStatus::Ok && (!out.pixels || out.imageWidth <= 0 || out.imageHeight <= 0))
-        return LImage::LoadStatus::Corrupt;
+        status = LImage::LoadStatus::Corrupt;
+    // A lack of memory says nothing about the bytes; any other failure of a
+    // body whose header passed does not change until the bytes do.
+    if (status != LImage::LoadStatus::OutOfMemory &&
+        noteDecoding(path, bytes, status == LImage::LoadStatus::Ok))
+        std::fprintf(stderr, "Banner picture %s does not decode (%s); it is not shown until its file changes\n",
+                     path.c_str(), LImage::describe(status));
     return status;
 }
 
@@ -75,9 +152,12 @@ BannerPicture* BannerPicture::create(LString* path, Banners::PictureLimit limit,
     if (!path) return nullptr;
     std::vector<uint8_t> bytes;
     int w = 0, h = 0;
-    // The header only: a picture over the limit is refused here, before
-    // anything is decoded or a worker started.
-    if (Banners::checkPictureFile(path->asUtf8(), limit, bytes, &w, &h) != Banners::PictureCheck::Ok) return nullptr;
+    // The header only: a picture over the limit, or one a worker already
+    // found not to decode, is refused here, before anything is decoded or a
+    // worker started.
+    if (Banners::checkPictureFile(path->asUtf8(), limit, bytes, &w, &h) != Banners::PictureCheck::Ok ||
+        Banners::isKnownUndecodable(path->asUtf8(), bytes))
+        return nullptr;
     BannerPicture* p = LAlloc<BannerPicture>();
     if (!p->init()) {
         p->release();
@@ -108,6 +188,7 @@ void BannerPicture::dealloc() {
     // with the last reference to the job.
     job_.reset();
     onFailure = nullptr;
+    onShown = nullptr;
     BaseElement::dealloc();
 }
 
@@ -133,8 +214,11 @@ void BannerPicture::takePicture() {
         }
         texture->release();
     }
-    if (shown_) return;
-    failed_ = true;
     LRetainScope keepSelf(this);
+    if (shown_) {
+        if (onShown) onShown();
+        return;
+    }
+    failed_ = true;
     if (onFailure) onFailure();
 }

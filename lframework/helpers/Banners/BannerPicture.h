@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,9 +41,18 @@ PictureCheck checkPictureHeader(const uint8_t* bytes, size_t length, PictureLimi
 PictureCheck checkPictureFile(const std::string& path, PictureLimit limit, std::vector<uint8_t>& bytes,
                               int* width = nullptr, int* height = nullptr);
 // Reads, checks and decodes a picture file into texels in the given pixel
-// format. TooLarge (nothing decoded) for a picture over the limit.
+// format. TooLarge (nothing decoded) for a picture over the limit. A file
+// whose header passes and whose body does not decode is recorded as known
+// undecodable (see isKnownUndecodable); one that decodes is no longer.
 LImage::LoadStatus decodePictureFile(const std::string& path, PictureLimit limit, Texture2DPixelFormat format,
                                      LImage::Picture& out);
+// Whether these bytes, read from the file at path, are what an earlier
+// decodePictureFile of that file found not to decode. Keyed by the path
+// and the bytes themselves, so a file whose bytes changed (a new download)
+// is not known bad; nothing is decoded here. Any thread.
+bool isKnownUndecodable(const std::string& path, const std::vector<uint8_t>& bytes);
+// Forgets every picture known not to decode (tests start from nothing).
+void forgetUndecodablePicturesForTesting();
 
 // A texture over texels decoded elsewhere. Made on the main thread; on a
 // lost graphics context it reads its file again within the same limit.
@@ -67,7 +77,8 @@ class BannerPicture : public BaseElement {
 public:
     const char* className() const override { return "BannerPicture"; }
     // Autoreleased, or null (nothing decoded, no worker started) when the
-    // file is missing, not a picture or larger than the limit. rgb565
+    // file is missing, not a picture, larger than the limit or known not to
+    // decode (Banners::isKnownUndecodable). rgb565
     // picks 16-bit RGB 565 texels, else RGBA 8888.
     static BannerPicture* create(LString* path, Banners::PictureLimit limit, bool rgb565);
     void update(float dt) override;
@@ -83,6 +94,8 @@ public:
     bool wasDecodedOnMainThread() const { return decodedOnMain_; }
     // Told once, on the main thread, when the decoding failed.
     std::function<void()> onFailure;
+    // Told once, on the main thread, when the decoded picture is shown.
+    std::function<void()> onShown;
 
 private:
     struct Job {

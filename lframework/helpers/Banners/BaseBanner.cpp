@@ -77,8 +77,10 @@ LString* BaseBanner::getImagePath() { return getImagePath(imageId); }
 bool BaseBanner::checkValid() {
     LString* path = getImagePath();
     std::vector<uint8_t> bytes;
-    valid = path && Banners::checkPictureFile(path->asUtf8(), Banners::pictureLimit(slotType), bytes) ==
-                        Banners::PictureCheck::Ok;
+    valid = path &&
+            Banners::checkPictureFile(path->asUtf8(), Banners::pictureLimit(slotType), bytes) ==
+                Banners::PictureCheck::Ok &&
+            !Banners::isKnownUndecodable(path->asUtf8(), bytes);
     return valid;
 }
 

@@ -51,9 +51,12 @@ public:
     // (autoreleased), or null when the file is missing, not a picture or
     // larger than its slot shows (nothing decoded then).
     BannerPicture* getPicture(bool rgb565);
-    // valid = the picture file exists and its header is a picture's that
-    // its slot can show. Nothing is decoded: a picture is decoded whole on
-    // the download's worker before it is stored. Stored and returned.
+    // valid = the picture file exists, its header is a picture's that its
+    // slot can show, and no worker found these bytes not to decode
+    // (Banners::isKnownUndecodable). Nothing is decoded here: a picture is
+    // decoded whole on the download's worker before it is stored, and a
+    // file damaged since counts as valid until a screen's worker has tried
+    // it. Stored and returned.
     virtual bool checkValid();
 
     // Whether the url may be opened: an http or https address.

@@ -1,6 +1,7 @@
 #include "helpers/Banners/InterstitialBannerSystem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "helpers/Banners/BannerFeed.h"
@@ -9,6 +10,7 @@
 #include "native/DateTime.h"
 
 int InterstitialBannerSystem::showsThisSession = 0;
+int InterstitialBannerSystem::showsPending = 0;
 const char* const InterstitialBannerSystem::kLastDayKey = "KEY_INTERSTITIALS_LAST_DAY";
 const char* const InterstitialBannerSystem::kShowsDayKey = "KEY_INTERSTITIALS_SHOWS_DAY";
 
@@ -59,8 +61,8 @@ void InterstitialBannerSystem::recalculateShowCounts() {
 }
 
 bool InterstitialBannerSystem::canShow() {
-    if (maxPerDay != -1 && Banners::prefs::getInt(kShowsDayKey) >= maxPerDay) return false;
-    return maxPerSession == -1 || showsThisSession < maxPerSession;
+    if (maxPerDay != -1 && int64_t(Banners::prefs::getInt(kShowsDayKey)) + showsPending >= maxPerDay) return false;
+    return maxPerSession == -1 || int64_t(showsThisSession) + showsPending < maxPerSession;
 }
 
 BaseBanner* InterstitialBannerSystem::bannerForDraw(uint32_t draw) const {
@@ -81,11 +83,10 @@ BaseBanner* InterstitialBannerSystem::bannerForDraw(uint32_t draw) const {
     return nullptr;
 }
 
-BaseBanner* InterstitialBannerSystem::getBannerToShow() {
+std::unique_ptr<InterstitialBannerSystem::PendingShow> InterstitialBannerSystem::pickBannerToShow() {
     if (bannerCount() == 0) return nullptr;
     recalculateShowCounts();
     if (!canShow()) return nullptr;
-    ++showsThisSession;
 
     const int n = bannerCount();
     BaseBanner* picked = nullptr;
@@ -105,9 +106,33 @@ BaseBanner* InterstitialBannerSystem::getBannerToShow() {
         if (picks < INT32_MAX) ++picks;
     }
     if (!picked || picked->placeholder || !picked->checkValid()) return nullptr;
+    return std::make_unique<PendingShow>(this, picked);
+}
 
-    const std::string shownKey = timesShownKey(picked->id, type);
+void InterstitialBannerSystem::countShow(BaseBanner* banner) {
+    if (showsThisSession < INT32_MAX) ++showsThisSession;
+    const std::string shownKey = timesShownKey(banner->id, type);
     Banners::prefs::setInt(shownKey, Banners::prefs::getInt(shownKey) + 1, true);
     Banners::prefs::setInt(kShowsDayKey, Banners::prefs::getInt(kShowsDayKey) + 1, true);
-    return picked;
+}
+
+// ---- PendingShow ----
+
+InterstitialBannerSystem::PendingShow::PendingShow(InterstitialBannerSystem* system, BaseBanner* banner)
+    : system_(system), banner_(banner) {
+    ++showsPending;
+}
+
+InterstitialBannerSystem::PendingShow::~PendingShow() { release(); }
+
+void InterstitialBannerSystem::PendingShow::release() {
+    if (!holding_) return;
+    holding_ = false;
+    --showsPending;
+}
+
+void InterstitialBannerSystem::PendingShow::shown() {
+    if (!holding_) return;
+    release();
+    if (system_ && banner_) system_->countShow(banner_.get());
 }

@@ -1,12 +1,40 @@
 #pragma once
 // The promotion interstitial's banner system: picks a banner by weight (the
 // heaviest first, then at random in proportion to the weights) within caps
-// per process session, per day and per banner.
+// per process session, per day and per banner. A show counts against the
+// caps once its picture, decoded on a worker, is on the screen; a picture
+// that does not decode counts nothing.
+
+#include <memory>
 
 #include "helpers/Banners/BaseBannerSystem.h"
 
 class InterstitialBannerSystem : public BaseBannerSystem {
 public:
+    // A banner picked to be shown, on its way to the screen. Until its show
+    // is counted (shown()) or it is dropped, it holds one place under the
+    // session and day caps, so that no second interstitial passes the caps
+    // while this one's picture is still decoding. Dropped without shown(),
+    // it counts nothing. Main thread.
+    class PendingShow {
+    public:
+        PendingShow(InterstitialBannerSystem* system, BaseBanner* banner);
+        ~PendingShow();
+        PendingShow(const PendingShow&) = delete;
+        PendingShow& operator=(const PendingShow&) = delete;
+
+        BaseBanner* banner() const { return banner_.get(); }
+        // Counts the show against the session, day and lifetime caps; once.
+        void shown();
+
+    private:
+        void release();
+
+        utility::shared<InterstitialBannerSystem> system_;
+        utility::shared<BaseBanner> banner_;
+        bool holding_ = true;
+    };
+
     const char* className() const override { return "InterstitialBannerSystem"; }
     // Autoreleased system of the location, or null for an unknown location.
     static InterstitialBannerSystem* createWithLocation(BannerSystemLocation location);
@@ -17,21 +45,27 @@ public:
     // recalculateShowCounts().
     void cacheWithXMLNode(XMLNode* feedRoot) override;
 
-    // The banner to show now, counted as shown, or null (nothing counted
-    // but the session's pick) when none may or can be shown.
-    BaseBanner* getBannerToShow();
+    // The banner to show now, or null when none may be shown or the picked
+    // one cannot (its picture missing, refused by its header or known not
+    // to decode). Nothing is counted but the system's own pick: the show
+    // counts by PendingShow::shown once its picture is on the screen.
+    std::unique_ptr<PendingShow> pickBannerToShow();
     // The banner that a 32-bit random draw picks in proportion to the
     // weights (draw / 2^32 of the way through the sum of the weights), or
     // null when no banner has a weight. Every draw picks a banner then.
     BaseBanner* bannerForDraw(uint32_t draw) const;
-    // Whether the day and session caps allow another one.
+    // Whether the day and session caps allow another one, the pending
+    // shows included.
     bool canShow();
     // Opens a new day window when the last one is more than a day old, and
     // drops the banners that reached the lifetime cap.
     void recalculateShowCounts();
 
-    // Picks of every interstitial system since the process started.
+    // Shows of every interstitial system since the process started.
     static int showsThisSession;
+    // Picked banners of every system whose pictures are not shown yet (the
+    // PendingShow objects that hold a place).
+    static int showsPending;
 
     int getPicks() const { return picks; }
     int getMaxPerSession() const { return maxPerSession; }
@@ -44,6 +78,9 @@ public:
     static std::string timesShownKey(int bannerId, int type);
 
 protected:
+    // Counts a show of the banner against the three caps.
+    void countShow(BaseBanner* banner);
+
     int picks;
     int maxPerSession;
     int maxPerDay;

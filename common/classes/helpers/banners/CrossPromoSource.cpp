@@ -1,5 +1,8 @@
 #include "classes/helpers/banners/CrossPromoSource.h"
 
+#include <memory>
+#include <utility>
+
 #include "classes/helpers/banners/InterstitialBanner.h"
 #include "helpers/Banners/BannerSystemManager.h"
 #include "helpers/Banners/InterstitialBannerSystem.h"
@@ -28,10 +31,13 @@ int CrossPromoSource::getInterstitialCPBannersPeriod() {
 bool CrossPromoSource::placeInterstitial(int location, BaseElement* target, InterstitialBannerDelegate* delegate) {
     InterstitialBannerSystem* system = systemAt(location);
     if (!system || !target) return false;
-    BaseBanner* banner = system->getBannerToShow();
-    if (!banner) return false;
-    InterstitialBanner* interstitial = InterstitialBanner::create(banner, delegate);
+    std::unique_ptr<InterstitialBannerSystem::PendingShow> show = system->pickBannerToShow();
+    if (!show) return false;
+    // Counted when its picture is shown; a picture that does not decode
+    // counts nothing.
+    InterstitialBanner* interstitial = InterstitialBanner::create(show->banner(), delegate);
     if (!interstitial) return false;
+    interstitial->countShowWhenShown(std::move(show));
     target->addChild(interstitial);
     return true;
 }

@@ -16,6 +16,7 @@ public:
     int getInterstitialCPBannersPeriod() override;
     // The system's next banner within its caps, shown as an InterstitialBanner
     // added to the target; false when there is none or its picture cannot be
-    // shown.
+    // shown. The show counts against the caps once the picture, decoded on a
+    // worker, is on the screen.
     bool placeInterstitial(int location, BaseElement* target, InterstitialBannerDelegate* delegate) override;
 };

@@ -1,6 +1,7 @@
 #include "classes/helpers/banners/InterstitialBanner.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "classes/common/Factory.h"
 #include "classes/helpers/banners/PromoLinks.h"
@@ -64,10 +65,16 @@ InterstitialBanner* InterstitialBanner::initWithBannerAndDelegate(BaseBanner* b,
         PromoLinks::pictureMissing(b);
         return nullptr;
     }
-    // A picture that turns out not to decode closes the interstitial.
+    // A picture that turns out not to decode closes the interstitial and
+    // counts no show.
     image->onFailure = [this] {
+        pendingShow.reset();
         PromoLinks::pictureMissing(banner.get());
         onButtonPressed(BUTTON_CLOSE);
+    };
+    image->onShown = [this] {
+        if (pendingShow) pendingShow->shown();
+        pendingShow.reset();
     };
     banner = b;
     delegate = d;
@@ -130,6 +137,12 @@ InterstitialBanner* InterstitialBanner::initWithBannerAndDelegate(BaseBanner* b,
     }
     playTimeline(TIMELINE_SHOW);
     return this;
+}
+
+void InterstitialBanner::countShowWhenShown(std::unique_ptr<InterstitialBannerSystem::PendingShow> show) {
+    // Handed over before the first update: the picture is taken over from
+    // its worker in an update, so it cannot have been shown yet.
+    pendingShow = std::move(show);
 }
 
 void InterstitialBanner::update(float dt) { RectangleElement::update(std::min(dt, kMaxStep)); }

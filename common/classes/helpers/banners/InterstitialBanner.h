@@ -5,7 +5,10 @@
 // button that its owner supplies. A tap on the picture outside the buttons
 // counts as the action; the back button closes it. Main thread.
 
+#include <memory>
+
 #include "helpers/Banners/BaseBanner.h"
+#include "helpers/Banners/InterstitialBannerSystem.h"
 #include "visual/Timeline.h"
 #include "visual/primitives/RectangleElement.h"
 #include "visual/widgets/Button.h"
@@ -30,7 +33,9 @@ public:
     const char* className() const override { return "InterstitialBanner"; }
 
     // Autoreleased interstitial of the banner, or null when its picture
-    // cannot be shown (the picture is then asked for again).
+    // cannot be shown (the picture is then asked for again). The picture is
+    // decoded on a worker: when it does not decode, the interstitial closes
+    // itself.
     static InterstitialBanner* create(BaseBanner* banner, InterstitialBannerDelegate* delegate);
     virtual InterstitialBanner* initWithBannerAndDelegate(BaseBanner* banner, InterstitialBannerDelegate* delegate);
 
@@ -46,6 +51,11 @@ public:
     // Autoreleased; the ids are the owner's.
     static Button* createActionButton(BaseBanner* banner, int id);
     static Button* createCloseButton(int id);
+
+    // The show is counted (PendingShow::shown) when the picture is shown;
+    // a picture that does not decode, or an interstitial gone before its
+    // picture came, counts nothing.
+    void countShowWhenShown(std::unique_ptr<InterstitialBannerSystem::PendingShow> show);
 
     void update(float dt) override;
     bool processTouchDown(float px, float py, int index) override;
@@ -66,4 +76,5 @@ private:
     Button* actionButton;                   // child or null
     Button* closeButton;                    // child or null
     bool closing;
+    std::unique_ptr<InterstitialBannerSystem::PendingShow> pendingShow;
 };

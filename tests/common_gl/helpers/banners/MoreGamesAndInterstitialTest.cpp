@@ -13,6 +13,8 @@
 #include "classes/helpers/banners/InterstitialBanner.h"
 #include "classes/helpers/banners/MoreGamesBanner.h"
 #include "prefs/Preferences.h"
+#include "helpers/Banners/BannerPicture.h"
+#include "helpers/Banners/InterstitialBannerSystem.h"
 #include "helpers/Banners/MoreGamesBannerSystem.h"
 #include "native/DateTime.h"
 #include "native/FileManager.h"
@@ -263,6 +265,76 @@ TEST_F(InterstitialTest, TheBackButtonClosesOnce) {
     EXPECT_TRUE(root()->processButtonDown(BASE_BUTTON_BACK));
     run(0.6f);
     EXPECT_EQ(owner.calls, (std::vector<std::string>{"opened 9", "cancel 9", "closed 9"}));
+}
+
+// The show counts against the session, day and lifetime caps once the
+// picture, decoded on a worker, is on the screen. A picture damaged after
+// its download (its header whole, so it is placed) closes the interstitial
+// without opening it and counts nothing.
+TEST_F(InterstitialTest, AShowCountsOnlyOnceItsPictureIsShown) {
+    static CrossPromoSource source;
+    struct Case {
+        std::string damage;  // empty: the whole picture
+        std::string bytes;
+    };
+    std::vector<Case> cases = {{"", ""}};
+    for (const lftest::DamagedPicture& d : lftest::makeDamagedPngs(64, 40, 240, 120, 20))
+        cases.push_back({d.damage, d.bytes});
+    int imageId = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        owner.calls.clear();
+        root()->removeAllChildren();
+        ++imageId;  // a picture asked for again is asked for once per process
+        serveFeed({{9, imageId, "interstitial", "after_load", "https://example.org/9", "Nine"}},
+                  {{imageId, Rgba{240, 120, 20, 255}}},
+                  "<bms_game_parameter_interstitials_max_per_session>-1"
+                  "</bms_game_parameter_interstitials_max_per_session>"
+                  "<bms_game_parameter_interstitials_max_per_day>-1"
+                  "</bms_game_parameter_interstitials_max_per_day>");
+        if (!c.bytes.empty()) {
+            // Damaged after its download; the server has no other.
+            lftest::writeFile(bannertest::internalPath("bannerimage_" + std::to_string(imageId)), c.bytes);
+            server.removeImage(imageId);
+        }
+        auto counts = [] {
+            Preferences* p = Preferences::myInstance;
+            return std::vector<int>{InterstitialBannerSystem::showsThisSession,
+                                    p->getIntForKey(LString::createWithAscii("KEY_INTERSTITIALS_SHOWS_DAY")),
+                                    p->getIntForKey(LString::createWithAscii("KEY_INTERSTITIAL_TIMES_SHOWN_9_1"))};
+        };
+        const std::vector<int> before = counts();
+
+        ASSERT_TRUE(source.placeInterstitial(BANNER_LOCATION_AFTER_LOAD, root(), &owner));
+        auto* ib = dynamic_cast<InterstitialBanner*>(root()->getChild(root()->childrenCount() - 1));
+        ASSERT_NE(ib, nullptr);
+        LRetainScope keep(ib);
+        auto* picture = dynamic_cast<BannerPicture*>(ib->getPicture());
+        ASSERT_NE(picture, nullptr);
+        // Placed, not shown yet: nothing counted.
+        EXPECT_EQ(counts(), before);
+        EXPECT_EQ(InterstitialBannerSystem::showsPending, 1);
+        ASSERT_TRUE(bannertest::drainUntil([&] {
+            run(1.0f / 60);
+            return !picture->isDecoding() && (picture->hasPicture() || picture->hasFailed());
+        }));
+        run(0.6f);
+        EXPECT_EQ(InterstitialBannerSystem::showsPending, 0);
+        if (c.bytes.empty()) {
+            EXPECT_TRUE(picture->hasPicture());
+            EXPECT_EQ(counts(), (std::vector<int>{before[0] + 1, before[1] + 1, before[2] + 1}));
+            EXPECT_EQ(owner.calls, std::vector<std::string>{"opened 9"});
+            EXPECT_FALSE(ib->markedForRemoval);
+        } else {
+            EXPECT_TRUE(picture->hasFailed());
+            EXPECT_EQ(counts(), before);
+            for (const std::string& call : owner.calls) EXPECT_NE(call, "opened 9");
+            EXPECT_TRUE(ib->markedForRemoval);
+            // Not placed again: its picture is known not to decode (or gone).
+            EXPECT_FALSE(source.placeInterstitial(BANNER_LOCATION_AFTER_LOAD, root(), &owner));
+            EXPECT_EQ(counts(), before);
+        }
+    }
 }
 
 TEST_F(InterstitialTest, NothingIsPlacedWithoutABannerOrWithAPictureThatDoesNotDecode) {

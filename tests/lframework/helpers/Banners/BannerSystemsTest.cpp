@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "BannerTestSupport.h"
@@ -52,6 +53,26 @@ std::vector<int> ids(BaseBannerSystem* s) {
 
 void writePicture(int imageId) {
     lftest::writeFile(internalPath("bannerimage_" + std::to_string(imageId)), makePng(4, 2, 10, 20, 30, 255));
+}
+
+// Picks the interstitial system's banner and shows it: its show counts.
+BaseBanner* showNext(InterstitialBannerSystem* s) {
+    std::unique_ptr<InterstitialBannerSystem::PendingShow> show = s->pickBannerToShow();
+    if (!show) return nullptr;
+    show->shown();
+    return show->banner();
+}
+
+// Has a worker decode the banner's picture as a screen does, and says
+// whether the picture came out (false also when no worker was started).
+bool decodeOnWorker(BaseBanner* b) {
+    BannerPicture* p = b->getPicture(false);
+    if (!p) return false;
+    EXPECT_TRUE(drainUntil([&] { return !p->isDecoding(); }));
+    p->update(0);
+    EXPECT_FALSE(p->wasDecodedOnMainThread());
+    EXPECT_NE(p->hasPicture(), p->hasFailed());
+    return p->hasPicture();
 }
 
 class BannerSystemsTest : public BannerFixture {};
@@ -167,12 +188,15 @@ TEST_F(BannerSystemsTest, PictureIsAnImageOnlyWhenTheFileIsOne) {
 
     // A PNG header over a broken body: the header is a picture's (pictures
     // are decoded whole when they are downloaded, on the download's
-    // worker, not here), but no image comes of it.
+    // worker, not here), but no image comes of it, and once a decoding
+    // failed the banner is no longer valid.
     std::string broken = makePng(3, 3, 1, 2, 3, 255);
     broken.resize(broken.size() - 20);
     lftest::writeFile(path, broken);
     EXPECT_TRUE(b->checkValid());
     EXPECT_EQ(b->getImage(false), nullptr);
+    EXPECT_FALSE(b->checkValid());
+    EXPECT_FALSE(b->valid);
 
     // A header that states more than any slot shows: refused unread.
     lftest::writeFile(path, makeLargePng(8192, 8192));
@@ -231,6 +255,39 @@ TEST_F(BannerSystemsTest, PictureElementIsSizedFromTheHeaderAndDecodedOnAWorker)
     EXPECT_FALSE(failing->hasPicture());
     EXPECT_EQ(failing->childrenCount(), 0);
     EXPECT_EQ(told, 1);
+}
+
+// A picture damaged after its download: only its header is read on the
+// calling thread, so it passes until a worker has tried to decode it; from
+// then on the banner is not valid and no worker starts for it again, until
+// the file's bytes change (a new download).
+TEST_F(BannerSystemsTest, DamagedPictureIsNotValidOnceAWorkerFailedToDecodeIt) {
+    for (const lftest::DamagedPicture& damaged : lftest::makeDamagedPngs(6, 4, 90, 30, 10)) {
+        SCOPED_TRACE(damaged.damage);
+        Banners::forgetUndecodablePicturesForTesting();
+        XMLNode* node = parseXml("<banner id=\"1\" image_id=\"21\"><url>u</url></banner>");
+        BaseBanner* b = BaseBanner::createWithNode(node);
+        ASSERT_NE(b, nullptr);
+        lftest::writeFile(internalPath("bannerimage_21"), damaged.bytes);
+        // Nothing is decoded to check it: the header is whole.
+        EXPECT_TRUE(b->checkValid());
+
+        EXPECT_FALSE(decodeOnWorker(b));
+        EXPECT_FALSE(b->checkValid());
+        EXPECT_FALSE(b->valid);
+        EXPECT_EQ(b->getPicture(false), nullptr);
+        // The banner of a later feed with the same picture, in any slot.
+        BaseBanner* again = BaseBanner::createWithNode(node);
+        ASSERT_NE(again, nullptr);
+        again->slotType = BANNER_SYSTEM_CURTAIN;
+        EXPECT_FALSE(again->checkValid());
+
+        // A new download.
+        lftest::writeFile(internalPath("bannerimage_21"), makePng(6, 4, 90, 30, 10, 255));
+        EXPECT_TRUE(b->checkValid());
+        EXPECT_TRUE(decodeOnWorker(b));
+        EXPECT_TRUE(b->checkValid());
+    }
 }
 
 TEST_F(BannerSystemsTest, CurtainRotatesByWeightAndSkipsRefusedBanners) {
@@ -382,14 +439,14 @@ TEST_F(BannerSystemsTest, InterstitialPicksHeaviestFirstThenByWeight) {
                                       "</bms_game_parameter_interstitials_max_per_day>")));
     EXPECT_EQ(s->getMaxPerSession(), -1);
     EXPECT_EQ(s->getMaxPerDay(), -1);
-    BaseBanner* first = s->getBannerToShow();
+    BaseBanner* first = showNext(s);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->id, 2);
     // Each pick saves the preferences, so the sample stays small; with the
     // fixed seed the counts are the same on every run.
     std::map<int, int> counts;
     for (int i = 0; i < 120; ++i) {
-        BaseBanner* b = s->getBannerToShow();
+        BaseBanner* b = showNext(s);
         ASSERT_NE(b, nullptr);
         ++counts[b->id];
     }
@@ -411,7 +468,7 @@ TEST_F(BannerSystemsTest, InterstitialPicksHeaviestFirstThenByWeight) {
         t->cacheWithXMLNode(unlimited);
         LRandom::seed(seed);
         std::vector<int> out;
-        for (int i = 0; i < 12; ++i) out.push_back(t->getBannerToShow()->id);
+        for (int i = 0; i < 12; ++i) out.push_back(showNext(t)->id);
         return out;
     };
     EXPECT_EQ(run(7), run(7));
@@ -460,19 +517,19 @@ TEST_F(BannerSystemsTest, InterstitialCapsPerSessionDayAndBanner) {
     between->cacheWithXMLNode(root);
 
     // One per process session, whatever the place.
-    ASSERT_NE(afterLoad->getBannerToShow(), nullptr);
+    ASSERT_NE(showNext(afterLoad), nullptr);
     EXPECT_FALSE(between->canShow());
-    EXPECT_EQ(between->getBannerToShow(), nullptr);
+    EXPECT_EQ(showNext(between), nullptr);
 
     // Two per day: a new process session gets one more, then none.
     InterstitialBannerSystem::showsThisSession = 0;
-    ASSERT_NE(between->getBannerToShow(), nullptr);
+    ASSERT_NE(showNext(between), nullptr);
     InterstitialBannerSystem::showsThisSession = 0;
-    EXPECT_EQ(afterLoad->getBannerToShow(), nullptr);
+    EXPECT_EQ(showNext(afterLoad), nullptr);
     EXPECT_EQ(prefs_->getIntForKey(S("KEY_INTERSTITIALS_SHOWS_DAY")), 2);
     // A day window older than a day restarts before the cap is checked.
     now += 86401.0;
-    ASSERT_NE(afterLoad->getBannerToShow(), nullptr);
+    ASSERT_NE(showNext(afterLoad), nullptr);
     EXPECT_EQ(prefs_->getIntForKey(S("KEY_INTERSTITIALS_SHOWS_DAY")), 1);
 
     // Lifetime cap: banners shown that often leave the list.
@@ -484,15 +541,129 @@ TEST_F(BannerSystemsTest, InterstitialCapsPerSessionDayAndBanner) {
     EXPECT_EQ(ids(afterLoad), (std::vector<int>{1}));
 
     // A picked banner without a valid picture gives nothing and counts
-    // nothing but the session's pick.
+    // nothing.
     InterstitialBannerSystem* fresh = InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_AFTER_LOAD);
     fresh->cacheWithXMLNode(parseXml(feed({{9, 50, "interstitial", "after_load"}})));
     const int day = prefs_->getIntForKey(S("KEY_INTERSTITIALS_SHOWS_DAY"));
-    EXPECT_EQ(fresh->getBannerToShow(), nullptr);
+    EXPECT_EQ(fresh->pickBannerToShow(), nullptr);
     EXPECT_EQ(prefs_->getIntForKey(S("KEY_INTERSTITIALS_SHOWS_DAY")), day);
     EXPECT_EQ(prefs_->getIntForKey(S("KEY_INTERSTITIAL_TIMES_SHOWN_9_1")), 0);
-    EXPECT_EQ(InterstitialBannerSystem::showsThisSession, 1);
-    EXPECT_EQ(InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_AFTER_LOAD)->getBannerToShow(), nullptr);
+    EXPECT_EQ(InterstitialBannerSystem::showsThisSession, 0);
+    EXPECT_EQ(InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_AFTER_LOAD)->pickBannerToShow(), nullptr);
+}
+
+// A picked banner is counted once its picture is shown; until then it
+// holds its place under the session and day caps, and dropped (its
+// picture did not decode) it counts nothing and frees the place.
+TEST_F(BannerSystemsTest, InterstitialPickHoldsItsPlaceUnderTheCapsUntilShownOrDropped) {
+    std::vector<B> banners = {{1, 5, "interstitial", "after_load,between_levels"}};
+    writePicture(1);
+    XMLNode* root = parseXml(feed(banners));  // 1 per session, 2 per day
+    InterstitialBannerSystem* afterLoad = InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_AFTER_LOAD);
+    InterstitialBannerSystem* between =
+        InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_BETWEEN_LEVELS);
+    afterLoad->cacheWithXMLNode(root);
+    between->cacheWithXMLNode(root);
+    auto counts = [&] {
+        return std::vector<int>{InterstitialBannerSystem::showsThisSession,
+                                prefs_->getIntForKey(S("KEY_INTERSTITIALS_SHOWS_DAY")),
+                                prefs_->getIntForKey(S("KEY_INTERSTITIAL_TIMES_SHOWN_1_1"))};
+    };
+
+    std::unique_ptr<InterstitialBannerSystem::PendingShow> first = afterLoad->pickBannerToShow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->banner()->id, 1);
+    EXPECT_EQ(counts(), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(between->pickBannerToShow(), nullptr);  // the session's place is held
+    first.reset();                                    // not shown
+    EXPECT_EQ(counts(), (std::vector<int>{0, 0, 0}));
+
+    std::unique_ptr<InterstitialBannerSystem::PendingShow> second = between->pickBannerToShow();
+    ASSERT_NE(second, nullptr);
+    second->shown();
+    second->shown();  // once
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1}));
+    second.reset();
+    EXPECT_EQ(afterLoad->pickBannerToShow(), nullptr);
+
+    // Without a session cap, the day's last place held by one pick.
+    XMLNode* unlimited = parseXml(feed(banners, "<bms_game_parameter_interstitials_max_per_session>-1"
+                                                "</bms_game_parameter_interstitials_max_per_session>"));
+    afterLoad->cacheWithXMLNode(unlimited);
+    between->cacheWithXMLNode(unlimited);
+    std::unique_ptr<InterstitialBannerSystem::PendingShow> third = afterLoad->pickBannerToShow();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(between->pickBannerToShow(), nullptr);
+    third.reset();
+    std::unique_ptr<InterstitialBannerSystem::PendingShow> fourth = between->pickBannerToShow();
+    ASSERT_NE(fourth, nullptr);
+    fourth->shown();
+    EXPECT_EQ(counts(), (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(afterLoad->pickBannerToShow(), nullptr);
+}
+
+// A picture damaged after its download (its header whole): the first pick
+// hands it out, as nothing decodes it on this thread, and the show is not
+// counted; once a worker failed to decode it, the interstitial never picks
+// it and the more-games list does not count it. Session, day and lifetime
+// counts stay as they were throughout.
+TEST_F(BannerSystemsTest, BannerWithADamagedPictureIsNeitherShownNorCountedOnceItFailedToDecode) {
+    const std::vector<lftest::DamagedPicture> damaged = lftest::makeDamagedPngs(4, 2, 10, 20, 30);
+    for (const lftest::DamagedPicture& d : damaged) {
+        SCOPED_TRACE(d.damage);
+        Banners::forgetUndecodablePicturesForTesting();
+        InterstitialBannerSystem::showsThisSession = 0;
+        lftest::writeFile(internalPath("bannerimage_7"), d.bytes);
+        lftest::writeFile(internalPath("bannerimage_8"), d.bytes);
+        XMLNode* root = parseXml(feed({{7, 10, "interstitial", "after_load"}, {8, 10, "more_games"}},
+                                      "<bms_game_parameter_interstitials_max_per_session>-1"
+                                      "</bms_game_parameter_interstitials_max_per_session>"
+                                      "<bms_game_parameter_interstitials_max_per_day>-1"
+                                      "</bms_game_parameter_interstitials_max_per_day>"));
+        InterstitialBannerSystem* interstitial =
+            InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_AFTER_LOAD);
+        interstitial->cacheWithXMLNode(root);
+        MoreGamesBannerSystem* moreGames = MoreGamesBannerSystem::createWithLocation(BANNER_LOCATION_MAIN_MENU);
+        moreGames->cacheWithXMLNode(root);
+        auto counts = [&] {
+            return std::vector<int>{InterstitialBannerSystem::showsThisSession,
+                                    prefs_->getIntForKey(S("KEY_INTERSTITIALS_SHOWS_DAY")),
+                                    prefs_->getIntForKey(S("KEY_INTERSTITIAL_TIMES_SHOWN_7_1"))};
+        };
+        const std::vector<int> before = counts();
+
+        std::unique_ptr<InterstitialBannerSystem::PendingShow> show = interstitial->pickBannerToShow();
+        ASSERT_NE(show, nullptr);
+        EXPECT_FALSE(decodeOnWorker(show->banner()));
+        show.reset();  // its picture never showed
+        EXPECT_EQ(counts(), before);
+        EXPECT_EQ(interstitial->pickBannerToShow(), nullptr);
+        EXPECT_EQ(interstitial->pickBannerToShow(), nullptr);
+        EXPECT_EQ(counts(), before);
+
+        EXPECT_TRUE(moreGames->hasBannersToShow());
+        EXPECT_FALSE(decodeOnWorker(moreGames->getBannerWithId(8)));
+        EXPECT_FALSE(moreGames->hasBannersToShow());
+        // The banners of the same feed read again know it too.
+        MoreGamesBannerSystem* reread = MoreGamesBannerSystem::createWithLocation(BANNER_LOCATION_MAIN_MENU);
+        reread->cacheWithXMLNode(root);
+        EXPECT_FALSE(reread->hasBannersToShow());
+    }
+
+    // Whole pictures downloaded again: both usable, a show counted once
+    // shown.
+    writePicture(7);
+    writePicture(8);
+    InterstitialBannerSystem* interstitial = InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_AFTER_LOAD);
+    interstitial->cacheWithXMLNode(parseXml(feed({{7, 10, "interstitial", "after_load"}})));
+    const int day = prefs_->getIntForKey(S("KEY_INTERSTITIALS_SHOWS_DAY"));
+    BaseBanner* shown = showNext(interstitial);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(prefs_->getIntForKey(S("KEY_INTERSTITIALS_SHOWS_DAY")), day + 1);
+    EXPECT_EQ(prefs_->getIntForKey(S("KEY_INTERSTITIAL_TIMES_SHOWN_7_1")), 1);
+    MoreGamesBannerSystem* moreGames = MoreGamesBannerSystem::createWithLocation(BANNER_LOCATION_MAIN_MENU);
+    moreGames->cacheWithXMLNode(parseXml(feed({{8, 10, "more_games"}})));
+    EXPECT_TRUE(moreGames->hasBannersToShow());
 }
 
 TEST_F(BannerSystemsTest, BannerWhosePictureItsSlotCannotShowIsNeitherHandedOutNorCounted) {
@@ -505,7 +676,7 @@ TEST_F(BannerSystemsTest, BannerWhosePictureItsSlotCannotShowIsNeitherHandedOutN
 
     InterstitialBannerSystem* interstitial = InterstitialBannerSystem::createWithLocation(BANNER_LOCATION_AFTER_LOAD);
     interstitial->cacheWithXMLNode(root);
-    EXPECT_EQ(interstitial->getBannerToShow(), nullptr);
+    EXPECT_EQ(interstitial->pickBannerToShow(), nullptr);
     EXPECT_EQ(prefs_->getIntForKey(S("KEY_INTERSTITIAL_TIMES_SHOWN_7_1")), 0);
     EXPECT_EQ(prefs_->getIntForKey(S("KEY_INTERSTITIALS_SHOWS_DAY")), 0);
 
@@ -516,8 +687,7 @@ TEST_F(BannerSystemsTest, BannerWhosePictureItsSlotCannotShowIsNeitherHandedOutN
     // Pictures the slots show make both usable.
     writePicture(7);
     writePicture(8);
-    InterstitialBannerSystem::showsThisSession = 0;
-    BaseBanner* shown = interstitial->getBannerToShow();
+    BaseBanner* shown = showNext(interstitial);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->id, 7);
     EXPECT_EQ(prefs_->getIntForKey(S("KEY_INTERSTITIAL_TIMES_SHOWN_7_1")), 1);

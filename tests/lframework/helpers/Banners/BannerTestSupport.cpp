@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "prefs/linux/PreferencesFile.h"
+#include "helpers/Banners/BannerPicture.h"
 #include "helpers/Banners/InterstitialBannerSystem.h"
 #include "native/ApplicationFunctionality.h"
 #include "native/DateTime.h"
@@ -87,9 +88,12 @@ void BannerFixture::SetUp() {
     for (const std::string& name : LNative::FileManager::listFiles(root, "", ""))
         LNative::FileManager::remove(root + name);
     InterstitialBannerSystem::showsThisSession = 0;
+    Banners::forgetUndecodablePicturesForTesting();
 }
 
 void BannerFixture::TearDown() {
+    // Every picked interstitial banner was shown or dropped.
+    EXPECT_EQ(InterstitialBannerSystem::showsPending, 0);
     for (BannerSystemManager* m : managers_) {
         drainUntil([m] { return !m->isLoading(); });
         m->release();

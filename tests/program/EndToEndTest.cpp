@@ -6,7 +6,9 @@
 // in to the local game service, a game reaches the achievements and the
 // box's leaderboard; with a banner feed that offers a promotion between
 // games, the game screen closes it by its button and by back, and its
-// action opens the link.
+// action opens the link. Banner pictures too large for any slot are
+// refused from their headers; a stored promotion picture that does not
+// decode shows nothing and counts no show.
 // After an intended change to the rules, screens or layout, record the
 // sessions again with scripts/record-session.sh.
 #include <gtest/gtest.h>
@@ -14,8 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ProgramProcess.h"
+#include "prefs/linux/PreferencesFile.h"
 #include "support/ServerProcess.h"
 #include "support/TestDirs.h"
 #include "support/TestPictures.h"
@@ -176,24 +180,112 @@ TEST(EndToEnd, HostileBannerPicturesAreRefusedUndecodedAndNoWorkerOutlivesThePro
     int port = 0;
     ASSERT_EQ(std::sscanf(line.c_str(), "PORT %d", &port), 1);
 
-    // The program runs until it has asked for the first picture (each
-    // refusal ends the feed round) and some frames more, then gets SIGTERM.
-    auto asked = [&] { return lftest::readFile(served + "/requests.log").find("image 4") != std::string::npos; };
-    auto firstAsked = std::chrono::steady_clock::time_point::max();
-    ProgramRun run = runNibblo(home,
-                               {"LF_NETWORK=up", "LF_BANNER_SERVER=http://127.0.0.1:" + std::to_string(port),
-                                "LF_FIXED_STEP=0.0166666666666667"},
-                               240, [&] {
-                                   if (firstAsked == std::chrono::steady_clock::time_point::max() && asked())
-                                       firstAsked = std::chrono::steady_clock::now();
-                                   return std::chrono::steady_clock::now() - firstAsked > std::chrono::seconds(2);
-                               });
+    // The program runs until it has refused, from its header, every picture
+    // it asked for (each refusal ends the feed round, so that is the first
+    // one), then gets SIGTERM. The time limit only ends a hang.
+    auto askedIds = [&] {
+        std::vector<int> ids;
+        for (const std::string& request : lines(lftest::readFile(served + "/requests.log")))
+            if (request.rfind("image ", 0) == 0) ids.push_back(std::atoi(request.c_str() + 6));
+        return ids;
+    };
+    auto refusal = [](int id) {
+        return "Banner picture " + std::to_string(id) +
+               " refused: its header states 8192 x 8192, more than any slot shows; nothing was decoded";
+    };
+    const programtest::ProgramProcess process =
+        programtest::startNibblo(home, {"LF_NETWORK=up", "LF_BANNER_SERVER=http://127.0.0.1:" + std::to_string(port),
+                                        "LF_FIXED_STEP=0.0166666666666667"});
+    const programtest::ProgramRun run = programtest::waitNibblo(process, 240, [&] {
+        const std::vector<int> asked = askedIds();
+        const std::string errors = lftest::readFile(process.errPath);
+        for (int id : asked)
+            if (errors.find(refusal(id)) == std::string::npos) return false;
+        return !asked.empty();
+    });
     server.stop();
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(asked());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::vector<int> asked = askedIds();
+    ASSERT_FALSE(asked.empty());
+    for (int id : asked) {
+        EXPECT_TRUE(id == 41 || id == 42 || id == 43) << id;
+        EXPECT_NE(run.errors.find(refusal(id)), std::string::npos) << id << "\n" << run.errors;
+    }
     for (const auto& b : banners)
         EXPECT_NE(access((home + "/cache/nibblo/bannerimage_" + std::to_string(b.id)).c_str(), F_OK), 0) << b.id;
-    EXPECT_EQ(run.output.find("worker threads still running"), std::string::npos) << run.output;
+    EXPECT_EQ(run.errors.find("worker threads still running"), std::string::npos) << run.errors;
+}
+
+TEST(EndToEnd, AStoredPromotionPictureThatDoesNotDecodeShowsNothingAndCountsNoShow) {
+    // A launch up to the menu; then the banner cache holds a feed offering
+    // a promotion picture after the load, which the next launch (an odd
+    // session) places. Its picture is whole, or damaged after its download
+    // with its header whole, so that only the worker's decoding finds it
+    // out. The program runs until the picture is shown (its show
+    // reported), or until its decoding failed (reported on standard
+    // error), then gets SIGTERM; the time limit only ends a hang.
+    const std::string warm = lftest::makeTempDir("e2e-damaged-warm");
+    ProgramRun warmUp = runNibblo(warm, {"LF_QUIT_AT_MENU=1", "LF_WINDOW_SIZE=320x480"});
+    ASSERT_EQ(warmUp.status, 0) << warmUp.output;
+    LNative::PrefMap values;
+    std::string reason;
+    ASSERT_TRUE(LNative::decodePreferences(lftest::readFile(warm + "/data/nibblo/preferences"), values, reason))
+        << reason;
+    ASSERT_EQ(values["PREFS_SESSION_COUNT"].asInt64(), 1);
+    values["PREFS_SESSION_COUNT"] = LNative::PrefValue::ofInt(2);
+    lftest::writeFile(warm + "/data/nibblo/preferences", LNative::encodePreferences(values));
+    lftest::writeFile(warm + "/cache/nibblo/banner_config.xml",
+                      "<?xml version=\"1.0\"?>\n<feed><response>change</response><hash>after-load</hash>"
+                      "<banner id=\"8\" image_id=\"81\" weight=\"1\" type=\"interstitial\" location=\"after_load\">"
+                      "<url>https://example.org/after-load</url><text><en>Play</en></text></banner></feed>\n");
+
+    struct Case {
+        std::string damage;  // empty: the whole picture
+        std::string bytes;
+    };
+    std::vector<Case> cases = {{"", lftest::makePng(64, 96, 30, 160, 90, 255)}};
+    for (const lftest::DamagedPicture& d : lftest::makeDamagedPngs(64, 96, 30, 160, 90))
+        if (std::string(d.damage) != "image data that is not compressed data") cases.push_back({d.damage, d.bytes});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage.empty() ? "whole" : c.damage);
+        const std::string home = lftest::makeTempDir("e2e-damaged");
+        std::filesystem::copy(warm, home, std::filesystem::copy_options::recursive |
+                                              std::filesystem::copy_options::overwrite_existing);
+        const std::string picture = home + "/cache/nibblo/bannerimage_81";
+        lftest::writeFile(picture, c.bytes);
+
+        auto shownAfterLoad = [&] {
+            int shown = 0;
+            for (const nlohmann::json& e : tracked(home, "ADS_AD_SHOWN"))
+                shown += e.value("type", "") == "FULLSCREEN" && e.value("place", "") == "AFTER_LOAD" &&
+                         e.value("ad_id", 0) == 8;
+            return shown;
+        };
+        const std::string failure = "Banner picture " + picture + " does not decode";
+        const programtest::ProgramProcess process = programtest::startNibblo(home, {"LF_WINDOW_SIZE=320x480"});
+        const programtest::ProgramRun run = programtest::waitNibblo(process, 240, [&] {
+            return c.damage.empty() ? shownAfterLoad() > 0
+                       : lftest::readFile(process.errPath).find(failure) != std::string::npos;
+        });
+        EXPECT_EQ(run.status, 0) << run.errors;
+
+        LNative::PrefMap after;
+        ASSERT_TRUE(LNative::decodePreferences(lftest::readFile(home + "/data/nibblo/preferences"), after, reason))
+            << reason;
+        EXPECT_EQ(after["PREFS_SESSION_COUNT"].asInt64(), 3);
+        const int day = int(after["KEY_INTERSTITIALS_SHOWS_DAY"].asInt64());
+        const int lifetime = int(after["KEY_INTERSTITIAL_TIMES_SHOWN_8_1"].asInt64());
+        if (c.damage.empty()) {
+            EXPECT_EQ(shownAfterLoad(), 1);
+            EXPECT_EQ(day, 1);
+            EXPECT_EQ(lifetime, 1);
+        } else {
+            EXPECT_NE(run.errors.find(failure), std::string::npos) << run.errors;
+            EXPECT_EQ(shownAfterLoad(), 0);
+            EXPECT_EQ(day, 0);
+            EXPECT_EQ(lifetime, 0);
+        }
+    }
 }
 
 TEST(EndToEnd, AnUnreadableSessionIsRefused) {

@@ -1,7 +1,9 @@
 #include "helpers/Banners/BannerSystemManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
+#include <string>
 
 #include "resources/ResourceMgr.h"
 #include "gfx/ScreenSizeMgr.h"
@@ -57,6 +59,9 @@ public:
     BannerSystemManager::CustomLoader::Keep keep = BannerSystemManager::CustomLoader::Keep::Nothing;
     std::string path;
     bool stored = false;
+    // Why a picture answer was not stored ("" when it was, or when it was
+    // not a picture answer).
+    std::string refusal;
 
 protected:
     void prepare() override {
@@ -67,14 +72,29 @@ protected:
         if (keep == Keep::ChangedFeed)
             wanted = parsed && parsed->root() && Banners::isChangeAnswer(parsed->root());
         else
-            // A picture no slot can show is refused from its header, before
-            // it is decoded; any other must decode whole to be stored.
-            wanted = data->length() > 0 &&
-                     Banners::checkPictureHeader(data->bytes(), size_t(data->length()),
-                                                 Banners::largestPictureLimit()) == Banners::PictureCheck::Ok &&
-                     LNative::ImageChecker::isImage(data.get());
+            wanted = pictureWanted();
         if (!wanted) return;
         stored = LNative::FileManager::writeBytes(path, data->bytes(), size_t(data->length()));
+        if (!stored && keep == Keep::Picture) refusal = "it could not be stored";
+    }
+
+private:
+    // A picture no slot can show is refused from its header, before it is
+    // decoded; any other must decode whole to be stored.
+    bool pictureWanted() {
+        int w = 0, h = 0;
+        switch (Banners::checkPictureHeader(data->bytes(), size_t(std::max(data->length(), 0)),
+                                            Banners::largestPictureLimit(), &w, &h)) {
+            case Banners::PictureCheck::Ok: break;
+            case Banners::PictureCheck::TooLarge:
+                refusal = "its header states " + std::to_string(w) + " x " + std::to_string(h) +
+                          ", more than any slot shows; nothing was decoded";
+                return false;
+            default: refusal = "it is not a picture"; return false;
+        }
+        if (LNative::ImageChecker::isImage(data.get())) return true;
+        refusal = "it does not decode";
+        return false;
     }
 };
 
@@ -98,6 +118,11 @@ std::unique_ptr<Loader::AnswerWork> BannerSystemManager::CustomLoader::newAnswer
 bool BannerSystemManager::CustomLoader::answerStored() const {
     auto* work = dynamic_cast<BannerWork*>(completingWork());
     return work && work->stored;
+}
+
+std::string BannerSystemManager::CustomLoader::answerRefusal() const {
+    auto* work = dynamic_cast<BannerWork*>(completingWork());
+    return work ? work->refusal : std::string();
 }
 
 void BannerSystemManager::CustomLoader::loadFile(LString* path) {
@@ -376,6 +401,9 @@ void BannerSystemManager::loaderFinished(LData* data, LString*, bool ok) {
     const int id = downloadQueue.front();
     // The loader's worker checked the picture and stored it.
     if (!ok || !data || !loader->answerStored()) {
+        const std::string refusal = loader->answerRefusal();
+        if (!refusal.empty())
+            std::fprintf(stderr, "Banner picture %d refused: %s; the feed round ends\n", id, refusal.c_str());
         // The round ends here; the systems keep what they show, and the
         // next fetchXml starts afresh (the hash was not kept, so the server
         // sends the feed again).

@@ -74,6 +74,10 @@ public:
         void keepNextAnswer(Keep what, LString* path);
         // During the delegate calls of an answer: whether it was stored.
         bool answerStored() const;
+        // During the delegate calls of a picture answer that was not
+        // stored: why, in words ("" when it was not looked at: no answer,
+        // or a status other than 200).
+        std::string answerRefusal() const;
 
     protected:
         std::unique_ptr<AnswerWork> newAnswerWork() override;

@@ -106,6 +106,32 @@ TEST_F(MoreGamesTest, EachDisplayStartsWhereTheLastOneEndedAndPassesOverBannersW
     }
 }
 
+TEST_F(MoreGamesTest, ABannerWhosePictureDoesNotDecodeIsLeftOutOnceItsWorkerFailed) {
+    serveFive();
+    // Banner 2's picture damaged after its download (its header whole); the
+    // server has none to send again.
+    lftest::writeFile(bannertest::internalPath("bannerimage_22"),
+                      lftest::makeDamagedPngs(64, 40, 40, 200, 40)[1].bytes);
+    server.removeImage(22);
+    Preferences::myInstance->setIntForKey(0, props[PROPS_MORE_GAMES_START_BANNER_ID], false);
+    MoreGamesBanner* list = MoreGamesBanner::createWithParams(system(), 3);
+    ASSERT_NE(list, nullptr);
+    root()->addChild(list);
+    // Only its header was read so far.
+    EXPECT_EQ(list->getShownIds(), (std::vector<int>{1, 2, 3}));
+    utility::shared<BaseBanner> broken(system()->getBannerWithId(2));
+    ASSERT_TRUE(broken);
+    ASSERT_TRUE(bannertest::drainUntil([&] {
+        run(1.0f / 60);
+        return !broken->checkValid();
+    }));
+    ASSERT_TRUE(bannertest::drainUntil([this] { return !manager->isLoading(); }));
+    EXPECT_TRUE(system()->hasBannersToShow());
+    Preferences::myInstance->setIntForKey(0, props[PROPS_MORE_GAMES_START_BANNER_ID], false);
+    list->refreshBanners();
+    EXPECT_EQ(list->getShownIds(), (std::vector<int>{1, 3, 4}));
+}
+
 TEST_F(MoreGamesTest, TheListShowsEachEntrysPictureAndGrowsWithItsEntries) {
     serveFive();
     MoreGamesBanner* list = MoreGamesBanner::createWithParams(system(), 3);

@@ -5,6 +5,7 @@
 #include "classes/helpers/ad/AdAnalyticsHelper.h"
 #include "classes/helpers/banners/PromoBanner.h"
 #include "helpers/Banners/CurtainBannerSystem.h"
+#include "helpers/Banners/BannerPicture.h"
 #include "helpers/Banners/InterstitialBannerSystem.h"
 #include "helpers/Banners/MoreGamesBannerSystem.h"
 #include "ios/LNumber.h"
@@ -105,6 +106,7 @@ void PromoWorldTest::SetUp() {
     res->strings[STR_STRINGS_MORE_GAMES] = "more games";
     PromoBanner::topOffset = -1;
     InterstitialBannerSystem::showsThisSession = 0;
+    Banners::forgetUndecodablePicturesForTesting();
 
     // Nothing of an earlier test in the internal folder.
     const std::string internal = LNative::ApplicationFunctionality::getInternalRoot()->asUtf8();

@@ -4,6 +4,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "gfx/GLExtensionFunctions.h"
@@ -186,7 +187,14 @@ GLuint load(const Driver& d, const std::string& path, const Digest& key) {
     return 0;
 }
 
+// The cache folder where a store failed (a full disk, a folder that cannot
+// be made or written): that failure is told in one line, and the programs
+// of the rest of the run are not stored there.
+std::string failedFolder;
+
 void store(const Driver& d, GLuint program, const std::string& path, const Digest& key) {
+    const std::string folder = cacheFolder();
+    if (folder == failedFolder) return;
     GLint length = 0;
     glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH_OES, &length);
     if (length <= 0 || size_t(length) > kMaxBinaryBytes) return;
@@ -196,8 +204,14 @@ void store(const Driver& d, GLuint program, const std::string& path, const Diges
     d.getBinary(program, length, &got, &format, binary.data());
     if (got <= 0 || got > length) return;
     const std::vector<uint8_t> file = encode(key, format, binary.data(), size_t(got));
-    if (!LNative::FileManager::makeFolders(cacheFolder())) return;
-    if (LSys::writeAtomically(path, file.data(), file.size(), LSys::Flush::no)) ++made.stored;
+    if (LNative::FileManager::makeFolders(folder) &&
+        LSys::writeAtomically(path, file.data(), file.size(), LSys::Flush::no)) {
+        ++made.stored;
+        return;
+    }
+    failedFolder = folder;
+    std::fprintf(stderr, "The GL programs cannot be stored in %s; they are compiled from their sources\n",
+                 folder.c_str());
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 // binary. Whatever is refused, the program is compiled from its sources and
 // the file written again. Files are written atomically but not flushed to
 // the disk (a cache: a file torn by a system crash is refused when read);
-// a write that fails is not an error.
+// a write that fails is not an error: it is told in one line on stderr, and
+// no more programs are stored in that folder for the rest of the run (a
+// full disk or a folder that cannot be written).
 
 #include <array>
 #include <cstddef>

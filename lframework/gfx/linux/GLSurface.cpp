@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "gfx/linux/DriverCache.h"
+
 namespace LF::Linux {
 
 namespace {
@@ -61,6 +63,9 @@ void releaseProcessGLSurface() {
 
 bool processGLSurface(const GLSurfaceRequest& request, GLSurface* out, std::string* error) {
     if (!gSurface.window) {
+        // Before the driver loads (the shell has done it already, before
+        // its threads started).
+        driver_cache::prepare();
         if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(error, "SDL_Init");
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);

@@ -31,7 +31,8 @@ struct GLSurface {
 };
 
 // Starts SDL's video subsystem when it is not running and, the first time,
-// makes the window and an OpenGL ES 2.0 context with 8-bit RGBA, double
+// turns the driver's disk cache off when its folder cannot take it
+// (DriverCache.h) and makes the window and an OpenGL ES 2.0 context with 8-bit RGBA, double
 // buffering and the request's depth and stencil sizes. Later calls answer
 // the surface made then (their request is not applied). The context is
 // not made current. On failure nothing is kept (a later call tries again)

@@ -19,6 +19,7 @@
 #include "shell/linux/PlatformInputManager.h"
 #include "core/linux/PngWriter.h"
 #include "gfx/GLFrame.h"
+#include "gfx/linux/DriverCache.h"
 #include "gfx/linux/GLSurface.h"
 #include "ios/LObject.h"
 #include "ios/LString.h"
@@ -177,6 +178,10 @@ bool Shell::start(bool launch) {
     if (started_) return window_ != nullptr;
     started_ = true;
     gCurrentShell = this;
+    // The GL driver reads its settings when it loads; its disk cache is
+    // turned off now, before any other thread runs, when its folder cannot
+    // take it (a full disk would make the driver fault).
+    driver_cache::prepare();
     // Decoded pictures are let go after their upload: their memory must
     // leave the process then, not stay in the heap.
     LSys::returnLargeBlocksToTheSystem();

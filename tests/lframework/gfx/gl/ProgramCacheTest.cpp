@@ -237,14 +237,20 @@ TEST_F(ProgramCacheTest, WithoutAWritableCacheFolderProgramsAreCompiledAndDraw) 
     const std::string home = lftest::makeTempDir("program-cache-file");
     lftest::writeFile(home + "/file", "not a folder");
     useCacheHome(home + "/file");
+    std::string said;
     for (const char* round : {"first", "second"}) {
         const program_cache::Counts before = program_cache::counts();
+        ::testing::internal::CaptureStderr();
         TexturedShader* s = makeShader();
+        said += ::testing::internal::GetCapturedStderr();
         EXPECT_MADE(round, since(before), 1, 0, 0);
         ASSERT_NE(s->program(), 0);
         drawWith(s);
         EXPECT_TRUE(showsTheTexture());
     }
+    // The failed store is told once, with the folder.
+    EXPECT_EQ(said, "The GL programs cannot be stored in " + home + "/file/nibblo/programs; they are compiled from "
+                    "their sources\n");
     EXPECT_TRUE(noGLError());
 }
 

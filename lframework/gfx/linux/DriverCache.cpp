@@ -65,8 +65,8 @@ std::string problem(const std::string& folder, uint64_t minFreeBytes) {
     if (::access(at.c_str(), W_OK | X_OK) != 0) return at + " cannot be written: " + std::strerror(errno);
     struct statvfs fs;
     if (::statvfs(at.c_str(), &fs) != 0) return at + " cannot be measured: " + std::strerror(errno);
-    const uint64_t free = uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
-    if (free < minFreeBytes) return at + " has " + sizeText(free) + " free";
+    const uint64_t freeBytes = uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
+    if (freeBytes < minFreeBytes) return at + " has " + sizeText(freeBytes) + " free";
     return "";
 }
 

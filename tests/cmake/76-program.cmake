@@ -8,6 +8,12 @@ if(TARGET nibblo AND TARGET nibblo_bundle)
     add_dependencies(lf_program_tests nibblo nibblo_bundle)
     target_compile_definitions(lf_program_tests PRIVATE LF_NIBBLO_PATH="$<TARGET_FILE:nibblo>"
       LF_PROGRAM_BUNDLE_DIR="${LF_BUNDLE_DIR}" LF_PROGRAM_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/program")
+    # Several runs of the program each, at once (about two minutes in a
+    # sanitizer build on eight processors).
+    lf_test_timeout(lf_program_tests
+      FullCacheFolder.ACacheFolderThatCannotBeMadeTurnsTheDriversCacheOffAndTheGamePlays 900)
+    lf_test_timeout(lf_program_tests
+      SmallFileSystems.AFullOrReadOnlyCacheFolderTurnsTheDriversCacheOffAndTheGamePlays 900)
   endif()
 endif()
 

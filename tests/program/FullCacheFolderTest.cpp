@@ -46,7 +46,7 @@ size_t countOf(const std::string& text, const std::string& part) {
 // as soon as the menu takes input, and later taps play.
 std::string tapFirstBoxScript(const std::string& home) {
     std::string script;
-    for (int frame = 30; frame < 60 * 20; frame += 30) script += std::to_string(frame) + " tap 0.5 0.51\n";
+    for (int frame = 30; frame < 60 * 120; frame += 30) script += std::to_string(frame) + " tap 0.5 0.51\n";
     const std::string path = home + "/taps.txt";
     lftest::writeFile(path, script);
     return path;
@@ -62,7 +62,10 @@ struct Case {
     const char* driverFolder;  // under home: where the driver's cache must be; null: nowhere
 };
 
-// Runs every case at once; each plays 10 s of game time (fixed steps).
+// Runs every case at once (fixed steps, at most two minutes of game time);
+// each gets SIGTERM, which ends the program as a closed window does, once
+// box 1 has started (and played on while the cases before it were waited
+// for).
 void runCases(const std::vector<Case>& cases) {
     std::vector<std::string> homes;
     std::vector<ProgramProcess> processes;
@@ -70,7 +73,7 @@ void runCases(const std::vector<Case>& cases) {
         const std::string home = lftest::makeTempDir("full-cache");
         std::vector<std::string> env = c.prepare(home);
         env.push_back("LF_INPUT_SCRIPT=" + tapFirstBoxScript(home));
-        env.push_back("LF_FRAMES=600");
+        env.push_back("LF_FRAMES=" + std::to_string(60 * 120));
         env.push_back("LF_FIXED_STEP=0.0166666666666667");
         homes.push_back(home);
         processes.push_back(startNibblo(home, env));
@@ -79,13 +82,16 @@ void runCases(const std::vector<Case>& cases) {
         const Case& c = cases[i];
         const std::string& home = homes[i];
         SCOPED_TRACE(c.what);
-        const ProgramRun run = waitNibblo(processes[i]);
+        const std::string eventsPath = home + "/data/nibblo/analytics_events.jsonl";
+        const ProgramRun run = waitNibblo(processes[i], 240, [&] {
+            return lftest::readFile(eventsPath).find("\"GAME_LEVEL_STARTED\"") != std::string::npos;
+        });
         EXPECT_EQ(run.status, 0) << run.errors;
         EXPECT_EQ(countOf(run.errors, kDriverCacheOff), c.driverCacheOff ? 1u : 0u) << run.errors;
         EXPECT_EQ(countOf(run.errors, kProgramsNotStored), c.programsNotStored ? 1u : 0u) << run.errors;
         // The game reached box 1 (its analytics events are in the data
         // folder, which is fine in every case).
-        const std::string events = lftest::readFile(home + "/data/nibblo/analytics_events.jsonl");
+        const std::string events = lftest::readFile(eventsPath);
         EXPECT_NE(events.find("\"GAME_LEVEL_STARTED\""), std::string::npos) << events;
         EXPECT_NE(events.find("\"current_box\":1"), std::string::npos) << events;
         // Where the driver kept its cache, and nowhere else under home.

@@ -14,6 +14,15 @@ if(TARGET nibblo AND TARGET nibblo_bundle)
       FullCacheFolder.ACacheFolderThatCannotBeMadeTurnsTheDriversCacheOffAndTheGamePlays 900)
     lf_test_timeout(lf_program_tests
       SmallFileSystems.AFullOrReadOnlyCacheFolderTurnsTheDriversCacheOffAndTheGamePlays 900)
+    # The banner tests' local banner server, for the input monkey's online
+    # runs.
+    target_sources(lf_program_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/lframework/helpers/Banners/BannerTestSupport.cpp)
+    target_include_directories(lf_program_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    # The input monkey's groups play several runs each (LF_MONKEY_SEEDS):
+    # the limit only ends a hang.
+    foreach(group 0 1 2 3)
+      lf_test_timeout(lf_program_tests "Seeds/Monkey.SeededRandomInputNeitherCrashesNorHangsTheProgram/${group}" 3600)
+    endforeach()
   endif()
 endif()
 

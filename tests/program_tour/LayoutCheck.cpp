@@ -174,21 +174,19 @@ Rect shownRect(const std::vector<Drawn>& drawn, const Drawn& b) {
     return r.empty() ? b.rect : r;
 }
 
-}  // namespace
-
-std::vector<LayoutFault> checkLayout(BaseElement* root, const Rect& screen) {
-    Walker w;
-    w.screen = screen;
-    std::vector<BaseElement*> chain;
-    // Nothing is visible outside the screen.
-    w.walk(root, Matrix3x3::identity(), Rect{-1e6f, -1e6f, 1e6f, 1e6f}, 1.0f, chain);
-    const std::vector<Drawn>& drawn = w.drawn;
-
+int lastBarrier(const std::vector<Drawn>& drawn) {
     int barrier = -1;
     for (const Drawn& d : drawn)
         if (d.kind == Kind::Barrier) barrier = d.index;
+    return barrier;
+}
 
-    std::vector<LayoutFault> faults;
+// The buttons the screen offers, with what each shows (clipped by its
+// scrolling containers): visible, enabled and touchable, above the last
+// touch barrier, not scrolled out nor moved off the screen on purpose.
+std::vector<std::pair<const Drawn*, Rect>> offered(const std::vector<Drawn>& drawn, const Rect& screen) {
+    const int barrier = lastBarrier(drawn);
+    std::vector<std::pair<const Drawn*, Rect>> out;
     for (const Drawn& b : drawn) {
         if (b.kind != Kind::Button || b.index < barrier) continue;
         if (!b.e->getTouchModeValue(TOUCHABLE) || !enabledChain(b) || b.alpha < 0.3f) continue;
@@ -196,6 +194,37 @@ std::vector<LayoutFault> checkLayout(BaseElement* root, const Rect& screen) {
         // Scrolled out of its container or moved off the screen on purpose
         // (a closed curtain's buttons): not offered now.
         if (r.width() < 4 || r.height() < 4 || r.intersect(screen).empty()) continue;
+        out.emplace_back(&b, r);
+    }
+    return out;
+}
+
+Walker walkTree(BaseElement* root, const Rect& screen) {
+    Walker w;
+    w.screen = screen;
+    std::vector<BaseElement*> chain;
+    // Nothing is visible outside the screen.
+    w.walk(root, Matrix3x3::identity(), Rect{-1e6f, -1e6f, 1e6f, 1e6f}, 1.0f, chain);
+    return w;
+}
+
+}  // namespace
+
+std::vector<OfferedButton> offeredButtons(BaseElement* root, const Rect& screen) {
+    const Walker w = walkTree(root, screen);
+    std::vector<OfferedButton> out;
+    for (const auto& [b, r] : offered(w.drawn, screen)) out.push_back({nameOf(b->e), r.intersect(screen)});
+    return out;
+}
+
+std::vector<LayoutFault> checkLayout(BaseElement* root, const Rect& screen) {
+    const Walker w = walkTree(root, screen);
+    const std::vector<Drawn>& drawn = w.drawn;
+    const int barrier = lastBarrier(drawn);
+
+    std::vector<LayoutFault> faults;
+    for (const auto& [button, r] : offered(drawn, screen)) {
+        const Drawn& b = *button;
         if (!inside(r, screen)) {
             faults.push_back({"button " + nameOf(b.e) + " at " + str(r) + " lies outside the screen " + str(screen)});
             continue;

@@ -33,6 +33,14 @@ struct LayoutFault {
 // Faults of the tree under root on a screen of the given rectangle.
 std::vector<LayoutFault> checkLayout(BaseElement* root, const Rect& screen);
 
+// The buttons the screen offers (as checkLayout judges them), each with
+// what it shows on the screen.
+struct OfferedButton {
+    std::string name;
+    Rect rect;
+};
+std::vector<OfferedButton> offeredButtons(BaseElement* root, const Rect& screen);
+
 // The element's rectangle on the screen as last drawn, through the
 // transforms of its ancestors and its own.
 Rect rectOnScreen(BaseElement* e);

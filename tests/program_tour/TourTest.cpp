@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -176,6 +177,16 @@ protected:
         if (const char* tree = std::getenv("LF_TOUR_TREE"))
             if ((!faults.empty() && std::string(tree) == "1") || name == tree)
                 std::printf("%s\n", tour::describeTree(root()).c_str());
+        // LF_TOUR_SPOTS=<file>: the centres of the buttons the screen
+        // offers, as fractions of the window, one "stop x y button" a line
+        // (the input monkey's spots, tests/program/monkey/spots.txt).
+        if (const char* spots = std::getenv("LF_TOUR_SPOTS"); spots && *spots)
+            if (FILE* f = std::fopen(spots, "a")) {
+                for (const tour::OfferedButton& b : tour::offeredButtons(root(), screen))
+                    std::fprintf(f, "%s %.3f %.3f %s\n", name.c_str(), ((b.rect.x0 + b.rect.x1) / 2 + o.x) / full.x,
+                                 ((b.rect.y0 + b.rect.y1) / 2 + o.y) / full.y, b.name.c_str());
+                std::fclose(f);
+            }
         if (shotDir.empty()) return;
         std::vector<uint8_t> rgba;
         const int w = shell->surfaceWidth(), h = shell->surfaceHeight();

@@ -18,8 +18,17 @@ if(TARGET nibblo AND TARGET nibblo_bundle)
     # runs.
     target_sources(lf_program_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/lframework/helpers/Banners/BannerTestSupport.cpp)
     target_include_directories(lf_program_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-    # The input monkey's groups play several runs each (LF_MONKEY_SEEDS):
-    # the limit only ends a hang.
+    # The input monkey's seeds when LF_MONKEY_SEEDS does not say: one run
+    # per group under the sanitizers (a run there takes about a minute of
+    # a processor), two otherwise. Its groups play several runs each when
+    # asked: the limit only ends a hang.
+    if(LF_SANITIZE)
+      set(LF_MONKEY_DEFAULT_SEEDS 4)
+    else()
+      set(LF_MONKEY_DEFAULT_SEEDS 8)
+    endif()
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/program/MonkeyTest.cpp
+      PROPERTIES COMPILE_DEFINITIONS LF_MONKEY_DEFAULT_SEEDS=${LF_MONKEY_DEFAULT_SEEDS})
     foreach(group 0 1 2 3)
       lf_test_timeout(lf_program_tests "Seeds/Monkey.SeededRandomInputNeitherCrashesNorHangsTheProgram/${group}" 3600)
     endforeach()

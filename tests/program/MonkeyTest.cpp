@@ -19,7 +19,8 @@
 // than 0, hangs (a generous limit ends it), or writes a sanitizer report.
 // The failure names the seed, the environment and the script.
 //
-//   LF_MONKEY_SEEDS       seeds in all (default 8), spread over the groups
+//   LF_MONKEY_SEEDS       seeds in all, spread over the groups (default 8;
+//                         4 in the sanitizer build)
 //   LF_MONKEY_FIRST_SEED  the first seed (default 1)
 //   LF_MONKEY_FRAMES      frames of each run (default 3600)
 // Replay one seed: LF_MONKEY_FIRST_SEED=S LF_MONKEY_SEEDS=1 and the filter
@@ -46,6 +47,9 @@
 namespace {
 
 constexpr int kGroups = 4;
+#ifndef LF_MONKEY_DEFAULT_SEEDS
+#define LF_MONKEY_DEFAULT_SEEDS 8
+#endif
 
 long envNumber(const char* name, long fallback, long least) {
     const char* v = std::getenv(name);
@@ -243,7 +247,7 @@ std::string eventsReached(const std::string& home) {
 class Monkey : public ::testing::TestWithParam<int> {};
 
 TEST_P(Monkey, SeededRandomInputNeitherCrashesNorHangsTheProgram) {
-    const long seeds = envNumber("LF_MONKEY_SEEDS", 8, 0);
+    const long seeds = envNumber("LF_MONKEY_SEEDS", LF_MONKEY_DEFAULT_SEEDS, 0);
     const long first = envNumber("LF_MONKEY_FIRST_SEED", 1, 0);
     const int frames = int(envNumber("LF_MONKEY_FRAMES", 3600, 1));
     const int group = GetParam();

@@ -1,6 +1,7 @@
-// Font files are outside data: opens the input as a TrueType face from
-// memory (face 0 and, when the input is a collection, face 1), measures it
-// and rasterises a few glyphs into the shared glyph atlas, with a shadow.
+// Font files are outside data: checks the input as the resource loader
+// checks a font file, opens it as a TrueType face from memory (face 0 and,
+// when the input is a collection, face 1), measures it and rasterises a
+// few glyphs into the shared glyph atlas, with a shadow.
 // The FreeType library and the atlas page being filled are kept from one
 // input to the next, as in the game, so that a run costs the reading of the
 // input and not a new library and a new (zeroed) atlas page.
@@ -40,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FontTTF::setDataProvider(&provide);
     gInput = LData::dataWithBytes(data, int(size));
     for (int faceIndex = 0; faceIndex < 2; ++faceIndex) {
+        // The check the resource loader makes of a font file.
+        (void)FTFont::isUsableFace(gInput, faceIndex, faceIndex ? 9.5f : 24.0f);
         FontTTF* font = FontTTF::allocAndAutorelease()->init(1, faceIndex ? 9.5f : 24.0f, nullptr, faceIndex);
         font->setBitmapOffsets(2, 2, 3, 3);
         ShadowFont* shadow = ShadowFont::allocAndAutorelease()->init(font, 3, 3, 0.8f);

@@ -240,10 +240,14 @@ bool RootView::stopOnDamagedResource() {
     ResourceMgr::LoadFailure failure;
     if (!resources || !resources->firstLoadFailure(&failure)) return false;
     stoppedOnDamagedResource_ = true;
+    // Files read outside the resource table (the particle presets) have no
+    // resource id.
+    const std::string resource = failure.id >= 0 ? " (resource " + std::to_string(failure.id) + ")" : "";
     std::fprintf(stderr,
-                 "The game's file %s could not be read: it is missing or damaged (resource %d).\n"
+                 "The game's file %s could not be read: it is missing or damaged%s.\n"
                  "The game cannot run without it and ends; installing the game again should repair it.\n",
-                 ResourceMgr::getBundlePath(LString::createFromStdString(failure.path))->asUtf8().c_str(), failure.id);
+                 ResourceMgr::getBundlePath(LString::createFromStdString(failure.path))->asUtf8().c_str(),
+                 resource.c_str());
     LNative::ApplicationFunctionality::exitWithStatus(1);
     return true;
 }

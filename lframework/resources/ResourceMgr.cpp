@@ -89,6 +89,25 @@ void ResourceMgr::setFallbackResolutions(const Resolution* codes, unsigned long 
 void ResourceMgr::setResList(const ResRecord* table, int count) {
     table_ = table;
     tableCount_ = table ? (count > 0 ? count : 0) : 0;
+    // The font files the collections use, and which of their faces.
+    fontFaceUses_.assign(size_t(tableCount_), {});
+    for (int id = 0; id < tableCount_; ++id) {
+        const ResRecord& rec = table_[id];
+        for (int i = 0; rec.entries && i < rec.count; ++i) {
+            const ResEntry& e = rec.entries[i];
+            const auto* font = e.type == RES_TYPE_TTFONT ? static_cast<const TTFontInfo*>(e.info) : nullptr;
+            if (!font || !font->facesBegin || !font->facesEnd || font->facesEnd < font->facesBegin) continue;
+            const TTFaceInfo* end = font->facesEnd;
+            if (end - font->facesBegin > kMaxFontFaces) end = font->facesBegin + kMaxFontFaces;
+            for (const TTFaceInfo* face = font->facesBegin; face < end; ++face) {
+                if (!idInTable(face->fontResourceId)) continue;
+                std::vector<FontFaceUse>& uses = fontFaceUses_[size_t(face->fontResourceId)];
+                bool known = false;
+                for (const FontFaceUse& use : uses) known |= use.faceIndex == face->param;
+                if (!known) uses.push_back({face->param, face->size});
+            }
+        }
+    }
     // Size the resource slots once so that storing a resource never moves
     // the array under a reader.
     if (tableCount_ > resources_->capacity()) {
@@ -374,6 +393,7 @@ LObject* ResourceMgr::loadResource(int id, bool uploadNow) {
             break;
         case RES_TYPE_BINARY:
             result = loadBinaryInfo(e.path, e.info);
+            if (result && !usableAsFontFile(id, dynamic_cast<LData*>(result))) result = nullptr;
             break;
         case RES_TYPE_STRINGS:
             result = loadStringsInfo(e.path, e.info);
@@ -388,14 +408,7 @@ LObject* ResourceMgr::loadResource(int id, bool uploadNow) {
             fileNeeded = false;
             break;
     }
-    if (!result && fileNeeded && !failed_.load()) {
-        std::lock_guard<std::mutex> lock(failureMutex_);
-        if (!failed_.load()) {
-            failure_.id = id;
-            failure_.path = e.path->asUtf8();
-            failed_.store(true);
-        }
-    }
+    if (!result && fileNeeded) recordLoadFailure(id, e.path->asUtf8());
     // Only ids of the table get a slot; the slot keeps even a null result.
     if (idInTable(id)) resources_->setObjectAt(result, id);
     if (deferredCount_.load() != 0) {
@@ -410,4 +423,13 @@ bool ResourceMgr::firstLoadFailure(LoadFailure* out) {
     std::lock_guard<std::mutex> lock(failureMutex_);
     if (out) *out = failure_;
     return true;
+}
+
+void ResourceMgr::recordLoadFailure(int id, const std::string& path) {
+    if (failed_.load()) return;
+    std::lock_guard<std::mutex> lock(failureMutex_);
+    if (failed_.load()) return;
+    failure_.id = id;
+    failure_.path = path;
+    failed_.store(true);
 }

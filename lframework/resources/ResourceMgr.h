@@ -144,6 +144,10 @@ public:
     // collection's TrueType faces and system font. Only parameters are
     // stored here; faces open on the main thread when text is laid out.
     virtual LObject* loadTrueTypeFont(const TTFontInfo* info, bool uploadNow);
+    // The file's bytes (an LData). A binary resource that a font collection
+    // of the table names as its face file loads only when each face the
+    // collections use can draw text (FTFont::isUsableFace), checked here on
+    // the loading thread; a damaged font is a failed load, not blank text.
     virtual LObject* loadBinaryInfo(LString* path, const void* info);
     virtual LObject* loadStringsInfo(LString* path, const void* info);
     virtual LObject* loadElementInfo(LString* path, const ElementInfo* info);
@@ -180,6 +184,10 @@ public:
     // The first resource that failed to load in any run of this manager,
     // on whichever thread it loaded; false when none has. Any thread.
     bool firstLoadFailure(LoadFailure* out);
+    // Records a failure unless one is recorded already: for a bundle file
+    // that is read outside the table (id -1) and that the program cannot
+    // do without, so that it ends the same way as a resource. Any thread.
+    void recordLoadFailure(int id, const std::string& path);
 
     // ---- state for subclasses and tests ----
     Resolution getResolution() const { return resolution_; }
@@ -210,6 +218,23 @@ private:
     bool idInTable(int id) const { return table_ && id >= 0 && id < tableCount_; }
     // A new element factory owned by the caller (defined with the loaders).
     static LObject* newElementFactory();
+    // Whether data may be kept as resource id: true unless id is the face
+    // file of a font collection and one of the faces used is unusable
+    // (defined with the font loaders).
+    bool usableAsFontFile(int id, const LData* data) const;
+
+    // A collection lists a handful of faces; more is a broken catalogue
+    // (loadTrueTypeFont reads no more either).
+    static constexpr long kMaxFontFaces = 64;
+    // A face of a font file that a collection of the table uses (each face
+    // index once, at the size of its first use).
+    struct FontFaceUse {
+        int faceIndex;
+        float size;
+    };
+    // By id: the faces the table's collections use from that file (empty
+    // for every other resource). Filled by setResList.
+    std::vector<std::vector<FontFaceUse>> fontFaceUses_;
 
     utility::shared<LArray<LObject>> resources_;
     utility::shared<LArray<LNumber>> loadQueue_;

@@ -15,8 +15,6 @@
 #include "visual/fonts/SystemFont2.h"
 
 namespace {
-// A collection lists a handful of faces; more is a broken catalogue.
-constexpr long kMaxFaces = 64;
 
 // "k1,v1,k2,v2,..." as a dictionary of string pairs; null when empty.
 LDictionary* kerningDictionary(LString* text) {
@@ -64,7 +62,7 @@ LObject* ResourceMgr::loadTrueTypeFont(const TTFontInfo* info, bool) {
     composite->setExtraLineOffset(info->compositeValue);
     const TTFaceInfo* face = info->facesBegin;
     const TTFaceInfo* end = info->facesEnd;
-    if (face && end && end > face && end - face > kMaxFaces) end = face + kMaxFaces;
+    if (face && end && end > face && end - face > kMaxFontFaces) end = face + kMaxFontFaces;
     for (; face && end && face < end; ++face) {
         FontTTF* ttf = FontTTF::allocAndAutorelease();
         if (!ttf->init(face->fontResourceId, face->size, face->name, face->param)) continue;
@@ -87,4 +85,11 @@ LObject* ResourceMgr::loadTrueTypeFont(const TTFontInfo* info, bool) {
     CachedFont* cached = CachedFont::allocAndAutorelease();
     if (!cached->init(font)) return nullptr;
     return FontAdapter::create(cached);
+}
+
+bool ResourceMgr::usableAsFontFile(int id, const LData* data) const {
+    if (id < 0 || size_t(id) >= fontFaceUses_.size()) return true;
+    for (const FontFaceUse& use : fontFaceUses_[size_t(id)])
+        if (!FTFont::isUsableFace(data, use.faceIndex, use.size)) return false;
+    return true;
 }

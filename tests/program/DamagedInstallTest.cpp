@@ -1,11 +1,13 @@
 // A damaged install: the program runs over a copy of the bundle in which
 // one resource's files (every resolution) are damaged or missing. Whether
-// the resource loads on the main thread (the start-up picture) or on the
-// loader thread (the start-up, menu and game packs), the program names the
-// file on stderr and ends with status 1 instead of showing a screen the
-// player cannot use or leave.
+// the resource loads on the main thread (the start-up picture), on the
+// loader thread (the start-up, menu and game packs) or outside the
+// resource table (the particle presets the game screen reads), the program
+// names the file on stderr and ends with status 1 instead of showing a
+// screen the player cannot use or leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Damage { truncated, garbage, missing };
+enum class Damage { truncated, garbage, headOverwritten, emptied, missing };
 
 struct DamagedFile {
     const char* what;
@@ -56,6 +58,15 @@ std::string damagedBundle(const std::string& home, const DamagedFile& d) {
             case Damage::garbage:
                 lftest::writeFile(file.string(), std::string(bytes.size(), '\xff'));
                 break;
+            case Damage::headOverwritten:
+                // Its first 256 bytes: in the game's font file, the table
+                // directory and the "head" table.
+                lftest::writeFile(file.string(),
+                                  std::string(256, '\xff') + bytes.substr(std::min<size_t>(256, bytes.size())));
+                break;
+            case Damage::emptied:
+                lftest::writeFile(file.string(), "");
+                break;
             case Damage::missing:
                 break;
         }
@@ -86,6 +97,15 @@ TEST(DamagedInstall, EachDamagedResourceIsNamedAndEndsTheProgram) {
         {"box 1 background atlas (box pack)", {"back_01_640_960.raw", "back_01_1536_2048.raw"}, Damage::truncated},
         {"bubble element tree (game pack)", {"bubble.pb"}, Damage::garbage},
         {"result screen element tree (game pack)", {"result_screen.pb"}, Damage::missing},
+        // The TrueType face of every font collection (start-up), checked
+        // when it loads: damaged, it would otherwise draw every text blank.
+        {"font file cut in half", {"GoodDog_New.otf"}, Damage::truncated},
+        {"font file with its head overwritten", {"GoodDog_New.otf"}, Damage::headOverwritten},
+        // The particle presets, read by the game screen outside the
+        // resource table.
+        {"particle preset deleted", {"particles/bgr_fx.zps"}, Damage::missing},
+        {"particle preset emptied", {"particles/fall_fx.zps"}, Damage::emptied},
+        {"particle preset damaged", {"particles/nibblo_fall.zps"}, Damage::truncated},
     };
     // All cases run at once; each waits for its frames at the display rate.
     std::vector<std::string> bundles;

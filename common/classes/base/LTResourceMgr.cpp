@@ -71,19 +71,36 @@ void LTResourceMgr::loadFonts() {
     if (!hasResource(RES_TTF_NOTO_JAPANESE)) addResourceToLoadQueue(RES_TTF_NOTO_JAPANESE);
 }
 
+bool LTResourceMgr::readFxPresets(std::map<int, LF::ParticleSystem::SystemParams>* params, std::string* damaged) {
+    bool allRead = true;
+    for (int i = 0; i < PARTICLE_PRESET_COUNT; ++i) {
+        const std::string name = std::string("particles/") + PARTICLE_PRESET_NAMES[i] + ".zps";
+        LF::ParticleSystem::SystemParams& preset = (*params)[i];
+        LData* data = ResourceMgr::getBundleFile(LString::createWithUtf8(name.c_str()));
+        std::string error;
+        // A preset without layers shows nothing: a file emptied down to
+        // "{}" is as damaged as one that is no JSON at all.
+        const bool usable =
+            data && data->bytes() &&
+            preset.parse(std::string_view(reinterpret_cast<const char*>(data->bytes()), size_t(data->length())),
+                         &error) &&
+            !preset.layers.empty();
+        if (usable) continue;
+        preset = LF::ParticleSystem::SystemParams{};
+        if (allRead && damaged) *damaged = name;
+        allRead = false;
+    }
+    return allRead;
+}
+
 LF::ParticleSystem::SystemParams& LTResourceMgr::getFxParams(PFx fx) {
     static std::map<int, LF::ParticleSystem::SystemParams> params;
     static bool read = false;
     if (!read) {
         read = true;
-        for (int i = 0; i < PARTICLE_PRESET_COUNT; ++i) {
-            std::string name = std::string("particles/") + PARTICLE_PRESET_NAMES[i] + ".zps";
-            LData* data = ResourceMgr::getBundleFile(LString::createWithUtf8(name.c_str()));
-            if (!data || !data->bytes()) continue;
-            std::string error;
-            params[i].parse(std::string_view(reinterpret_cast<const char*>(data->bytes()), size_t(data->length())),
-                            &error);
-        }
+        std::string damaged;
+        ResourceMgr* resources = ResourceMgr::current();
+        if (!readFxPresets(&params, &damaged) && resources) resources->recordLoadFailure(-1, damaged);
     }
     return params[int(fx)];
 }

@@ -4,6 +4,8 @@
 // count, queues the fonts, reads the JSON particle presets once and draws
 // the random tap sound.
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "resources/ResourceMgr.h"
@@ -40,9 +42,16 @@ public:
     void loadFonts();
 
     // The parameters of a particle preset. The presets are read on the
-    // first call (a missing file gives empty parameters) and kept for the
-    // process. Main thread only.
+    // first call (the game screen's) and kept for the process. A preset
+    // that is missing, not a valid preset or without layers gives empty
+    // parameters and is recorded as a load failure of the current resource
+    // manager, naming its file, so that the program ends as for any
+    // damaged resource. Main thread only.
     static LF::ParticleSystem::SystemParams& getFxParams(PFx fx);
+    // Reads every preset of the bundle into params by index. False when one
+    // is missing, is not a valid preset or has no layer (its parameters are
+    // then empty); *damaged names the bundle file of the first such preset.
+    static bool readFxPresets(std::map<int, LF::ParticleSystem::SystemParams>* params, std::string* damaged);
 
     // Resource 49 or 50, each with probability one half (the program's
     // random source).

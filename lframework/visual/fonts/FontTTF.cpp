@@ -77,6 +77,36 @@ FTFont* FTFont::initWithData(const LString*, LData* data, float sizePixels, int 
     return this;
 }
 
+bool FTFont::isUsableFace(const LData* data, int faceIndex, float sizePixels) {
+    if (!data || !data->bytes() || data->length() <= 0 || data->length() > kMaxFontBytes || faceIndex < 0 ||
+        faceIndex > 0xFFFF)
+        return false;
+    if (!std::isfinite(sizePixels)) sizePixels = 1.0f;
+    sizePixels = std::clamp(sizePixels, 1.0f, kMaxPixelSize);
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0 || !library) return false;
+    bool usable = false;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library, data->bytes(), FT_Long(data->length()), FT_Long(faceIndex), &face) == 0 && face) {
+        usable = face->num_glyphs > 0 && FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0 &&
+                 FT_Set_Char_Size(face, FT_F26Dot6(sizePixels * 64.0f), 0, 72, 72) == 0 && face->size &&
+                 face->size->metrics.height > 0;
+        // The glyphs text can reach: a face cut short or overwritten in its
+        // outlines opens, but fails here.
+        FT_UInt glyph = 0;
+        int mapped = 0;
+        for (FT_ULong c = usable ? FT_Get_First_Char(face, &glyph) : 0; usable && glyph != 0;
+             c = FT_Get_Next_Char(face, c, &glyph)) {
+            ++mapped;
+            usable = FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING) == 0;
+        }
+        usable = usable && mapped > 0;
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return usable;
+}
+
 bool FTFont::postInit(float sizePixels) {
     if (!std::isfinite(sizePixels)) sizePixels = 1.0f;
     sizePixels = std::clamp(sizePixels, 1.0f, kMaxPixelSize);

@@ -57,6 +57,12 @@ public:
     // not change while the face lives.
     FTFont* initWithData(const LString* name, LData* data, float sizePixels, int faceIndex);
     using LObject::init;
+    // Whether face faceIndex of the bytes can draw text at sizePixels: it
+    // opens, has a Unicode character map, can be sized, maps at least one
+    // character, and every glyph its character map reaches loads. Uses a
+    // FreeType library of its own, so any thread may call it (the resource
+    // loader checks font files with it while the main thread draws).
+    static bool isUsableFace(const LData* data, int faceIndex, float sizePixels);
     void dealloc() override;
 
     bool hasFace() const { return face_ != nullptr; }

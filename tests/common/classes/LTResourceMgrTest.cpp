@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -263,13 +266,61 @@ TEST(ResourceCatalogue, NamedQuadsStringsAndTimelines) {
     }
 }
 
-TEST(LTResourceMgr, MissingPresetGivesEmptyParameters) {
-    // A bundle without presets: every preset reads as no layers.
+// Each preset of the bundle must be a valid preset with at least one
+// layer; the first that is not is named, and every bad one reads as empty.
+TEST(LTResourceMgr, DamagedPresetsAreNamed) {
+    const std::string good = R"({"name": "p", "layers": [{"emissionTime": {"value": 1}}]})";
+    struct Case {
+        const char* what;
+        const char* text;  // of particles/fall_fx.zps; null: no file
+    } cases[] = {
+        {"missing", nullptr},
+        {"empty", ""},
+        {"cut short", R"({"name": "p", "layers": [{"emissi)"},
+        {"no layer list", R"({"name": "p"})"},
+        {"an empty layer list", R"({"name": "p", "layers": []})"},
+        {"a member of the wrong type", R"({"name": "p", "layers": [{"visible": 3}]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = lftest::makeTempDir("presets");
+        setenv("LF_BUNDLE_DIR", dir.c_str(), 1);
+        std::filesystem::create_directories(dir + "/particles");
+        for (int i = 0; i < PARTICLE_PRESET_COUNT; ++i)
+            lftest::writeFile(dir + "/particles/" + PARTICLE_PRESET_NAMES[i] + ".zps", good);
+        std::map<int, LF::ParticleSystem::SystemParams> params;
+        std::string damaged;
+        ASSERT_TRUE(LTResourceMgr::readFxPresets(&params, &damaged));
+        EXPECT_EQ(params[PFX_FALL].layers.size(), 1u);
+        const std::string fall = dir + "/particles/fall_fx.zps";
+        if (c.text)
+            lftest::writeFile(fall, c.text);
+        else
+            std::remove(fall.c_str());
+        EXPECT_FALSE(LTResourceMgr::readFxPresets(&params, &damaged));
+        EXPECT_EQ(damaged, "particles/fall_fx.zps");
+        EXPECT_TRUE(params[PFX_FALL].layers.empty());
+        EXPECT_EQ(params[PFX_NIBBLO_FALL].layers.size(), 1u);
+        unsetenv("LF_BUNDLE_DIR");
+    }
+}
+
+TEST(LTResourceMgr, MissingPresetGivesEmptyParametersAndALoadFailure) {
+    // A bundle without presets: every preset reads as no layers, and the
+    // current resource manager holds the failure that ends the program,
+    // naming the first preset's file.
     std::string dir = lftest::makeTempDir("nobundle");
     setenv("LF_BUNDLE_DIR", dir.c_str(), 1);
+    ResourceMgr* resources = ResourceMgr::create();
+    ASSERT_TRUE(resources);
     EXPECT_TRUE(LTResourceMgr::getFxParams(PFX_NIBBLO_FALL).layers.empty());
     EXPECT_TRUE(LTResourceMgr::getFxParams(PFX_BGR).layers.empty());
+    ResourceMgr::LoadFailure failure;
+    ASSERT_TRUE(resources->firstLoadFailure(&failure));
+    EXPECT_EQ(failure.id, -1);
+    EXPECT_EQ(failure.path, "particles/bgr_fx.zps");
     unsetenv("LF_BUNDLE_DIR");
+    LAutoReleasePool::instance()->performAutorelease();
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // Font resources built by the resource manager: a bitmap font from a
-// generated atlas picture and a font collection over a TrueType file.
+// generated atlas picture and a font collection over a TrueType file, and
+// the check of that file when it loads.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -165,6 +170,77 @@ TEST_F(FontResourcesTest, PlainCollectionMeasuresLikeFreeType) {
     EXPECT_NEAR(adapter->stringWidth(LString::createWithUtf8("AV")), want, 0.05);
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
+}
+
+// The bytes of the sfnt table tag of a font file: offset and length from
+// the table directory; {0, 0} when the file has no such table.
+std::pair<size_t, size_t> sfntTable(const std::string& font, const char* tag) {
+    auto u32 = [&](size_t at) {
+        return size_t(uint8_t(font[at])) << 24 | size_t(uint8_t(font[at + 1])) << 16 |
+               size_t(uint8_t(font[at + 2])) << 8 | size_t(uint8_t(font[at + 3]));
+    };
+    const size_t tables = size_t(uint8_t(font[4])) << 8 | size_t(uint8_t(font[5]));
+    for (size_t i = 0; i < tables; ++i)
+        if (font.compare(12 + 16 * i, 4, tag) == 0) return {u32(12 + 16 * i + 8), u32(12 + 16 * i + 12)};
+    return {0, 0};
+}
+
+// The face file of a collection is checked as it loads (on whichever thread
+// loads it): a file FreeType cannot open, or whose glyphs do not load, is a
+// failed load naming the file; a binary file that no collection uses is
+// kept as bytes without a look inside.
+TEST(FontFileCheck, FaceFileOfACollectionMustDrawItsGlyphs) {
+    const std::string font = lftest::readFile(fonttest::fontPath("DejaVu Sans"));
+    ASSERT_GT(font.size(), 1000u);
+    // The outlines overwritten: the face still opens (its table directory,
+    // character map and metrics are whole), but no glyph loads.
+    std::string outlinesLost = font;
+    const auto glyf = sfntTable(font, "glyf");
+    ASSERT_GT(glyf.second, 0u);
+    ASSERT_LE(glyf.first + glyf.second, font.size());
+    std::fill(outlinesLost.begin() + long(glyf.first), outlinesLost.begin() + long(glyf.first + glyf.second), '\xff');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"whole font", font, true},
+        {"outlines overwritten", outlinesLost, false},
+        {"cut in half", font.substr(0, font.size() / 2), false},
+        {"no font at all", std::string(4096, 'x'), false},
+    };
+    static const TTFaceInfo faces[] = {{0, 0, 20.0f, 0.0f, nullptr}};
+    static const TTFontInfo collection = {0, 0, 0, 0.0f, 0, 1.0f, nullptr, 0, faces, faces + 1};
+    static const ResEntry entries[] = {
+        {S("face.ttf"), RES_TYPE_BINARY, 0, nullptr},
+        {S("collection"), RES_TYPE_TTFONT, 0, &collection},
+        {S("other.bin"), RES_TYPE_BINARY, 0, nullptr},
+    };
+    static const ResRecord records[] = {{&entries[0], 1}, {&entries[1], 1}, {&entries[2], 1}};
+    const std::string bundle = lftest::makeTempDir("fontcheck");
+    setenv("LF_BUNDLE_DIR", bundle.c_str(), 1);
+    lftest::writeFile(bundle + "/other.bin", std::string(64, '\xff'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lftest::writeFile(bundle + "/face.ttf", c.bytes);
+        ResourceMgr* mgr = ResourceMgr::create();
+        ASSERT_TRUE(mgr);
+        mgr->setResList(records, 3);
+        mgr->initLoading();
+        for (int id = 0; id < 3; ++id) mgr->addResourceToLoadQueue(id);
+        mgr->loadImmediately(false);
+        EXPECT_EQ(mgr->hasResource(0), c.usable);
+        EXPECT_TRUE(mgr->hasResource(2));
+        ResourceMgr::LoadFailure failure;
+        EXPECT_EQ(mgr->firstLoadFailure(&failure), !c.usable);
+        if (!c.usable) {
+            EXPECT_EQ(failure.id, 0);
+            EXPECT_EQ(failure.path, "face.ttf");
+        }
+        LAutoReleasePool::instance()->performAutorelease();
+    }
+    unsetenv("LF_BUNDLE_DIR");
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ Table& table() {
     }();
     return *t;
 }
+// Made before main, while the process has one thread: a child forked while
+// another thread was making it would wait for that making for good.
+const bool tableMadeAtStart = (table(), true);
 
 // Every block lies in [lowest, highest): a pointer outside is not ours
 // without a look at the table. Only ever widened.

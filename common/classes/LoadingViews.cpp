@@ -180,6 +180,11 @@ void StartupView::update(float dt) {
     }
 }
 
+void StartupView::dealloc() {
+    if (!configLoaded_) Texture2D::dropDecodedAhead();
+    BaseLoadingView::dealloc();
+}
+
 int StartupView::loadConfigCount() { return gLoadConfigCount; }
 
 void StartupView::loadConfig() {

@@ -69,6 +69,9 @@ public:
     // The first frame: queues the start-up packs and starts the loader.
     void onActivated() override;
     void update(float dt) override;
+    // Gone before its packs were in (a quit during the launch): waits for
+    // the picture it had decoded ahead, whose thread must not outlive it.
+    void dealloc() override;
 
     bool areAllResourcesLoaded() const { return isLoaded(); }
     bool isActivated() const { return activated_; }

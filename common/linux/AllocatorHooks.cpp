@@ -47,8 +47,13 @@ void free(void* p) {
     __libc_free(p);
 }
 
+// As the C library's (glibc): a size of 0 frees the block and gives null.
 void* realloc(void* p, size_t bytes) {
     if (const size_t had = p ? large_blocks::sizeOf(p) : 0) {
+        if (bytes == 0) {
+            large_blocks::release(p);
+            return nullptr;
+        }
         void* moved = __libc_malloc(bytes);
         if (!moved) return nullptr;
         std::memcpy(moved, p, had < bytes ? had : bytes);

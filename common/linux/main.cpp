@@ -122,6 +122,9 @@ bool takeDataFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A SIGTERM or SIGINT from here on ends the run in order, however early
+    // it comes (see Shell::holdTerminationSignals).
+    LF::Linux::Shell::holdTerminationSignals();
     if (!takeDataFolder()) return 1;
     LF::Application::setFactory(&makeApplication);
     prepareApplicationFacadeWithArguments(argc, argv);

@@ -204,10 +204,11 @@ void ResourceMgr::loadTask(void* raw) {
     }
     for (int i = 0; i <= last; ++i) {
         std::unique_lock<std::recursive_mutex> lock(resource_mgr::mutex);
-        if (!live()) {
-            // The manager is gone or a new run began: stop at once, no
-            // further callbacks. The queue may be the last reference to the
-            // numbers; let it go.
+        // The manager is gone, a new run began, or the program is ending
+        // (the workers are told to stop and waited for): stop at once, no
+        // further callbacks. The queue may be the last reference to the
+        // numbers; let it go.
+        if (!live() || LNative::Threads::stopRequested()) {
             queue = nullptr;
             return;
         }

@@ -81,7 +81,9 @@ public:
     virtual void loadImmediately(bool uploadNow);
     // Starts the loader thread and returns at once. When no thread can be
     // started the queue is loaded on the calling thread instead, so the
-    // delegate still hears allResourcesLoaded.
+    // delegate still hears allResourcesLoaded. Once the program ends
+    // (LNative::Threads::shutdown) the loader thread stops at its next
+    // resource without reporting the end.
     virtual void loadAsync();
     virtual bool isBusy();
     virtual bool isAllLoaded();

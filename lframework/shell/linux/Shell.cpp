@@ -1,6 +1,8 @@
 #include "shell/linux/Shell.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +21,7 @@
 #include "shell/linux/PlatformInputManager.h"
 #include "core/linux/PngWriter.h"
 #include "gfx/GLFrame.h"
+#include "gfx/Texture2D.h"
 #include "gfx/linux/DriverCache.h"
 #include "gfx/linux/GLSurface.h"
 #include "ios/LObject.h"
@@ -174,9 +177,36 @@ bool Shell::orientationAccepts(int orientation, int width, int height) {
 
 float Shell::clampStep(double dt) { return FixedStepper::clampStep(dt); }
 
+namespace {
+
+sigset_t terminationSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
+}  // namespace
+
+void Shell::holdTerminationSignals() {
+    const sigset_t set = terminationSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void Shell::takeTerminationSignals() {
+    // SDL's handlers (installed by SDL_Init) turn a signal held meanwhile
+    // into a quit request at the next event pump.
+    const sigset_t set = terminationSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 bool Shell::start(bool launch) {
     if (started_) return window_ != nullptr;
     started_ = true;
+    // Until the events made before the window are flushed below, a quit
+    // request would be flushed with them.
+    holdTerminationSignals();
     gCurrentShell = this;
     // The GL driver reads its settings when it loads; its disk cache is
     // turned off now, before any other thread runs, when its folder cannot
@@ -244,6 +274,7 @@ bool Shell::start(bool launch) {
     // What happened to the window before this shell took it is not news.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    takeTerminationSignals();
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     SDL_GL_SetSwapInterval(1);
     SDL_DisplayMode mode;
@@ -446,6 +477,12 @@ void Shell::finish() {
         LAutoReleasePool::instance()->performAutorelease();
         LNative::Threads::resume();
     }
+    // A picture still decoding ahead (the launch was cut short, or never
+    // got as far as taking it) is waited for: its thread must not run on
+    // while the process ends.
+    Texture2D::dropDecodedAhead();
+    // A start that failed after SDL started still left the signals held.
+    if (sdlStarted_) takeTerminationSignals();
     // The window and its context stay for the process (see Shell.h); the
     // window is only hidden.
     if (window_) {
@@ -687,6 +724,7 @@ bool Shell::answerAlert(const SDL_Event& event) {
 // ---- entry ----
 
 int runMain(int argc, char** argv) {
+    Shell::holdTerminationSignals();
     prepareApplicationFacadeWithArguments(argc, argv);
     // Objects that static initialisers autoreleased live for the process.
     LAutoReleasePool::instance()->clearPool(false);

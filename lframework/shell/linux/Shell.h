@@ -90,6 +90,16 @@ public:
     // (ApplicationFunctionality::exitWithStatus).
     int run();
 
+    // SIGTERM and SIGINT end the program through the shell (SDL turns them
+    // into a quit request once it has started), and the shell takes them
+    // only from the end of its start's window setup on; until then this
+    // holds them (blocks them on the calling thread and on the threads it
+    // starts from now on) so that one sent earlier is not lost and does not
+    // kill the process, but ends the run once the shell can take it. A
+    // program calls it first thing in main, before its other threads start;
+    // start calls it too.
+    static void holdTerminationSignals();
+
     // Opens SDL, tells the facade the launch is coming (with the window's
     // size) before it makes the window and the context, reports launching
     // with the drawable size and draws the first frame, then reports
@@ -155,6 +165,8 @@ private:
     // text. True when the event went to an alert.
     bool answerAlert(const SDL_Event& event);
     void waitForDisplay(double frameStart);
+    // Undoes holdTerminationSignals once SDL handles the signals.
+    void takeTerminationSignals();
     // Delivers the scripted inputs due before the next frame.
     void playScript();
     bool writeShot(const std::string& path);

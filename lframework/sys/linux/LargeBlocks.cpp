@@ -1,5 +1,6 @@
 #include "sys/LargeBlocks.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -23,10 +24,29 @@ struct Table {
     int made = 0;
     size_t liveBytes = 0;
 };
+// A fork copies the table as it is: were its lock held by another thread
+// at that moment, the child's copy would stay locked for good, and the
+// child's first free of a pointer in the blocks' range would hang. The
+// forking thread takes the lock across the fork, so that both copies are
+// whole and unlocked after it. (The handlers reach the table through this
+// pointer, not through table(): a fork while the table is being made must
+// not wait for its making, which waits for the fork's handler list.)
+Table* tableForFork = nullptr;
+void lockBeforeFork() { tableForFork->lock.lock(); }
+void unlockAfterFork() { tableForFork->lock.unlock(); }
+
 Table& table() {
-    static Table* t = new Table;  // never destroyed: frees come until exit
+    // Never destroyed: frees come until exit.
+    static Table* t = [] {
+        tableForFork = new Table;
+        pthread_atfork(&lockBeforeFork, &unlockAfterFork, &unlockAfterFork);
+        return tableForFork;
+    }();
     return *t;
 }
+// Made before main, while the process has one thread: a child forked while
+// another thread was making it would wait for that making for good.
+const bool tableMadeAtStart = (table(), true);
 
 // Every block lies in [lowest, highest): a pointer outside is not ours
 // without a look at the table. Only ever widened.

@@ -1,0 +1,100 @@
+// SIGTERM at any moment of the launch, from the program's first steps to
+// the menu's first frames, ends it as closing the window does: in order,
+// with status 0, without a sanitizer's report, and with no thread of the
+// launch (the pictures decoded ahead) still at work as the program ends.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "ProgramProcess.h"
+#include "ProgramSupport.h"
+#include "classes/base/LTResourceMgr.h"
+#include "gfx/Texture2D.h"
+#include "res_gen/Resources.h"
+#include "support/HangTimeout.h"
+#include "support/TestDirs.h"
+
+using programtest::ProgramTest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The program holds the termination signals from the start of main, before
+// it takes its data folder: once the folder's lock file is there, a SIGTERM
+// is the program's to handle (one that comes earlier, while the system
+// still loads it, cannot be). False when the run ends or hangs first.
+bool waitUntilMainRuns(const std::string& home, pid_t pid) {
+    const std::string lock = home + "/data/nibblo/instance.lock";
+    const auto deadline = Clock::now() + std::chrono::milliseconds(lftest::kHangTimeoutMs);
+    while (Clock::now() < deadline) {
+        if (access(lock.c_str(), F_OK) == 0) return true;
+        if (kill(pid, 0) != 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// What a sanitizer prints when it finds a fault (the run's status may still
+// be 0 for some of them).
+bool sanitizerReported(const std::string& errors) {
+    for (const char* mark : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "ThreadSanitizer"})
+        if (errors.find(mark) != std::string::npos) return true;
+    return false;
+}
+
+TEST(TerminationDuringLaunch, ASigtermAtAnyMomentOfTheLaunchEndsTheProgramInOrder) {
+    // The launch's length on this machine and build, from main's start to
+    // the menu taking input: the signals are spread over it and a little
+    // beyond, into the menu's first frames.
+    double launchSeconds = 0.0;
+    {
+        const std::string home = lftest::makeTempDir("term-launch-timed");
+        const programtest::ProgramProcess process = programtest::startNibblo(home, {"LF_QUIT_AT_MENU=1"});
+        ASSERT_GT(process.pid, 0);
+        const bool started = waitUntilMainRuns(home, process.pid);
+        const auto from = Clock::now();
+        const programtest::ProgramRun run = programtest::waitNibblo(process);
+        launchSeconds = std::chrono::duration<double>(Clock::now() - from).count();
+        ASSERT_TRUE(started) << run.errors;
+        ASSERT_EQ(run.status, 0) << run.errors;
+        ASSERT_FALSE(sanitizerReported(run.errors)) << run.errors;
+    }
+    constexpr int kRuns = 7;
+    for (int i = 0; i < kRuns; ++i) {
+        // From at once to a quarter past the launch's length.
+        const auto delay = std::chrono::duration<double>(launchSeconds * 1.25 * i / (kRuns - 1));
+        SCOPED_TRACE(testing::Message() << "SIGTERM " << delay.count() << " s after main started, of a launch of "
+                                        << launchSeconds << " s");
+        const std::string home = lftest::makeTempDir("term-launch");
+        const programtest::ProgramProcess process = programtest::startNibblo(home, {}, "run" + std::to_string(i));
+        ASSERT_GT(process.pid, 0);
+        ASSERT_TRUE(waitUntilMainRuns(home, process.pid)) << lftest::readFile(process.errPath);
+        const auto signalAt = Clock::now() + delay;
+        const programtest::ProgramRun run =
+            programtest::waitNibblo(process, 240, [&] { return Clock::now() >= signalAt; });
+        ASSERT_EQ(run.status, 0) << run.errors;
+        ASSERT_FALSE(sanitizerReported(run.errors)) << run.errors;
+        ASSERT_EQ(run.errors.find("still running"), std::string::npos) << run.errors;
+    }
+}
+
+}  // namespace
+
+// The shell's end waits for a picture still decoding ahead (a quit before
+// the launch came to take it): nothing is left decoding ahead once it is
+// over, whatever the loader got to.
+TEST_F(ProgramTest, TheShellsEndWaitsForAPictureStillDecodingAhead) {
+    auto* game = dynamic_cast<LTResourceMgr*>(app()->getResourceMgr());
+    ASSERT_NE(game, nullptr);
+    // The largest atlas of the launch, decoded ahead once more as the
+    // start-up screen does, for nobody to take.
+    game->decodeAhead(RES_IMG_MENU_LEVELS);
+    shell->finish();
+    EXPECT_FALSE(Texture2D::dropDecodedAhead()) << "a picture was still decoding ahead after the shell's end";
+}

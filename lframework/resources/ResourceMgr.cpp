@@ -5,6 +5,7 @@
 #include "ios/LData.h"
 #include "ios/LNumber.h"
 #include "ios/LString.h"
+#include "native/MainQueue.h"
 #include "native/Threads.h"
 
 namespace resource_mgr {
@@ -17,6 +18,9 @@ namespace {
 const ResEntry kNoEntry = {nullptr, -1, 0, nullptr};
 
 std::atomic<ResourceMgr*> gCurrent{nullptr};
+
+// Set on the loader thread while it serves a run.
+thread_local bool tOnLoaderThread = false;
 
 // What the loader thread is given: the manager (not retained) and the
 // alive flag it shares with it.
@@ -110,6 +114,7 @@ void ResourceMgr::setResList(const ResRecord* table, int count) {
     }
     // Size the resource slots once so that storing a resource never moves
     // the array under a reader.
+    std::lock_guard<std::mutex> slots(slotsMutex_);
     if (tableCount_ > resources_->capacity()) {
         int last = resources_->lastIndex();
         int step = resources_->growthStep();
@@ -181,6 +186,7 @@ void ResourceMgr::loadAsync() {
 
 void ResourceMgr::loadTask(void* raw) {
     LNative::Threads::LThread scope;
+    tOnLoaderThread = true;
     LoaderTaskArgs* args = static_cast<LoaderTaskArgs*>(raw);
     ResourceMgr* self = args->manager;
     std::shared_ptr<LoaderState> state = std::static_pointer_cast<LoaderState>(args->state);
@@ -243,8 +249,11 @@ float ResourceMgr::getPercentLoaded() {
 
 // ---- loaded resources ----
 
-bool ResourceMgr::hasResource(int id) {
-    return id >= 0 && id <= resources_->lastIndex() && resources_->objectAtIndex(id) != nullptr;
+bool ResourceMgr::hasResource(int id) { return slot(id) != nullptr; }
+
+LObject* ResourceMgr::slot(int id) {
+    std::lock_guard<std::mutex> lock(slotsMutex_);
+    return resources_->safeObjectAtIndex(id);
 }
 
 bool ResourceMgr::hasResourceWithoutWaiting(int id) {
@@ -253,10 +262,10 @@ bool ResourceMgr::hasResourceWithoutWaiting(int id) {
 }
 
 LObject* ResourceMgr::getResource(int id) {
-    LObject* r = resources_->safeObjectAtIndex(id);
+    LObject* r = slot(id);
     if (r || deferredCount_.load() == 0) return r;
     std::lock_guard<std::recursive_mutex> lock(resource_mgr::mutex);
-    if (!resource_mgr::valid || deferState(id) != DEFERRED || hasResource(id)) return resources_->safeObjectAtIndex(id);
+    if (!resource_mgr::valid || deferState(id) != DEFERRED || hasResource(id)) return slot(id);
     // Wanted before the run that loads it came to it: loaded now.
     LObject* loaded = loadResource(id, false);
     setDeferState(id, LOADED_ON_DEMAND);
@@ -302,12 +311,22 @@ bool ResourceMgr::isDeferred(int id) {
 
 int ResourceMgr::getResourceID(LObject* resource) {
     if (!resource) return -1;
+    std::lock_guard<std::mutex> lock(slotsMutex_);
     return resources_->indexOfObject(resource);
 }
 
 void ResourceMgr::freeResource(int id) {
     std::lock_guard<std::recursive_mutex> lock(resource_mgr::mutex);
-    if (hasResource(id)) resources_->unsetObjectAtIndex(id);
+    // Let go after the slot's lock: the resource's release may run code
+    // that looks resources up.
+    utility::shared<LObject> old;
+    {
+        std::lock_guard<std::mutex> slots(slotsMutex_);
+        LObject* r = resources_->safeObjectAtIndex(id);
+        if (!r) return;
+        old = r;
+        resources_->unsetObjectAtIndex(id);
+    }
 }
 
 void ResourceMgr::loadPack(const int* ids) {
@@ -411,7 +430,19 @@ LObject* ResourceMgr::loadResource(int id, bool uploadNow) {
     }
     if (!result && fileNeeded) recordLoadFailure(id, e.path->asUtf8());
     // Only ids of the table get a slot; the slot keeps even a null result.
-    if (idInTable(id)) resources_->setObjectAt(result, id);
+    if (idInTable(id)) {
+        // The store happens after the resource was made, under the lock the
+        // main thread's lookups take: a lookup that finds it sees it whole.
+        // A resource it replaces is let go after the lock, and by the main
+        // thread: its end may draw what it still holds (a texture's quads).
+        utility::shared<LObject> replaced;
+        {
+            std::lock_guard<std::mutex> slots(slotsMutex_);
+            replaced = resources_->safeObjectAtIndex(id);
+            resources_->setObjectAt(result, id);
+        }
+        if (replaced && tOnLoaderThread) LNative::MainQueue::post([keep = std::move(replaced)] { (void)keep; });
+    }
     if (deferredCount_.load() != 0) {
         std::lock_guard<std::recursive_mutex> lock(resource_mgr::mutex);
         if (deferState(id) == DEFERRED) setDeferState(id, NOT_DEFERRED);

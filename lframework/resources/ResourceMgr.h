@@ -238,7 +238,12 @@ private:
     // for every other resource). Filled by setResList.
     std::vector<std::vector<FontFaceUse>> fontFaceUses_;
 
+    // The loaded resources by id. Their slots are read by the main thread
+    // while the loader thread stores into them: every access to a slot
+    // holds slotsMutex_ (held only for the access, never while loading).
     utility::shared<LArray<LObject>> resources_;
+    std::mutex slotsMutex_;
+    LObject* slot(int id);
     utility::shared<LArray<LNumber>> loadQueue_;
     std::atomic<int> queuedCount_;
     std::atomic<int> loadedCount_;

@@ -135,6 +135,9 @@ thread_local SlowThreadEnd slowEnd;
 // When shutdown says no worker runs, their threads are gone too, not only
 // their tasks: the process may end right after it.
 TEST(Threads, ShutdownReturnsOnlyWhenTheFinishedWorkersThreadsHaveEnded) {
+    // A first worker, ended before the count: a sanitizer's runtime starts
+    // a thread of its own with the process's first thread.
+    ASSERT_TRUE(Threads::launchTask([] {}));
     ASSERT_TRUE(Threads::shutdown(lftest::kHangTimeoutMs / 1000.0));
     Threads::resume();
     const int before = threadsOfThisProcess();

@@ -173,29 +173,6 @@ std::string makeScript(uint32_t seed, int frames, const std::vector<Spot>& spots
     return out.str();
 }
 
-// The local banner server's feed: curtains on the menu and the pause
-// screen, a promotion after loading, a more-games list.
-void serveBanners(bannertest::FeedServer& server) {
-    server.setFeed(
-        "<?xml version=\"1.0\"?>\n<feed><response>change</response><hash>monkey</hash>\n"
-        "<banner id=\"1\" image_id=\"11\" weight=\"1\" type=\"curtain\" location=\"main_menu,pause_menu\">"
-        "<url>https://example.org/hoppy</url><text><en>Play now</en></text></banner>\n"
-        "<banner id=\"2\" image_id=\"12\" weight=\"1\" type=\"curtain\" location=\"main_menu,pause_menu\">"
-        "<url>https://example.org/sunny</url><text><en>Get it free</en></text></banner>\n"
-        "<banner id=\"3\" image_id=\"21\" weight=\"5\" type=\"interstitial\" location=\"after_load\">"
-        "<url>https://example.org/sunny</url><text><en>Play Sunny Pop</en></text></banner>\n"
-        "<banner id=\"4\" image_id=\"31\" weight=\"1\" type=\"more_games\" location=\"main_menu\">"
-        "<url>https://example.org/hoppy</url><text><en>Hoppy Garden</en></text></banner>\n"
-        "<banner id=\"5\" image_id=\"32\" weight=\"2\" type=\"more_games\" location=\"main_menu\">"
-        "<url>https://example.org/sunny</url><text><en>Sunny Pop</en></text></banner>\n</feed>\n");
-    const struct {
-        int id, w, h;
-        uint8_t r, g, b;
-    } pictures[] = {{11, 640, 400, 120, 200, 250}, {12, 640, 400, 250, 160, 200}, {21, 640, 1136, 255, 210, 90},
-                    {31, 150, 150, 140, 220, 120}, {32, 150, 150, 250, 200, 80}};
-    for (const auto& p : pictures) server.setImage(p.id, bannertest::makePng(p.w, p.h, p.r, p.g, p.b, 255));
-}
-
 // A returning player: coins for the first locked box, games enough for the
 // revive offer, no tutorial, an odd session next (the promotion after
 // loading).
@@ -257,7 +234,9 @@ TEST_P(Monkey, SeededRandomInputNeitherCrashesNorHangsTheProgram) {
 
     bannertest::FeedServer server;
     ASSERT_TRUE(server.start());
-    serveBanners(server);
+    // Curtains on the menu and the pause screen, a promotion after
+    // loading, a more-games list.
+    bannertest::servePromotionFeed(server, "monkey");
 
     for (long i = group; i < seeds; i += kGroups) {
         const uint32_t seed = uint32_t(first + i);

@@ -459,31 +459,9 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
 TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
     bannertest::FeedServer server;
     ASSERT_TRUE(server.start());
-    server.setFeed(
-        "<?xml version=\"1.0\"?>\n<feed><response>change</response><hash>tour</hash>\n"
-        "<banner id=\"1\" image_id=\"11\" weight=\"1\" type=\"curtain\" location=\"main_menu,pause_menu\">"
-        "<url>https://example.org/hoppy</url><text><en>Play now</en></text></banner>\n"
-        "<banner id=\"2\" image_id=\"12\" weight=\"1\" type=\"curtain\" location=\"main_menu,pause_menu\">"
-        "<url>https://example.org/sunny</url><text><en>Get it free</en></text></banner>\n"
-        "<banner id=\"3\" image_id=\"21\" weight=\"5\" type=\"interstitial\" location=\"after_load\">"
-        "<url>https://example.org/sunny</url><text><en>Play Sunny Pop</en></text></banner>\n"
-        "<banner id=\"4\" image_id=\"31\" weight=\"1\" type=\"more_games\" location=\"main_menu\">"
-        "<url>https://example.org/hoppy</url><text><en>Hoppy Garden</en></text></banner>\n"
-        "<banner id=\"5\" image_id=\"32\" weight=\"2\" type=\"more_games\" location=\"main_menu\">"
-        "<url>https://example.org/sunny</url><text><en>Sunny Pop</en></text></banner>\n</feed>\n");
     // The pictures: drawn ones when the tour script made them
     // (LF_TOUR_PROMO_DIR, files named by picture id), else plain colours.
-    const char* drawn = std::getenv("LF_TOUR_PROMO_DIR");
-    const struct {
-        int id, w, h;
-        uint8_t r, g, b;
-    } pictures[] = {{11, 640, 400, 120, 200, 250}, {12, 640, 400, 250, 160, 200}, {21, 640, 1136, 255, 210, 90},
-                    {31, 150, 150, 140, 220, 120}, {32, 150, 150, 250, 200, 80}};
-    for (const auto& p : pictures) {
-        std::string bytes;
-        if (drawn && *drawn) bytes = lftest::readFile(std::string(drawn) + "/" + std::to_string(p.id));
-        server.setImage(p.id, bytes.empty() ? bannertest::makePng(p.w, p.h, p.r, p.g, p.b, 255) : bytes);
-    }
+    bannertest::servePromotionFeed(server, "tour", std::getenv("LF_TOUR_PROMO_DIR"));
     setenv("LF_NETWORK", "up", 1);
     setenv("LF_BANNER_SERVER", server.base().c_str(), 1);
 
@@ -494,7 +472,7 @@ TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
     ASSERT_TRUE(until([&] { return settledOn(RootView::VIEW_MENU); }));
     ASSERT_TRUE(until(
         [&] {
-            for (int id : {11, 12, 21, 31, 32})
+            for (int id : bannertest::kPromotionPictureIds)
                 if (!bannertest::fileExists(bannertest::internalPath("bannerimage_" + std::to_string(id))))
                     return false;
             return true;

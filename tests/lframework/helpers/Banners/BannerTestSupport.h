@@ -57,6 +57,15 @@ using lftest::makeLargePng;
 using lftest::makePng;
 using lftest::makePngHeader;
 
+// Serves the feed of a whole promotion: two curtains on the menu and the
+// pause screen (pictures 11, 12), a promotion after loading (21) and a
+// more-games list of two (31, 32), with hash as the feed's version. The
+// pictures are plain colours, or the files named by picture id in
+// drawnDir when it is given and holds them.
+void servePromotionFeed(FeedServer& server, const std::string& hash, const char* drawnDir = nullptr);
+// The ids of the pictures servePromotionFeed serves.
+inline constexpr int kPromotionPictureIds[] = {11, 12, 21, 31, 32};
+
 // The internal path of a name.
 std::string internalPath(const std::string& name);
 bool fileExists(const std::string& path);

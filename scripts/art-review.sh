@@ -29,5 +29,5 @@ What to look at first:
   atlases/levels_*.png              the box cards with each box's own candies
   atlases/main_menu_*.png, promo_*.png  menu places and the curtain pieces
 For the pictures in place: scripts/screenshots.sh (menu, settings, popup) and the play field of each box
-(LF_PLAYFIELD_SHOTS, see the README).
+(LF_PLAYFIELD_SHOTS, see docs/play-tuning.md).
 NOTE

@@ -75,7 +75,8 @@ protected:
             BaseElement* row = column->getChild(i);
             ShownRow shown;
             for (int j = 0; row && j <= row->children->lastIndex(); ++j)
-                if (auto* t = dynamic_cast<Text*>(row->getChild(j)); t && t->string) shown.texts.push_back(t->string->asUtf8());
+                if (auto* t = dynamic_cast<Text*>(row->getChild(j)); t && t->string)
+                    shown.texts.push_back(t->string->asUtf8());
             rows.push_back(shown);
         }
         tap(gametest::findButtonWithId<LButton>(view, Popup::kCloseButtonID));

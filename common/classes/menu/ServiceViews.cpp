@@ -99,17 +99,15 @@ BaseElement* makeRow(const Row& r, float width) {
 LTPopup* makeListView(const char* name, int titleString, const std::vector<Row>& rows) {
     const float panelWidth = getQuadSize(IMG_COMMON_POPUP_middle).x;
     const float width = panelWidth - 2 * kSide - 16;
-    // The face of the top piece, in the panel: the panel and the top piece
-    // share their top edge and their centre.
-    const Vector faceAt = getRelativeQuadOffset(IMG_COMMON_POPUP_top, IMG_COMMON_POPUP_face);
-    const float faceTop = faceAt.y;
-    const float faceWidth = getQuadSize(IMG_COMMON_POPUP_face).x;
+    // Where the top piece's face (inside the frame's band) begins, from the
+    // panel's top: the panel and its top piece share their top edge.
+    const float faceTop = getRelativeQuadOffset(IMG_COMMON_POPUP_top, IMG_COMMON_POPUP_face).y;
     Text* title = Text::createWithFontandString(RES_FNT_BIG_FONT, Factory::string(titleString));
     float titleHeight = 0;
     if (title) {
-        // At most 0.8 of the list's width: clear of the close button on the
-        // frame's corner and well inside the face.
-        const float fit = std::min(width * 0.8f, faceWidth - 2 * kSide);
+        // At most 0.8 of the list's width: well inside the face and clear
+        // of the close button on the frame's corner.
+        const float fit = width * 0.8f;
         title->setScale(std::min(kTitleScale, title->width > 0 ? fit / title->width : kTitleScale));
         titleHeight = title->height * title->scaleY;
     }
@@ -121,7 +119,8 @@ LTPopup* makeListView(const char* name, int titleString, const std::vector<Row>&
     // The rows end clear of the bottom piece's lower half (its band and lip).
     const float bottom = getQuadSize(IMG_COMMON_POPUP_bottom).y * 0.5f;
     const float minHeight = getQuadSize(IMG_COMMON_POPUP_top).y + getQuadSize(IMG_COMMON_POPUP_bottom).y;
-    const float height = std::max(minHeight, std::min(top + rowsHeight + bottom, ScreenSizeMgr::SCREEN.y * kMostOfScreen));
+    const float most = ScreenSizeMgr::SCREEN.y * kMostOfScreen;
+    const float height = std::max(minHeight, std::min(top + rowsHeight + bottom, most));
     LTPopup* p = Factory::createPopup(height);
     if (!p) return nullptr;
     p->setName(LString::createWithAscii(name));
@@ -176,7 +175,8 @@ std::vector<Row> leaderboardRows(BoxManager* boxes) {
         const int best = GameInfo::getLevelRecord(id);
         const int day = boards.getDailyRecordDayForPack(id);
         const bool played = best > 0 || day != 0;
-        r.detail = text(STR_STRINGS_TODAY) + ": " + (day == today ? std::to_string(boards.getDailyRecordForPack(id)) : kNoScore);
+        const std::string daily = day == today ? std::to_string(boards.getDailyRecordForPack(id)) : kNoScore;
+        r.detail = text(STR_STRINGS_TODAY) + ": " + daily;
         r.value = text(STR_STRINGS_BEST) + ": " + (played ? std::to_string(best) : kNoScore);
         r.progress = -1;
         rows.push_back(r);

@@ -10,6 +10,7 @@
 #include "classes/helpers/banners/PromoBanner.h"
 #include "core/View.h"
 #include "math/Matrix3x3.h"
+#include "res_gen/Resources.h"
 #include "ios/LString.h"
 #include "visual/BaseElement.h"
 #include "visual/primitives/RectangleElement.h"
@@ -208,6 +209,65 @@ Walker walkTree(BaseElement* root, const Rect& screen) {
     return w;
 }
 
+// ---- popup panels: a title inside the frame, no empty space under the rows
+
+// The inside of a popup's frame on the screen: the panel less the frame's
+// band (the art marks the face of the frame's top piece) on every side;
+// the panel itself when its top piece is not the one the art describes.
+Rect frameInside(const std::vector<Drawn>& drawn, const Drawn& popup) {
+    for (const Drawn& d : drawn) {
+        if (d.chain.empty() || d.chain.back() != popup.e) continue;
+        auto* image = dynamic_cast<Image*>(d.e);
+        if (!image || image->getQuadId() != IMG_COMMON_POPUP_top) continue;
+        const Vector size = getQuadSize(IMG_COMMON_POPUP_top);
+        if (size.x <= 0) break;
+        // Art units to the screen's logic units, through the popup's scale.
+        const float s = d.rect.width() / size.x;
+        const Vector face = getRelativeQuadOffset(IMG_COMMON_POPUP_top, IMG_COMMON_POPUP_face);
+        const float side = face.x * s, band = face.y * s;
+        return Rect{d.rect.x0 + side, d.rect.y0 + band, d.rect.x1 - side, popup.rect.y1 - band};
+    }
+    return popup.rect;
+}
+
+// A popup's title (a text drawn straight on the panel) lies inside the
+// frame, clear of its band; a popup's scrolling list leaves no room for
+// another row empty under its last row shown.
+void appendPopupPanelFaults(const std::vector<Drawn>& drawn, std::vector<LayoutFault>& faults) {
+    for (const Drawn& popup : drawn) {
+        if (!dynamic_cast<Popup*>(popup.e) || popup.alpha < kFaint) continue;
+        const Rect inner = frameInside(drawn, popup);
+        for (const Drawn& t : drawn) {
+            if (t.kind != Kind::Text || t.alpha < kFaint || !isUnder(t, popup.e)) continue;
+            const Drawn* box = boxOf(drawn, t);
+            if (!box || box->e != popup.e) continue;
+            if (!inside(t.rect, inner))
+                faults.push_back({"title " + nameOf(t.e) + " at " + str(t.rect) + " is not inside the frame of " +
+                                  nameOf(popup.e) + ", inside its band " + str(inner)});
+        }
+        for (const Drawn& list : drawn) {
+            auto* scroller = dynamic_cast<ScrollableContainer*>(list.e);
+            if (!scroller || !isUnder(list, popup.e) || !scroller->getContainer()) continue;
+            // The rows: the children of the scrolled container, as far as
+            // the list shows them.
+            float lastBottom = -1e9f, rowHeight = 0;
+            for (const Drawn& row : drawn) {
+                if (row.chain.empty() || row.chain.back() != scroller->getContainer()) continue;
+                const Rect shown = row.rect.intersect(row.clip);
+                if (shown.empty()) continue;
+                lastBottom = std::max(lastBottom, shown.y1);
+                rowHeight = std::max(rowHeight, row.rect.height());
+            }
+            if (rowHeight <= 0) continue;
+            if (inner.y1 - lastBottom > rowHeight)
+                faults.push_back({"popup " + nameOf(popup.e) + " is empty under its last row: the rows of " +
+                                  nameOf(list.e) + " end at " + std::to_string(int(lastBottom)) +
+                                  ", the inside of its frame at " + std::to_string(int(inner.y1)) + ", a row is " +
+                                  std::to_string(int(rowHeight)) + " high"});
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<OfferedButton> offeredButtons(BaseElement* root, const Rect& screen) {
@@ -259,6 +319,7 @@ std::vector<LayoutFault> checkLayout(BaseElement* root, const Rect& screen) {
                 faults.push_back({"text " + nameOf(t.e) + " at " + str(r) + " runs outside its box " + nameOf(box->e) +
                                   " at " + str(box->rect)});
     }
+    appendPopupPanelFaults(drawn, faults);
     return faults;
 }
 

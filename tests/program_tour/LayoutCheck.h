@@ -7,6 +7,9 @@
 //    it covers part of it;
 //  - every text lies inside its box (the element holding it: a text box, a
 //    button, a plate) and on the screen.
+//  - a popup's title (a text drawn straight on the panel) lies inside the
+//    panel's frame, clear of the frame's band, and a popup's scrolling
+//    list leaves no room for another row empty under its last row.
 // Rectangles are axis-aligned bounds in logic units through every
 // transform in force at the element's draw; parts clipped away by a
 // scrolling container count as not drawn.

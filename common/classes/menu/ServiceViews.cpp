@@ -27,6 +27,11 @@ namespace {
 constexpr float kRowHeight = 92.0f;
 constexpr float kRowGap = 8.0f;
 constexpr float kSide = 28.0f;
+constexpr float kTitleScale = 0.9f;
+// What a leaderboard row shows for a box without a score.
+constexpr const char* kNoScore = "-";
+// The most of the screen's height a list view takes.
+constexpr float kMostOfScreen = 0.72f;
 const RGBAColor kDark{MenuStyle::kTitleR, MenuStyle::kTitleG, MenuStyle::kTitleB, 1.0f};
 
 std::string text(int stringId) { return Factory::string(stringId)->asUtf8(); }
@@ -87,31 +92,45 @@ BaseElement* makeRow(const Row& r, float width) {
     return row;
 }
 
-// A popup of most of the screen's height with the title, the rows in a
-// scrolling list and the close button.
+// A popup as high as its title and rows need, at most about three
+// quarters of the screen (a longer list scrolls in it): the title at the
+// top of the frame's face, below its band, the rows under it in a
+// scrolling list, and the close button.
 LTPopup* makeListView(const char* name, int titleString, const std::vector<Row>& rows) {
-    const float height = ScreenSizeMgr::SCREEN.y * 0.72f;
+    const float panelWidth = getQuadSize(IMG_COMMON_POPUP_middle).x;
+    const float width = panelWidth - 2 * kSide - 16;
+    // Where the top piece's face (inside the frame's band) begins, from the
+    // panel's top: the panel and its top piece share their top edge.
+    const float faceTop = getRelativeQuadOffset(IMG_COMMON_POPUP_top, IMG_COMMON_POPUP_face).y;
+    Text* title = Text::createWithFontandString(RES_FNT_BIG_FONT, Factory::string(titleString));
+    float titleHeight = 0;
+    if (title) {
+        // At most 0.8 of the list's width: well inside the face and clear
+        // of the close button on the frame's corner.
+        const float fit = width * 0.8f;
+        title->setScale(std::min(kTitleScale, title->width > 0 ? fit / title->width : kTitleScale));
+        titleHeight = title->height * title->scaleY;
+    }
+    const float top = faceTop + kRowGap + titleHeight + kRowGap;
+    VBox* list = VBox::createWithOffsetAlignWidth(kRowGap, ANCHOR_HCENTER, width);
+    for (const Row& r : rows) list->addChild(makeRow(r, width));
+    const float rowsHeight = std::max(list->height, 1.0f);
+    list->setSize(Vector{width, rowsHeight});
+    // The rows end clear of the bottom piece's lower half (its band and lip).
+    const float bottom = getQuadSize(IMG_COMMON_POPUP_bottom).y * 0.5f;
+    const float minHeight = getQuadSize(IMG_COMMON_POPUP_top).y + getQuadSize(IMG_COMMON_POPUP_bottom).y;
+    const float most = ScreenSizeMgr::SCREEN.y * kMostOfScreen;
+    const float height = std::max(minHeight, std::min(top + rowsHeight + bottom, most));
     LTPopup* p = Factory::createPopup(height);
     if (!p) return nullptr;
     p->setName(LString::createWithAscii(name));
-    const float width = p->width - 2 * kSide - 16;
-    // The title sits in the frame's top piece; the list starts a row gap
-    // and a half lower than the piece's middle, so its first row stands
-    // clear of the title, and keeps its height down to the bottom piece.
-    const float frameTop = getQuadSize(IMG_COMMON_POPUP_top).y * 0.55f;
-    const float top = frameTop + 1.5f * kRowGap;
-    if (Text* title = Text::createWithFontandString(RES_FNT_BIG_FONT, Factory::string(titleString))) {
+    if (title) {
         title->setAnchors(ANCHOR_CENTER, ANCHOR_HCENTER | ANCHOR_TOP);
-        const float scale = std::min(0.9f, title->width > 0 ? width * 0.8f / title->width : 0.9f);
-        title->setScale(scale);
-        title->setPos(Vector{0, frameTop / 2 + 8});
+        title->setPos(Vector{0, faceTop + kRowGap + titleHeight / 2});
+        title->setName(LString::createWithAscii("title"));
         p->addChild(title);
     }
-    VBox* list = VBox::createWithOffsetAlignWidth(kRowGap, ANCHOR_HCENTER, width);
-    for (const Row& r : rows) list->addChild(makeRow(r, width));
-    list->setSize(Vector{width, std::max(list->getRunningPosition(), 1.0f)});
-    const float listHeight = height - frameTop - getQuadSize(IMG_COMMON_POPUP_bottom).y * 0.5f;
-    if (ScrollableContainer* scroller = ScrollableContainer::create(width, listHeight, list)) {
+    if (ScrollableContainer* scroller = ScrollableContainer::create(width, height - top - bottom, list)) {
         scroller->setAnchors(ANCHOR_HCENTER | ANCHOR_TOP, ANCHOR_HCENTER | ANCHOR_TOP);
         scroller->setPos(Vector{0, top});
         scroller->setName(LString::createWithAscii("list"));
@@ -149,9 +168,16 @@ std::vector<Row> leaderboardRows(BoxManager* boxes) {
         Box* box = boxes ? boxes->getBoxWithId(id) : nullptr;
         Row r;
         r.title = box && box->getBoxName() ? box->getBoxName()->asUtf8() : std::to_string(id + 1);
-        const int daily = boards.getDailyRecordDayForPack(id) == today ? boards.getDailyRecordForPack(id) : 0;
-        r.detail = text(STR_STRINGS_TODAY) + ": " + std::to_string(daily);
-        r.value = text(STR_STRINGS_BEST) + ": " + std::to_string(GameInfo::getLevelRecord(id));
+        // Every game that ends stores the box's daily record with its day,
+        // a score of 0 too; the best is stored only when a game beats it,
+        // so a best of 0 is never stored. A box without either (never
+        // played, or still locked) has no score: a dash, not a 0.
+        const int best = GameInfo::getLevelRecord(id);
+        const int day = boards.getDailyRecordDayForPack(id);
+        const bool played = best > 0 || day != 0;
+        const std::string daily = day == today ? std::to_string(boards.getDailyRecordForPack(id)) : kNoScore;
+        r.detail = text(STR_STRINGS_TODAY) + ": " + daily;
+        r.value = text(STR_STRINGS_BEST) + ": " + (played ? std::to_string(best) : kNoScore);
         r.progress = -1;
         rows.push_back(r);
     }

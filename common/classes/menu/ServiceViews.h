@@ -6,8 +6,9 @@
 // The achievements view lists every registered achievement with its title,
 // its description (the family's text with the target) and the progress
 // kept for it; the leaderboards view has one row per box with its best
-// score and today's record. Both are popups with a close button and a
-// scrolling list.
+// score and today's record, a dash for a box without one (never played,
+// or not played today). Both are popups with a close button, as high as
+// their rows need up to most of the screen, with a scrolling list.
 
 #include <string>
 #include <vector>

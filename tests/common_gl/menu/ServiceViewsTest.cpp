@@ -18,8 +18,10 @@
 #include "helpers/gamecenter/GameCenter.h"
 #include "helpers/gamecenter/SocialGamingNetwork.h"
 #include "helpers/gamecenter/linux/LocalGameService.h"
+#include "gfx/ScreenSizeMgr.h"
 #include "native/MainQueue.h"
 #include "res_gen/Resources.h"
+#include "visual/images/Image.h"
 #include "visual/primitives/LayoutBox.h"
 #include "visual/widgets/ScrollableContainer.h"
 
@@ -128,25 +130,94 @@ TEST_F(ServiceViewsTest, AchievementRowsShowTitlesTargetsAndStoredProgress) {
     EXPECT_DOUBLE_EQ(rows[4].progress, 0.5);
 }
 
-TEST_F(ServiceViewsTest, LeaderboardRowsShowEachBoxsBestAndOnlyTodaysDailyRecord) {
-    GameInfo::setLevelRecord(0, 420);
-    GameInfo::setLevelRecord(2, 75);
-    LeaderboardManager::instance().saveDailyRecordForPack(120, 0);
-    // A record of another day is not today's.
-    prefs->setIntForKey(300, LString::createWithAscii("PREFS_PACK_1_DAILY_RECORD"), false);
-    prefs->setIntForKey(GameInfo::getCurrentDayOfYear() - 1, LString::createWithAscii("PREFS_PACK_1_DAILY_RECORD_DAY"),
-                        false);
-    const std::vector<ServiceViews::Row> rows = ServiceViews::leaderboardRows(boxes);
-    ASSERT_EQ(rows.size(), 3u);
+TEST_F(ServiceViewsTest, LeaderboardRowsShowEachBoxsBestAndTodaysRecordOrADashWithoutAScore) {
+    // What box 1 has stored; boxes 2 and 3 stay unplayed in every case.
+    enum When { NEVER, TODAY, YESTERDAY };
+    struct Case {
+        const char* name;
+        int best;   // the stored best, 0 for none
+        int daily;  // the daily record stored...
+        When day;   // ...with this day
+        const char* detail;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"never played", 0, 0, NEVER, "Today: -", "Best: -"},
+        {"played today", 420, 120, TODAY, "Today: 120", "Best: 420"},
+        {"played yesterday", 300, 300, YESTERDAY, "Today: -", "Best: 300"},
+        // A game that scores nothing stores no best but is a score.
+        {"0 points today", 0, 0, TODAY, "Today: 0", "Best: 0"},
+        {"0 points yesterday", 0, 0, YESTERDAY, "Today: -", "Best: 0"},
+        // A best without a daily record (from a copy of the progress).
+        {"a best only", 75, 0, NEVER, "Today: -", "Best: 75"},
+    };
     const char* names[] = {"Sugar Meadow", "Frosty Lagoon", "Berry Castle"};
-    const char* details[] = {"Today: 120", "Today: 0", "Today: 0"};
-    const char* values[] = {"Best: 420", "Best: 0", "Best: 75"};
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(rows[i].title, names[i]);
-        EXPECT_EQ(rows[i].detail, details[i]);
-        EXPECT_EQ(rows[i].value, values[i]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.best) GameInfo::setLevelRecord(0, c.best);
+        if (c.day == TODAY) {
+            // As the result screen reports an ended game.
+            LeaderboardManager::instance().reportScoreForPack(c.daily, 0);
+        } else if (c.day == YESTERDAY) {
+            prefs->setIntForKey(c.daily, LString::createWithAscii("PREFS_PACK_0_DAILY_RECORD"), false);
+            prefs->setIntForKey(GameInfo::getCurrentDayOfYear() - 1,
+                                LString::createWithAscii("PREFS_PACK_0_DAILY_RECORD_DAY"), false);
+        }
+        const std::vector<ServiceViews::Row> rows = ServiceViews::leaderboardRows(boxes);
+        ASSERT_EQ(rows.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(rows[i].title, names[i]);
+            EXPECT_EQ(rows[i].detail, i == 0 ? c.detail : "Today: -");
+            EXPECT_EQ(rows[i].value, i == 0 ? c.value : "Best: -");
+        }
     }
+}
+
+TEST_F(ServiceViewsTest, AListViewIsAsHighAsItsRowsUpToMostOfTheScreenAndScrollsTheRest) {
+    signIn();
+    ASSERT_NE(openMenu(), nullptr);
+    struct Case {
+        int state;  // the menu's service view: 0 leaderboards, 1 achievements
+        const char* view;
+        bool scrolls;
+    };
+    float heights[2] = {0, 0};
+    for (const Case& c : {Case{0, "leaderboardsView", false}, Case{1, "achievementsView", true}}) {
+        SCOPED_TRACE(c.view);
+        menu->showServiceView(c.state);
+        run(0.8f);
+        frame();
+        auto* view = dynamic_cast<Popup*>(findNamed(menu, c.view));
+        ASSERT_NE(view, nullptr);
+        auto* list = dynamic_cast<ScrollableContainer*>(findNamed(view, "list"));
+        ASSERT_NE(list, nullptr);
+        BaseElement* column = list->getContainer();
+        ASSERT_NE(column, nullptr);
+        const float rowHeight = column->getChild(0)->height;
+        EXPECT_EQ(column->height > list->height + 1, c.scrolls);
+        if (!c.scrolls) {
+            EXPECT_NEAR(list->height, column->height, 1.0f);
+        }
+        // Under the list: the frame's bottom piece, less than a row.
+        EXPECT_LT(view->height - (list->drawY - view->drawY + list->height), rowHeight);
+        // The title above the list, below the frame's band (the top of the
+        // top piece's face).
+        BaseElement* title = findNamed(view, "title");
+        ASSERT_NE(title, nullptr);
+        const float band = getRelativeQuadOffset(IMG_COMMON_POPUP_top, IMG_COMMON_POPUP_face).y;
+        ASSERT_GT(band, 0);
+        EXPECT_GE(title->drawY + title->height * (1 - title->scaleY) / 2, view->drawY + band);
+        EXPECT_LE(title->drawY + title->height * (1 + title->scaleY) / 2, list->drawY);
+        EXPECT_LE(view->height, ScreenSizeMgr::SCREEN.y * 0.75f);
+        heights[c.state] = view->height;
+        press(findLButton(view, Popup::kCloseButtonID));
+        run(0.8f);
+    }
+    // Three rows take less than the eighteen achievements.
+    EXPECT_LT(heights[0], heights[1]);
 }
 
 TEST_F(ServiceViewsTest, CloudQuestionOnTheMenuAndItsAnswers) {

@@ -325,9 +325,9 @@ BaseElement* PromoBanner::createAwning(float width, Image** rightEnd) {
     const float outline = 4;
     const float inset = endSize.x - outline / 2;
     const float shown = std::max(0.0f, width - 2 * endSize.x);
-    // Each end cuts the same part of a stripe, more than half of one: a
+    // Each end cuts the same part of a stripe, at least half of one: the
     // mirrored end then meets the fabric as the right one does, with no
-    // doubled or sliver stripe beside it. A cream stripe starts the fabric.
+    // doubled or sliver stripe beside either. A cream stripe starts it.
     const float part = stripe / 2 + std::fmod(shown, stripe) / 2;
     const float firstEdge = outline / 2 + part;
     if (TiledImage* fabric = TiledImage::createWithQuad(IMG_COMMON_PROMO_edge, true)) {

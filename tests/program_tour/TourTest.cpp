@@ -3,8 +3,10 @@
 // main thread, so the tour is the same frame by frame on any machine), by a
 // scripted player who taps and drags through every screen. At every stop
 // the screen is checked from the element tree (LayoutCheck.h: a button the
-// screen offers covered or off the screen, a text outside its box), and
-// with LF_TOUR_DIR set the frame is written there as <stop>.png.
+// screen offers covered or off the screen, a text outside its box) and,
+// where a curtain shows, from the drawn frame (its awning's stripes and
+// scallops, nothing of a closed curtain's picture), and with LF_TOUR_DIR
+// set the frame is written there as <stop>.png.
 //
 // One test per window size: 640 x 960 and 1536 x 2304
 // (scripts/tour.sh writes the pictures of both).

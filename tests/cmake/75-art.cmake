@@ -3,7 +3,8 @@
 # playing to their end (lf_art_gl_tests, headless GL). lf_art_review writes
 # the review pictures (scripts/art-review.sh); it is not part of the suite.
 if(TARGET lf_game AND TARGET lf_gl_test_support AND TARGET nibblo_bundle)
-  add_library(lf_art_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/../common_gl/art_support/ArtBundle.cpp)
+  add_library(lf_art_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/../common_gl/art_support/ArtBundle.cpp
+                                         ${CMAKE_CURRENT_LIST_DIR}/../common_gl/art_support/AwningRows.cpp)
   target_link_libraries(lf_art_test_support PUBLIC lf_game)
   # The bundle is found through a compiled-in path: a list of environment
   # variables in a test property does not survive test discovery.

@@ -15,5 +15,7 @@ if(TARGET nibblo AND TARGET nibblo_bundle AND NOT LF_SANITIZE)
     target_include_directories(lf_tour_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     # The banner tests' local banner server, for the promotion screens.
     target_sources(lf_tour_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/lframework/helpers/Banners/BannerTestSupport.cpp)
+    # Reading the curtain's awning back from a drawn frame.
+    target_sources(lf_tour_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/common_gl/art_support/AwningRows.cpp)
   endif()
 endif()

@@ -3,14 +3,18 @@
 // main thread, so the tour is the same frame by frame on any machine), by a
 // scripted player who taps and drags through every screen. At every stop
 // the screen is checked from the element tree (LayoutCheck.h: a button the
-// screen offers covered or off the screen, a text outside its box), and
-// with LF_TOUR_DIR set the frame is written there as <stop>.png.
+// screen offers covered or off the screen, a text outside its box) and,
+// where a curtain shows, from the drawn frame (its awning's stripes and
+// scallops, nothing of a closed curtain's picture), and with LF_TOUR_DIR
+// set the frame is written there as <stop>.png.
 //
 // One test per window size: 640 x 960 and 1536 x 2304
 // (scripts/tour.sh writes the pictures of both).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "LayoutCheck.h"
+#include "common_gl/art_support/AwningRows.h"
 #include "lframework/helpers/Banners/BannerTestSupport.h"
 #include "autotest/AutotestFacade.h"
 #include "autotest/TestManager.h"
@@ -53,6 +58,8 @@
 #include "net/linux/LocalStore.h"
 #include "support/HangTimeout.h"
 #include "support/TestDirs.h"
+#include "res_gen/Resources.h"
+#include "visual/primitives/TiledImage.h"
 #include "visual/widgets/Button.h"
 #include "visual/widgets/LButton.h"
 
@@ -187,13 +194,90 @@ protected:
                                  ((b.rect.y0 + b.rect.y1) / 2 + o.y) / full.y, b.name.c_str());
                 std::fclose(f);
             }
-        if (shotDir.empty()) return;
         std::vector<uint8_t> rgba;
         const int w = shell->surfaceWidth(), h = shell->surfaceHeight();
         ASSERT_TRUE(LF::GLFrame::readPixelsTopDown(w, h, rgba));
-        const std::string path =
-            shotDir + "/" + name + "_" + std::to_string(size.width) + "x" + std::to_string(size.height) + ".png";
-        EXPECT_TRUE(LF::Linux::writePngFile(path, rgba.data(), w, h)) << path;
+        if (!shotDir.empty()) {
+            const std::string path =
+                shotDir + "/" + name + "_" + std::to_string(size.width) + "x" + std::to_string(size.height) + ".png";
+            EXPECT_TRUE(LF::Linux::writePngFile(path, rgba.data(), w, h)) << path;
+        }
+        checkCurtains(name, rgba);
+    }
+
+    // ---- the curtain's art, from the drawn frame ----
+
+    // The curtains the screen draws: visible, in the view shown.
+    std::vector<PromoBanner*> drawnCurtains() {
+        std::vector<PromoBanner*> found;
+        std::function<void(BaseElement*)> walk = [&](BaseElement* e) {
+            if (!e || !e->visible) return;
+            if (auto* c = dynamic_cast<PromoBanner*>(e)) found.push_back(c);
+            if (auto* v = dynamic_cast<View*>(e); v && v->getActiveView())
+                walk(v->getActiveView());
+            else if (e->children)
+                for (int i = 0; i <= e->children->lastIndex(); ++i) walk(e->children->objectAtIndex(i));
+        };
+        walk(root());
+        return found;
+    }
+    // The awning's fabric: the picture repeated along the curtain's bottom.
+    static TiledImage* fabricOf(BaseElement* e) {
+        if (!e || !e->visible) return nullptr;
+        if (auto* t = dynamic_cast<TiledImage*>(e); t && t->quadToDraw == (IMG_COMMON_PROMO_edge & 0xFFFF)) return t;
+        for (int i = 0; e->children && i <= e->children->lastIndex(); ++i)
+            if (TiledImage* t = fabricOf(e->children->objectAtIndex(i))) return t;
+        return nullptr;
+    }
+    // Every awning on the screen shows its stripes and scallops running on
+    // evenly from one end to the other; a closed curtain shows nothing of
+    // its picture (that drawing it without its picture changes no pixel
+    // from the screen's top down to the awning's bottom).
+    void checkCurtains(const std::string& name, const std::vector<uint8_t>& rgba) {
+        const int w = shell->surfaceWidth(), h = shell->surfaceHeight();
+        for (PromoBanner* curtain : drawnCurtains()) {
+            TiledImage* fabric = fabricOf(curtain);
+            if (!fabric || !fabric->parent) continue;
+            const tour::Rect bar = tour::rectOnScreen(fabric->parent), cloth = tour::rectOnScreen(fabric);
+            const Vector topLeft = pixels(bar.x0, cloth.y0), bottomRight = pixels(bar.x1, bar.y1);
+            lfart::AwningPlace place{topLeft.x, bottomRight.x, topLeft.y,
+                                     scale() * cloth.height() / fabric->height, {}};
+            // What hangs from the ends (the pull tab) is drawn in front of it.
+            std::function<void(BaseElement*)> inFront = [&](BaseElement* e) {
+                for (int i = 0; e->children && i <= e->children->lastIndex(); ++i) {
+                    BaseElement* c = e->children->objectAtIndex(i);
+                    if (!c || !c->visible) continue;
+                    const tour::Rect r = tour::rectOnScreen(c);
+                    place.covered.emplace_back(pixels(r.x0, 0).x, pixels(r.x1, 0).x);
+                    inFront(c);
+                }
+            };
+            for (int i = 0; fabric->parent->children && i <= fabric->parent->children->lastIndex(); ++i)
+                if (BaseElement* piece = fabric->parent->children->objectAtIndex(i); piece && piece != fabric)
+                    inFront(piece);
+            const lfart::AwningReading awning = lfart::readAwning(lfart::AwningFrame{rgba.data(), w, h}, place);
+            for (const std::string& f : awning.faults) ADD_FAILURE() << name << ": the curtain's awning: " << f;
+            if (!curtain->isHidden() || !curtain->getShownView() || !curtain->getShownView()->visible) continue;
+            const int lastRow = std::min(h, int(std::ceil(bottomRight.y)));
+            if (lastRow <= 0) continue;
+            BaseElement* view = curtain->getShownView();
+            view->visible = false;
+            facade().draw();
+            std::vector<uint8_t> without;
+            ASSERT_TRUE(LF::GLFrame::readPixelsTopDown(w, h, without));
+            view->visible = true;
+            int shown = 0, firstX = -1, firstY = -1;
+            for (int y = 0; y < lastRow; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const size_t at = (size_t(y) * w + x) * 4;
+                    int d = 0;
+                    for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(rgba[at + c]) - int(without[at + c])));
+                    if (d > 16 && shown++ == 0) firstX = x, firstY = y;
+                }
+            EXPECT_EQ(shown, 0) << name << ": " << shown << " pixels above the closed curtain's awning bottom (row "
+                                << lastRow << ") show its picture, the first at column " << firstX << ", row "
+                                << firstY << " of " << w;
+        }
     }
 
     // The popup drawn last (the one on top), or null.

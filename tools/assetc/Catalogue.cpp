@@ -161,7 +161,7 @@ std::string catalogueSource(const CatalogueInput& in) {
         const AtlasLayout& l = in.layouts[r.id];
         for (int hd = 0; hd < 2; ++hd) {
             const std::vector<Rect>& rects = hd ? l.hd : l.sd;
-            const double scale = hd ? 2.0 : 1.0;  // the normal scale of the entry's resolution
+            const double scale = hd ? kHdScale : 1.0;  // the normal scale of the entry's resolution
             std::string tag = std::to_string(r.id) + (hd ? "_hd" : "_sd");
             c << "// " << r.atlasFile(hd != 0) << "\n";
             c << "const float quads" << tag << "[] = {";

@@ -144,10 +144,10 @@ void storedSize(const std::vector<Rect>& rects, int W, int H, int& w, int& h) {
     h = std::min(H, (h + 1) & ~1);
 }
 
-std::vector<Rect> scaleLayout(const std::vector<Rect>& rects, int W, int H, int W2, int H2) {
+std::vector<Rect> scaleLayout(const std::vector<Rect>& rects, int W, int H, int W2, int H2, double maxRatio) {
     std::vector<Rect> out;
     out.reserve(rects.size());
-    const double rx = double(W2) / W, ry = double(H2) / H;
+    const double rx = std::min(double(W2) / W, maxRatio), ry = std::min(double(H2) / H, maxRatio);
     // Sizes scale on their own so that quads of one size stay of one size at
     // every ratio (wall tiles must stack exactly); positions round down. The
     // packer's gap of two pixels scales to at least 1.5 texels, which keeps
@@ -163,7 +163,12 @@ std::vector<Rect> scaleLayout(const std::vector<Rect>& rects, int W, int H, int 
 AtlasLayout layoutAtlas(const Resource& atlas, const ArtFile& art) {
     AtlasLayout l;
     l.sd = packQuads(art.quads, atlas.w, atlas.h, atlas.file, art.path);
-    l.hd = scaleLayout(l.sd, atlas.w, atlas.h, atlas.hdW, atlas.hdH);
+    // A quad of the large entry is drawn at its texels over kHdScale: one
+    // rendered at more than that ratio (the entry of the 640 x 960 curtain
+    // picture is 1536 x 2048) would draw larger than its place, past the
+    // screen's sides and under the pieces beside it. Entries a little under
+    // twice the small one take their own ratio, so that the quads fit.
+    l.hd = scaleLayout(l.sd, atlas.w, atlas.h, atlas.hdW, atlas.hdH, kHdScale);
     storedSize(l.sd, atlas.w, atlas.h, l.sdW, l.sdH);
     storedSize(l.hd, atlas.hdW, atlas.hdH, l.hdW, l.hdH);
     return l;

@@ -22,9 +22,14 @@ struct Rect {
 std::vector<Rect> packQuads(const std::vector<Quad>& quads, int W, int H, const std::string& atlasName,
                             const std::string& artPath);
 
+// The scale the loader takes the large (1536 x 2048) entries at: their
+// quads and offsets count as twice the small entry's pixels.
+constexpr double kHdScale = 2.0;
+
 // The same layout in an atlas of W2 x H2 pixels: edges are scaled by
-// W2 / W and H2 / H and rounded, so neighbouring quads never overlap.
-std::vector<Rect> scaleLayout(const std::vector<Rect>& rects, int W, int H, int W2, int H2);
+// W2 / W and H2 / H, but by no more than maxRatio, and rounded, so
+// neighbouring quads never overlap.
+std::vector<Rect> scaleLayout(const std::vector<Rect>& rects, int W, int H, int W2, int H2, double maxRatio);
 
 // Size of the picture stored for a W x H atlas entry: what its quads and
 // their one-texel borders take from the top left, rounded up to even sides

@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "../art_support/ArtBundle.h"
+#include "../art_support/AwningRows.h"
+#include "classes/helpers/banners/PromoBanner.h"
 #include "classes/base/LTResourceMgr.h"
 #include "res_gen/Resources.h"
+#include "gfx/ScreenSizeMgr.h"
 #include "support_gl/GLTestSupport.h"
 #include "visual/Timeline.h"
 #include "visual/flashproto/ElementSerialization.pb.h"
@@ -115,6 +118,77 @@ TEST(ArtAtlases, WallTilesStackWithoutASeam) {
                 }
             }
         }
+    }
+}
+
+// The large entry's quads are drawn at their texels over the scale of its
+// resolution: each quad must come out at its size in the small entry (to a
+// texel or so, for the odd sizes a little under twice the small ones), or
+// it draws larger than its place.
+TEST(ArtAtlases, EveryQuadDrawsAtOneSizeAtBothResolutions) {
+    LTResourceMgr* m = LTResourceMgr::create();
+    ASSERT_NE(m, nullptr);
+    int checked = 0;
+    for (int id = 0; id < RES_COUNT; ++id) {
+        if (RES_DATA[id].entries[0].type != 0 || RES_DATA[id].count < 2) continue;
+        SCOPED_TRACE(lfart::entryName(id, 1));
+        const ResEntry& small = RES_DATA[id].entries[0];
+        const ResEntry& large = RES_DATA[id].entries[1];
+        const auto* a = static_cast<const ImageInfo*>(small.info);
+        const auto* b = static_cast<const ImageInfo*>(large.info);
+        ASSERT_EQ(a->quadCount, b->quadCount);
+        const float sa = m->getNormalScaleX(small), sb = m->getNormalScaleX(large);
+        ASSERT_GT(sb, sa);
+        for (int q = 0; q < a->quadCount; ++q) {
+            EXPECT_NEAR(b->quads[4 * q + 2] / sb, a->quads[4 * q + 2] / sa, 1.0f) << "width of quad " << q;
+            EXPECT_NEAR(b->quads[4 * q + 3] / sb, a->quads[4 * q + 3] / sa, 1.0f) << "height of quad " << q;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 300);
+}
+
+// The curtain's awning as the game puts it together, from the bundle's
+// art, as wide as screens of several shapes make it, at both resolutions:
+// its stripes and scallops run on evenly from one end to the other, with
+// no stripe doubled or cut to a sliver beside either end.
+class ArtAwning : public lftest::GLTest {};
+
+TEST_F(ArtAwning, StripesAndScallopsRunOnEvenlyBetweenTheEndsAtEveryWidth) {
+    lfart::useBuiltBundle();
+    struct Surface {
+        int w, h;
+    };
+    // 640 x 960 logic units fitted: the curtain is 640, 660, 700 and 768
+    // units wide; the large surfaces load the large entries.
+    for (const Surface& c : {Surface{640, 960}, Surface{660, 960}, Surface{700, 960}, Surface{768, 960},
+                             Surface{1536, 2304}, Surface{1608, 2304}, Surface{1680, 2304}}) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        useSurface(c.w, c.h);
+        setUpScreen(640, 960);
+        LTResourceMgr* mgr = LTResourceMgr::create();
+        ASSERT_NE(mgr, nullptr);
+        mgr->retain();
+        mgr->initLoading();
+        mgr->addResourceToLoadQueue(RES_IMG_COMMON_PROMO);
+        mgr->loadImmediately(true);
+        const Vector offset = ScreenSizeMgr::SCREEN_OFFSET;
+        const float full = ScreenSizeMgr::FULL_SCREEN.x, ratio = ScreenSizeMgr::ASPECT_RATIO.x;
+        BaseElement* awning = PromoBanner::createAwning(full);
+        ASSERT_NE(awning, nullptr);
+        awning->x = -offset.x;
+        awning->y = 200;
+        awning->draw();
+        const std::vector<uint8_t> rgba = readPixels();
+        lfart::AwningPlace place;
+        place.left = 0;
+        place.right = float(width());
+        place.top = (200 + offset.y) * ratio;
+        place.scale = ratio;
+        const lfart::AwningReading r = lfart::readAwning(lfart::AwningFrame{rgba.data(), width(), height()}, place);
+        EXPECT_TRUE(r.seen);
+        for (const std::string& f : r.faults) ADD_FAILURE() << full << " units wide: " << f;
+        mgr->release();
     }
 }
 

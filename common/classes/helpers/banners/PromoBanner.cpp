@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -246,9 +247,10 @@ void PromoBanner::createMainBanner() {
         }
     }
 
-    BaseElement* bottomBar = bar(IMG_COMMON_PROMO_edge_end, IMG_COMMON_PROMO_edge);
+    Image* right = nullptr;
+    BaseElement* bottomBar = createAwning(w, &right);
     bottomBar->setAnchors(ANCHOR_LEFT | ANCHOR_BOTTOM, ANCHOR_LEFT | ANCHOR_BOTTOM);
-    if (Image* right = rightEnd(bottomBar, IMG_COMMON_PROMO_edge_end)) {
+    if (right) {
         arrow = FlashAnimation::createWithRes(RES_FX_PROMO_ARROW, false);
         if (arrow) {
             arrow->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
@@ -310,6 +312,43 @@ void PromoBanner::createMainBanner() {
     addArrowAttention();
     hidden = true;
     makeDueBanner(false);
+}
+
+BaseElement* PromoBanner::createAwning(float width, Image** rightEnd) {
+    const Vector endSize = getQuadSize(IMG_COMMON_PROMO_edge_end);
+    const Vector tile = getQuadSize(IMG_COMMON_PROMO_edge);
+    BaseElement* awning = container(Vector{width, endSize.y});
+    // The fabric's tile holds two stripes, a pink one and then a cream one.
+    const float stripe = tile.x / 2;
+    // The ends' outline is 4 units wide: the fabric ends under the middle
+    // of each end's inner side and shows between them.
+    const float outline = 4;
+    const float inset = endSize.x - outline / 2;
+    const float shown = std::max(0.0f, width - 2 * endSize.x);
+    // Each end cuts the same part of a stripe, at least half of one: the
+    // mirrored end then meets the fabric as the right one does, with no
+    // doubled or sliver stripe beside either. A cream stripe starts it.
+    const float part = stripe / 2 + std::fmod(shown, stripe) / 2;
+    const float firstEdge = outline / 2 + part;
+    if (TiledImage* fabric = TiledImage::createWithQuad(IMG_COMMON_PROMO_edge, true)) {
+        fabric->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        fabric->setSize(Vector{std::max(0.0f, width - 2 * inset), tile.y});
+        fabric->x = inset;
+        fabric->tileOffsetX = std::fmod(tile.x - std::fmod(firstEdge, tile.x), tile.x);
+        awning->addChild(fabric);
+    }
+    if (Image* left = Image::createWithQuad(IMG_COMMON_PROMO_edge_end)) {
+        left->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        left->scaleX = -1;
+        awning->addChild(left);
+    }
+    Image* right = Image::createWithQuad(IMG_COMMON_PROMO_edge_end);
+    if (right) {
+        right->setAnchors(ANCHOR_TOP | ANCHOR_RIGHT, ANCHOR_TOP | ANCHOR_RIGHT);
+        awning->addChild(right);
+    }
+    if (rightEnd) *rightEnd = right;
+    return awning;
 }
 
 void PromoBanner::addArrowAttention() {

@@ -182,6 +182,13 @@ public:
     // banner's button), ended by -1.
     static const int* viewAtlases();
 
+    // The awning along the curtain's bottom, `width` wide: the striped
+    // fabric repeated across the width under two rounded ends, the left one
+    // the right one mirrored. Its stripes are placed so that both ends cut
+    // the same part of one, whatever the width. The right end, to hang the
+    // pull tab from, goes to rightEnd when given.
+    static BaseElement* createAwning(float width, Image** rightEnd = nullptr);
+
     // The process-wide top offset (-1 until a curtain sets one).
     static int topOffset;
 

@@ -561,7 +561,8 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     stop("popup_cloud");
     answerPopup(0);
 
-    // The column scrolled to its end.
+    // The column scrolled by a drag: the first card fades out under the
+    // title.
     drag(320, 800, 330);
     frame(60);
     stop("menu_scrolled");
@@ -573,8 +574,8 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     // dragged back past its top. It comes to rest at its end with the last
     // card wholly in view, and at its top as it first was; lifted across
     // its top edge, the cards fade out under the title.
-    // (A move of a finger takes the list at most 0.7 points of a density a
-    // step: a fast flick moves it less than the finger.)
+    // (The list follows a move of a finger by at most 0.7 of the density:
+    // a fast flick takes it less far than the finger goes.)
     for (int i = 0; i < 3; ++i) drag(320, 850, 350, 6);
     ASSERT_NO_FATAL_FAILURE(expectListRestsAtItsEnd("flicked to the end"));
     stop("menu_end");
@@ -588,7 +589,8 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     {
         ScrollableContainer* s = list();
         bool onPoint = false;
-        for (int i = 0; i < s->getTotalScrollPoints(); ++i) onPoint = onPoint || s->getScrollPoint(i).y == -s->getScroll().y;
+        for (int i = 0; i < s->getTotalScrollPoints(); ++i)
+            onPoint = onPoint || s->getScrollPoint(i).y == -s->getScroll().y;
         EXPECT_TRUE(onPoint && s->getScroll().y >= 0 && s->getScroll().y <= s->getMaxScroll().y)
             << "the list was left at " << s->getScroll().y;
     }
@@ -786,11 +788,13 @@ TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
     stop("popup_store");
     answerPopup(MenuView::BUTTON_CLOSE);
 
-    // The more-games list at the end of the column.
+    // The more-games list at the end of the column, followed by the
+    // coming-soon card: the list rests at its new end.
     for (int i = 0; i < 3; ++i) {
         drag(320, 850, 330);
         frame(40);
     }
+    ASSERT_NO_FATAL_FAILURE(expectListRestsAtItsEnd("with the more-games list"));
     stop("menu_more_games");
     for (int i = 0; i < 4; ++i) {
         drag(320, 330, 900);

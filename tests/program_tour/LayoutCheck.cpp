@@ -334,6 +334,21 @@ Rect rectOnScreen(BaseElement* e) {
     return boundsOf(m, e->drawX, e->drawY, e->width, e->height);
 }
 
+std::vector<Rect> drawnOver(BaseElement* root, BaseElement* e) {
+    const Walker w = walkTree(root, Rect{-1e6f, -1e6f, 1e6f, 1e6f});
+    std::vector<Rect> out;
+    int after = -1;
+    for (const Drawn& d : w.drawn) {
+        if (d.e == e) after = d.index;
+        if (after < 0 || d.index <= after || isUnder(d, e)) continue;
+        if ((d.kind == Kind::Drawer || d.kind == Kind::Text) && d.alpha >= kFaint) {
+            const Rect r = d.rect.intersect(d.clip);
+            if (!r.empty()) out.push_back(r);
+        }
+    }
+    return out;
+}
+
 std::string describeTree(BaseElement* root) {
     Walker w;
     std::vector<BaseElement*> chain;

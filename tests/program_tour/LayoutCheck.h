@@ -48,6 +48,10 @@ std::vector<OfferedButton> offeredButtons(BaseElement* root, const Rect& screen)
 // transforms of its ancestors and its own.
 Rect rectOnScreen(BaseElement* e);
 
+// The rectangles of the pictures and texts drawn after the element and
+// everything under it (not faint), clipped as drawn: what may cover it.
+std::vector<Rect> drawnOver(BaseElement* root, BaseElement* e);
+
 // What the check sees, for reading a fault: one line per drawn element.
 std::string describeTree(BaseElement* root);
 

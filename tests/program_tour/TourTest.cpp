@@ -59,8 +59,10 @@
 #include "support/HangTimeout.h"
 #include "support/TestDirs.h"
 #include "res_gen/Resources.h"
+#include "visual/primitives/LayoutBox.h"
 #include "visual/primitives/TiledImage.h"
 #include "visual/widgets/Button.h"
+#include "visual/widgets/ScrollableContainer.h"
 #include "visual/widgets/LButton.h"
 
 namespace {
@@ -378,6 +380,132 @@ protected:
                      60 * 40);
     }
 
+    // ---- the menu's list of cards ----
+    ScrollableContainer* list() const { return menu()->getScroller(); }
+    tour::Rect screenRect() const {
+        const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
+        const Vector full = ScreenSizeMgr::FULL_SCREEN;
+        return tour::Rect{-o.x, -o.y, full.x - o.x, full.y - o.y};
+    }
+    // Frames until the list has stopped: no finger on it, no snap nor glide
+    // under way, no touch waiting for a card, and the same place for a
+    // while.
+    bool listRests() {
+        float last = NAN;
+        int still = 0;
+        return until(
+            [&] {
+                ScrollableContainer* s = list();
+                const float y = s->getScroll().y;
+                const bool idle = s->getDragState() == ScrollableContainer::DRAG_IDLE && !s->isSnapping() &&
+                                  s->getVelocity().y == 0 && !s->isTouchDownPending() &&
+                                  s->getPendingTouchUps().empty();
+                still = idle && y == last ? still + 1 : 0;
+                last = y;
+                return still >= 10;
+            },
+            60 * 20);
+    }
+    // The last card of the column (the one drawn lowest).
+    BaseElement* lastCard() const {
+        VBox* column = menu()->getBoxColumn();
+        for (int i = column->children->lastIndex(); i >= 0; --i)
+            if (BaseElement* c = column->getChild(i); c && c->visible && !c->markedForRemoval) return c;
+        return nullptr;
+    }
+    // Once the list has come to rest: at the end of its range, with the
+    // last card wholly inside the part of the list on the screen.
+    void expectListRestsAtItsEnd(const std::string& when) {
+        ASSERT_TRUE(listRests()) << when << ": the list never came to rest";
+        frame();
+        ScrollableContainer* s = list();
+        EXPECT_FLOAT_EQ(s->getScroll().y, s->getMaxScroll().y) << when << ": the list rests short of its end";
+        const tour::Rect shown = tour::rectOnScreen(s).intersect(screenRect());
+        BaseElement* last = lastCard();
+        ASSERT_NE(last, nullptr);
+        const tour::Rect card = tour::rectOnScreen(last);
+        EXPECT_TRUE(card.x0 >= shown.x0 - 1 && card.x1 <= shown.x1 + 1 && card.y0 >= shown.y0 - 1 &&
+                    card.y1 <= shown.y1 + 1)
+            << when << ": the last card at (" << card.x0 << ", " << card.y0 << ")-(" << card.x1 << ", " << card.y1
+            << ") is not wholly in the list's visible part (" << shown.x0 << ", " << shown.y0 << ")-(" << shown.x1
+            << ", " << shown.y1 << ")";
+    }
+    // With the list at its top: a finger lifts the first card across the
+    // list's top edge and holds it there. Where the list meets the header
+    // above it, the cards must fade out, not end along a hard line: in the
+    // columns of the card that nothing drawn later covers, the card's share
+    // of the picture (the change from the frame before the lift) may not
+    // jump from one pixel row to the next by more than a quarter of its
+    // share just inside the list.
+    void expectCardsFadeAtTheListTop() {
+        ASSERT_FLOAT_EQ(list()->getScroll().y, 0);
+        const int w = shell->surfaceWidth(), h = shell->surfaceHeight();
+        frame();
+        std::vector<uint8_t> before, after;
+        ASSERT_TRUE(LF::GLFrame::readPixelsTopDown(w, h, before));
+        const tour::Rect view = tour::rectOnScreen(list());
+        BoxViewElement* card = menu()->getBoxElement(BOX_ID_FIRST);
+        // The card's top 150 units above the list's top edge: its middle
+        // lies across the edge.
+        const float lift = tour::rectOnScreen(card).y0 - (view.y0 - 150);
+        const float x = (view.x0 + view.x1) / 2, y0 = view.y1 - 100;
+        Vector p = pixels(x, y0);
+        facade().onTouchBegan(0, p.x, p.y);
+        frame();
+        for (int i = 1; i <= 10; ++i) {
+            p = pixels(x, y0 - lift * float(i) / 10);
+            facade().onTouchMoved(0, p.x, p.y);
+            frame();
+        }
+        frame(2);
+        stop("menu_lifted");
+        ASSERT_TRUE(LF::GLFrame::readPixelsTopDown(w, h, after));
+        const tour::Rect c = tour::rectOnScreen(card);
+        facade().onTouchEnded(0, p.x, p.y);
+        frame();
+        ASSERT_LT(c.y0, view.y0 - 120) << "the card was not lifted across the list's top edge";
+
+        // Rows from well above the list's top edge to a little inside it.
+        const float top = view.y0 - 120, bottom = view.y0 + 8;
+        const int row0 = int(std::floor(pixels(0, top).y)), row1 = int(std::ceil(pixels(0, bottom).y));
+        std::vector<int> columns;
+        const std::vector<tour::Rect> over = tour::drawnOver(root(), list());
+        for (int px = std::max(0, int(std::ceil(pixels(c.x0, 0).x)) + 2);
+             px < std::min(w, int(std::floor(pixels(c.x1, 0).x)) - 2); ++px) {
+            const float lx = px / scale() - ScreenSizeMgr::SCREEN_OFFSET.x;
+            bool covered = false;
+            for (const tour::Rect& r : over)
+                covered = covered || (lx >= r.x0 - 1 && lx <= r.x1 + 1 && r.y1 > top && r.y0 < bottom);
+            if (!covered) columns.push_back(px);
+        }
+        ASSERT_GT(columns.size(), 20u) << "no column of the card is left uncovered";
+        auto share = [&](int row) {
+            double sum = 0;
+            for (int px : columns)
+                for (int k = 0; k < 3; ++k) {
+                    const size_t i = (size_t(row) * size_t(w) + size_t(px)) * 4 + size_t(k);
+                    sum += std::abs(int(after[i]) - int(before[i]));
+                }
+            return sum / (3.0 * double(columns.size()));
+        };
+        const int edge = int(std::round(pixels(0, view.y0).y));
+        double inside = 0;
+        for (int row = edge + 2; row < row1; ++row) inside += share(row) / double(row1 - edge - 2);
+        ASSERT_GT(inside, 20.0) << "the card does not show inside the list";
+        double jump = 0;
+        int at = row0;
+        for (int row = row0; row + 1 < std::min(row1, h); ++row) {
+            const double d = std::fabs(share(row + 1) - share(row));
+            if (d > jump) {
+                jump = d;
+                at = row;
+            }
+        }
+        EXPECT_LT(jump, inside / 4) << "the cards end along a hard line at pixel row " << at
+                                    << " by the list's top edge (row " << edge << "): a jump of " << jump
+                                    << " against " << inside << " inside the list";
+    }
+
     std::unique_ptr<LF::Linux::Shell> shell;
     std::string shotDir;
     Size size{};
@@ -392,6 +520,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     ASSERT_TRUE(until([&] { return settledOn(RootView::VIEW_MENU); }));
     frame(90);
     stop("menu");
+    const tour::Rect firstCardAtTop = tour::rectOnScreen(menu()->getBoxElement(BOX_ID_FIRST));
 
     // A locked box with too few coins offline: the store's error popup.
     tap(menu()->getBoxElement(BOX_ID_SECOND));
@@ -432,12 +561,48 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     stop("popup_cloud");
     answerPopup(0);
 
-    // The column scrolled to its end.
+    // The column scrolled by a drag: the first card fades out under the
+    // title.
     drag(320, 800, 330);
     frame(60);
     stop("menu_scrolled");
     drag(320, 330, 900);
     frame(60);
+
+    // The list as an impatient player handles it: flicked hard to its end,
+    // dragged on past the end, a card tapped while the list still moves,
+    // dragged back past its top. It comes to rest at its end with the last
+    // card wholly in view, and at its top as it first was; lifted across
+    // its top edge, the cards fade out under the title.
+    // (The list follows a move of a finger by at most 0.7 of the density:
+    // a fast flick takes it less far than the finger goes.)
+    for (int i = 0; i < 3; ++i) drag(320, 850, 350, 6);
+    ASSERT_NO_FATAL_FAILURE(expectListRestsAtItsEnd("flicked to the end"));
+    stop("menu_end");
+    drag(320, 900, 320);
+    ASSERT_NO_FATAL_FAILURE(expectListRestsAtItsEnd("dragged past the end"));
+    drag(320, 400, 700, 8);
+    ASSERT_TRUE(list()->isSnapping() || list()->getVelocity().y != 0) << "the list does not move on its own";
+    tap(menu()->getBoxElement(BOX_ID_THIRD));
+    if (until([&] { return topPopup() != nullptr; }, 30)) answerPopup(MenuView::BUTTON_CLOSE);
+    ASSERT_TRUE(listRests());
+    {
+        ScrollableContainer* s = list();
+        bool onPoint = false;
+        for (int i = 0; i < s->getTotalScrollPoints(); ++i)
+            onPoint = onPoint || s->getScrollPoint(i).y == -s->getScroll().y;
+        EXPECT_TRUE(onPoint && s->getScroll().y >= 0 && s->getScroll().y <= s->getMaxScroll().y)
+            << "the list was left at " << s->getScroll().y;
+    }
+    drag(320, 320, 950);
+    ASSERT_TRUE(listRests());
+    frame();
+    EXPECT_FLOAT_EQ(list()->getScroll().y, 0);
+    const tour::Rect firstCard = tour::rectOnScreen(menu()->getBoxElement(BOX_ID_FIRST));
+    EXPECT_NEAR(firstCard.y0, firstCardAtTop.y0, 0.5f) << "the list's top rests elsewhere than at the start";
+    ASSERT_NO_FATAL_FAILURE(expectCardsFadeAtTheListTop());
+    drag(320, 320, 950);
+    ASSERT_TRUE(listRests());
 
     // The game service's achievements and leaderboards.
     tap(button<LButton>(menu(), MenuView::BUTTON_ACHIEVEMENTS, true));
@@ -623,11 +788,13 @@ TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
     stop("popup_store");
     answerPopup(MenuView::BUTTON_CLOSE);
 
-    // The more-games list at the end of the column.
+    // The more-games list at the end of the column, followed by the
+    // coming-soon card: the list rests at its new end.
     for (int i = 0; i < 3; ++i) {
         drag(320, 850, 330);
         frame(40);
     }
+    ASSERT_NO_FATAL_FAILURE(expectListRestsAtItsEnd("with the more-games list"));
     stop("menu_more_games");
     for (int i = 0; i < 4; ++i) {
         drag(320, 330, 900);

@@ -12,6 +12,7 @@
 #include "classes/helpers/ad/AdSystemManager.h"
 #include "classes/helpers/banners/MoreGamesBanner.h"
 #include "classes/helpers/banners/PromoLinks.h"
+#include "classes/menu/BackdropFade.h"
 #include "classes/menu/ServiceViews.h"
 #include "prefs/Preferences.h"
 #include "resources/ResourceMgr.h"
@@ -65,11 +66,11 @@ MenuView* MenuView::init(View* parentView, MenuViewRoot* r, const LDictionary*) 
     heldBox = BOX_ID_FIRST;
     shownCoins = -1;
 
-    Factory::createAndPlaceBackground(IMG_MENU_MAIN_background, this);
-    if (BaseElement* light = Factory::createAndPlaceBackground(IMG_MENU_MAIN_glow, this))
-        light->blendMode = BLEND_SRC_ALPHA_ONE;
+    BaseElement* sky = Factory::createAndPlaceBackground(IMG_MENU_MAIN_background, this);
+    BaseElement* light = Factory::createAndPlaceBackground(IMG_MENU_MAIN_glow, this);
+    if (light) light->blendMode = BLEND_SRC_ALPHA_ONE;
 
-    initBoxSelect();
+    initBoxSelect({dynamic_cast<Image*>(sky), dynamic_cast<Image*>(light)});
     if (!scroller) return nullptr;
     initTopView();
 
@@ -172,13 +173,13 @@ void MenuView::freeRequiredResources() {
 
 // ---------------------------------------------------------------- building
 
-void MenuView::initBoxSelect() {
+void MenuView::initBoxSelect(std::initializer_list<Image*> backdrop) {
     const Vector offset = ScreenSizeMgr::SCREEN_OFFSET;
     Image* title = Image::createWithQuad(IMG_MENU_MAIN_title);
+    const Vector titleAt = getRelativeQuadOffset(IMG_MENU_MAIN_base, IMG_MENU_MAIN_title);
     if (title) {
         title->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-        const Vector at = getRelativeQuadOffset(IMG_MENU_MAIN_base, IMG_MENU_MAIN_title);
-        title->setPos(Vector{at.x, at.y - offset.y});
+        title->setPos(Vector{titleAt.x, titleAt.y - offset.y});
     }
 
     const float screenW = ScreenSizeMgr::SCREEN.x;
@@ -213,14 +214,41 @@ void MenuView::initBoxSelect() {
     if (!scroller) return;
     scroller->setAnchors(ANCHOR_HCENTER | ANCHOR_TOP, ANCHOR_HCENTER | ANCHOR_TOP);
     scroller->setPos(Vector{0, barBottom - offset.y});
+    updateScrollPoints();
+    addChild(scroller);
+    // Above the list, from the middle of the title down, the cards scrolling
+    // up dissolve into the backdrop and pass under the title instead of
+    // being cut along the list's top edge.
+    const float fadeTop = titleAt.y + getQuadSize(IMG_MENU_MAIN_title).y / 2;
+    if (fadeTop < barBottom) {
+        scroller->overhangTop = barBottom - fadeTop;
+        BackdropFade* fade = BackdropFade::create(ScreenSizeMgr::FULL_SCREEN.x, barBottom - fadeTop);
+        fade->setName(named("listFade"));
+        fade->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        fade->setPos(Vector{-offset.x, fadeTop - offset.y});
+        for (Image* picture : backdrop) fade->addBackdrop(picture);
+        addChild(fade);
+    }
+    if (title) addChild(title);
+}
+
+// One scroll point per child of the column (its top at the top of the
+// list), then the more-games list's (with a gap above it). The scroller
+// never snaps to a point beyond its range, so a point past the end of the
+// column stands for the end itself: without that, the list could not rest
+// with its last cards in view and sprang back a card's height short of
+// the end.
+void MenuView::updateScrollPoints() {
+    if (!scroller || !boxColumn) return;
+    const float end = std::max(0.0f, boxColumn->height - scroller->height);
     LArray<BaseElement>* children = boxColumn->getChildren();
     const int last = children ? children->lastIndex() : -1;
     scroller->turnScrollPointsOnWithCapacity(last + 2);
     for (int i = 0; i <= last; ++i)
-        if (BaseElement* c = children->safeObjectAtIndex(i)) scroller->addScrollPointAtXY(0, c->y);
-    if (moreGames) scroller->addScrollPointAtXY(0, moreGames->y - columnGap());
-    addChild(scroller);
-    if (title) addChild(title);
+        if (BaseElement* c = children->safeObjectAtIndex(i)) scroller->addScrollPointAtXY(0, std::min(c->y, end));
+    if (moreGames) scroller->addScrollPointAtXY(0, std::min(moreGames->y - columnGap(), end));
+    pointsColumnHeight = boxColumn->height;
+    pointsColumnChildren = boxColumn->childrenCount();
 }
 
 void MenuView::initTopView() {
@@ -293,6 +321,10 @@ void MenuView::createComingSoon() {
     BoxViewElement* soon = BoxViewElement::createComingSoon();
     if (!soon) return;
     soon->setName(named("coming_soon"));
+    // The card closes the column: its place keeps a gap under it, so at the
+    // end of the list it rests as far above the bottom of the screen as the
+    // cards rest apart, not on the edge.
+    soon->setSize(Vector{soon->width, soon->height + columnGap()});
     boxColumn->addChild(soon);
 }
 
@@ -412,6 +444,11 @@ void MenuView::onReturnFromChild() {
 void MenuView::update(float dt) {
     View::update(dt);
     if (moreGames && moreGames->markedForRemoval) moreGames = nullptr;
+    // The column changes when the promotion's list comes, goes or gets new
+    // entries (and its cards are removed during the update): the points
+    // follow it, so the end of the list stays a place to rest.
+    if (boxColumn && (boxColumn->height != pointsColumnHeight || boxColumn->childrenCount() != pointsColumnChildren))
+        updateScrollPoints();
 }
 
 // ---------------------------------------------------------------- the after-load promotion

@@ -11,6 +11,7 @@
 // forceMoreGamesBanner, recreateCrossPromo and tryForceCrossPromo are the
 // places where it plugs in.
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -180,8 +181,12 @@ public:
     static void resetForTesting();
 
 private:
-    void initBoxSelect();
+    // The column of cards in its scroller, under the title; the backdrop
+    // pictures are what the cards fade into above the list.
+    void initBoxSelect(std::initializer_list<Image*> backdrop);
     void initTopView();
+    // Sets the scroller's points from the column as it is now.
+    void updateScrollPoints();
     void addUpdateCoinsCount();
     LTPopup* createPurchasePopup(BoxId id);
     LTPopup* createExitPopup();
@@ -211,6 +216,9 @@ private:
     bool opening = false;  // a box's game was asked for
     BoxId heldBox = BOX_ID_FIRST;
     int shownCoins = 0;
+    // The column's height and number of children when the points were set.
+    float pointsColumnHeight = -1;
+    int pointsColumnChildren = -1;
     int lastErrorText = 0;
     MenuViewRoot* root = nullptr;  // not retained
     std::unique_ptr<CloudPopups> cloudPopups;

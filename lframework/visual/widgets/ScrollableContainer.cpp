@@ -101,6 +101,7 @@ ScrollableContainer* ScrollableContainer::initWithWidthHeightContainer(float w, 
     snapSpeedThreshold = Vector{nan, nan};
     positionBounds = false;
     minX = minY = maxX = maxY = 0;
+    overhangTop = 0;
 
     setSize(Vector{w, h});
     container = c;
@@ -528,24 +529,26 @@ void ScrollableContainer::draw() {
     container->y = std::round(savedY);
 
     preDraw();
-    // The viewport's rectangle in screen space: its corner through the
-    // transform in force, its size scaled by every scale above it.
+    // The drawn rectangle (the viewport and the band above it) in screen
+    // space: its corner through the transform in force, its size scaled by
+    // every scale above it.
+    const float top = overhangTop > 0 ? overhangTop : 0.0f;
     const Matrix3x3& m = *lGLBatch.getMatrix();
-    const float sx = drawX * m[0] + drawY * m[3] + m[6];
-    const float sy = drawX * m[1] + drawY * m[4] + m[7];
+    const float sx = drawX * m[0] + (drawY - top) * m[3] + m[6];
+    const float sy = drawX * m[1] + (drawY - top) * m[4] + m[7];
     float scaleW = 1, scaleH = 1;
     for (BaseElement* e = this; e; e = e->parent) {
         scaleW *= e->scaleX;
         scaleH *= e->scaleY;
     }
     setScissorTestEnabled(true);
-    setScissorRectangle(sx, sy, width * scaleW, height * scaleH);
+    setScissorRectangle(sx, sy, width * scaleW, (height + top) * scaleH);
 
-    // Children outside the viewport are skipped but still placed, so touch
-    // tests stay right.
+    // Children outside the drawn rectangle are skipped but still placed, so
+    // touch tests stay right.
     std::vector<BaseElement*> hidden;
     placeSubtree(container);
-    const Rectangle viewport{drawX, drawY, width, height};
+    const Rectangle viewport{drawX, drawY - top, width, height + top};
     LArray<BaseElement>* list = container->children.get();
     for (int i = 0; list && i <= list->lastIndex(); ++i) {
         BaseElement* c = list->objectAtIndex(i);

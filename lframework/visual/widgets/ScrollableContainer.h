@@ -154,6 +154,11 @@ public:
     Vector snapSpeedThreshold;
     bool positionBounds;
     float minX, minY, maxX, maxY;
+    // How far above the viewport the content is still drawn (0: cut at the
+    // viewport's top edge). Touches and the scroll range keep to the
+    // viewport; the owner covers that band itself, e.g. fades the content
+    // into the backdrop there instead of cutting it along a line.
+    float overhangTop;
 
     void dealloc() override;
 

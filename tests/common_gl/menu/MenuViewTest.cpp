@@ -49,6 +49,40 @@ TEST_F(MenuViewTest, ColumnHoldsTheThreeBoxesThenTheComingSoonCard) {
     shot("menu_640x960");
 }
 
+TEST_F(MenuViewTest, TheListCanRestAtItsEndAndItsPointsFollowTheColumn) {
+    ASSERT_NE(openMenu(), nullptr);
+    ScrollableContainer* list = menu->getScroller();
+    VBox* column = menu->getBoxColumn();
+    // Every point the list may snap to lies in its range, and the end of
+    // the range is one of them (the points of the last cards lie past it).
+    auto expectPointsInRangeUpToTheEnd = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const float end = list->getMaxScroll().y;
+        ASSERT_GT(end, 0);
+        bool endIsAPoint = false;
+        for (int i = 0; i < list->getTotalScrollPoints(); ++i) {
+            const float at = -list->getScrollPoint(i).y;
+            EXPECT_GE(at, 0) << i;
+            EXPECT_LE(at, end) << i;
+            endIsAPoint = endIsAPoint || at == end;
+        }
+        EXPECT_TRUE(endIsAPoint);
+    };
+    expectPointsInRangeUpToTheEnd("as made");
+    // The column grows (the promotion's list comes): the points follow.
+    BaseElement* more = BaseElement::create();
+    more->setSize(Vector{column->width, 400});
+    column->addChild(more);
+    run(0.1f);
+    EXPECT_EQ(list->getTotalScrollPoints(), column->childrenCount());
+    expectPointsInRangeUpToTheEnd("grown");
+    // A child goes (removed during the column's update): the points follow.
+    more->markedForRemoval = true;
+    run(0.1f);
+    EXPECT_EQ(list->getTotalScrollPoints(), column->childrenCount());
+    expectPointsInRangeUpToTheEnd("a child gone");
+}
+
 TEST_F(MenuViewTest, UnlockedBoxOpensItsGameAfterThePressAnimationWithTheMenuMusicStopped) {
     ASSERT_NE(openMenu(), nullptr);
     ASSERT_NE(sound, nullptr);

@@ -1,6 +1,7 @@
 // Widgets drawn headless: the pressed look of a button shows exactly while
 // its finger is down inside, and the scroll container clips its content to
-// the viewport, skips children outside it and keeps their touch zones.
+// the viewport (and the band above it it is asked to draw), skips children
+// outside it and keeps their touch zones.
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,43 @@ TEST_F(WidgetsGLTest, ScrollContainerClipsToTheViewportAndSkipsChildrenOutside) 
     EXPECT_TRUE(expectPixelAtLogic(150, 450, kBlackPx));  // below the viewport
     EXPECT_TRUE(expectPixelAtLogic(150, 150, kBlackPx));  // empty content
     EXPECT_EQ(drawCalls().count(), 1u);
+    EXPECT_TRUE(noGLError());
+}
+
+TEST_F(WidgetsGLTest, ScrollContainerDrawsTheBandAboveItsViewportItIsAskedToButTakesNoTouchThere) {
+    BaseElement* root = BaseElement::create();
+    ScrollableContainer* sc = ScrollableContainer::create(200, 300, 200, 1000);
+    sc->setPos(Vector{100, 100});
+    sc->overhangTop = 40;
+    root->addChild(sc);
+    sc->addChild(RectElement::make(0, 0, 200, 1000, kBlue));
+    // Scrolled by 100: content 60..90 lies in the band (60..100) only.
+    Button* inBand = Button::create(RectElement::make(200, 30, kGreen), RectElement::make(200, 30, kRed), 3);
+    inBand->setPos(Vector{0, 60});
+    sc->addChild(inBand);
+    sc->setScroll(Vector{0, 100});
+    frame(root);
+
+    struct Probe {
+        const char* where;
+        float y;
+        lftest::Rgba want;
+    };
+    for (const Probe& p : {Probe{"above the band", 55, kBlackPx}, Probe{"the child in the band", 75, kGreenPx},
+                           Probe{"the band under the child", 95, kBluePx}, Probe{"the viewport", 250, kBluePx},
+                           Probe{"below the viewport", 405, kBlackPx}}) {
+        SCOPED_TRACE(p.where);
+        EXPECT_TRUE(expectPixelAtLogic(150, p.y, p.want));
+    }
+    // Left and right the band keeps to the viewport's width.
+    EXPECT_TRUE(expectPixelAtLogic(95, 75, kBlackPx));
+    EXPECT_TRUE(expectPixelAtLogic(305, 75, kBlackPx));
+    // Touches keep to the viewport: the child in the band is not pressed.
+    EXPECT_FALSE(sc->processTouchDown(150, 75, 0));
+    sc->update(0.2f);
+    frame(root);
+    EXPECT_TRUE(expectPixelAtLogic(150, 75, kGreenPx));
+    EXPECT_FALSE(isScissorTestEnabled());
     EXPECT_TRUE(noGLError());
 }
 

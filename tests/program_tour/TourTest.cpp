@@ -5,8 +5,10 @@
 // the screen is checked from the element tree (LayoutCheck.h: a button the
 // screen offers covered or off the screen, a text outside its box) and,
 // where a curtain shows, from the drawn frame (its awning's stripes and
-// scallops, nothing of a closed curtain's picture), and with LF_TOUR_DIR
-// set the frame is written there as <stop>.png.
+// scallops, nothing of a closed curtain's picture); on the game's screens
+// the run's score is checked from the frame's pixels too (ContrastCheck.h:
+// its digits stand out from what lies under them). With LF_TOUR_DIR set
+// the frame is written there as <stop>.png.
 //
 // One test per window size: 640 x 960 and 1536 x 2304
 // (scripts/tour.sh writes the pictures of both).

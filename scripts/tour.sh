@@ -3,14 +3,16 @@
 # 1536 x 2304, one PNG per screen and size (<screen>_<W>x<H>.png): the
 # start-up screen, the menu at its top and scrolled, the card states, the
 # settings, the popups and questions, achievements and leaderboards, the
-# loading screen, the three boxes mid-run, fever time, the pause with its
-# curtain, the revive offer, the result screens (first game, new record,
-# under the best), the store's offer and the cross-promotion.
+# loading screen, the three boxes mid-run (box 2 also with a four-digit
+# score), fever time, the pause with its curtain, the revive offer, the
+# result screens (first game, new record, under the best), the store's
+# offer and the cross-promotion.
 # The game's application runs headless through the real platform shell as
 # the program runs it, driven by the scripted player of the tour test
 # (tests/program_tour), which also checks every screen from its element
 # tree: a button the screen offers covered or off the screen, or a text
-# outside its box, fails the tour.
+# outside its box, fails the tour; so does a run's score whose digits do
+# not stand out from what is drawn under them.
 #   bash scripts/tour.sh [build-dir] [out-dir]   (build, build/tour)
 set -euo pipefail
 cd "$(dirname "$0")/.."

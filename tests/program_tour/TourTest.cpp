@@ -5,8 +5,10 @@
 // the screen is checked from the element tree (LayoutCheck.h: a button the
 // screen offers covered or off the screen, a text outside its box) and,
 // where a curtain shows, from the drawn frame (its awning's stripes and
-// scallops, nothing of a closed curtain's picture), and with LF_TOUR_DIR
-// set the frame is written there as <stop>.png.
+// scallops, nothing of a closed curtain's picture); on the game's screens
+// the run's score is checked from the frame's pixels too (ContrastCheck.h:
+// its digits stand out from what lies under them). With LF_TOUR_DIR set
+// the frame is written there as <stop>.png.
 //
 // One test per window size: 640 x 960 and 1536 x 2304
 // (scripts/tour.sh writes the pictures of both).
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "ContrastCheck.h"
 #include "LayoutCheck.h"
 #include "common_gl/art_support/AwningRows.h"
 #include "lframework/helpers/Banners/BannerTestSupport.h"
@@ -34,6 +37,7 @@
 #include "classes/game/GameObjects/Bubble.h"
 #include "classes/game/GameObjects/BubbleContent.h"
 #include "classes/game/GameScene.h"
+#include "classes/game/views/GameHud.h"
 #include "classes/game/views/GameView.h"
 #include "classes/game/views/PauseScreen.h"
 #include "classes/game/views/ResultScreen.h"
@@ -280,6 +284,30 @@ protected:
                                 << lastRow << ") show its picture, the first at column " << firstX << ", row "
                                 << firstY << " of " << w;
         }
+    }
+
+    // The run's score reads on whatever lies behind it (the box's walls and
+    // sky, bubbles rising past): the face of its digits differs from what
+    // is drawn under it by a luminance contrast ratio of at least 3 (the
+    // least for large text on a screen) at nine in ten of its pixels.
+    void checkScoreStandsOut(const std::string& name) {
+        GameHud* hud = game() ? game()->getHud() : nullptr;
+        ASSERT_NE(hud, nullptr) << name;
+        BaseElement* label = hud->getScoreLabel();
+        ASSERT_NE(label, nullptr) << name;
+        BaseElement* text = label->getChildWithName(LString::createWithAscii("text"));
+        const tour::Rect r = tour::rectOnScreen(text ? text : label);
+        const Vector a = pixels(r.x0, r.y0), b = pixels(r.x1, r.y1);
+        tour::TextContrast c;
+        ASSERT_TRUE(tour::measureTextContrast(
+            label, [&] { facade().draw(); }, shell->surfaceWidth(), shell->surfaceHeight(),
+            tour::Rect{a.x, a.y, b.x, b.y}, c))
+            << name;
+        // A digit's face is some tens of pixels high at the smaller size.
+        EXPECT_GE(c.facePixels, 50) << name << ": the score shows no light digits";
+        EXPECT_GE(c.low, 3.0f) << name << ": the score's digits hardly stand out from what lies under them "
+                               << "(contrast ratio " << c.low << " at one in ten of " << c.facePixels
+                               << " face pixels, median " << c.median << ")";
     }
 
     // The popup drawn last (the one on top), or null.
@@ -622,6 +650,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     ASSERT_TRUE(until([&] { return settledOn(RootView::VIEW_GAME); }));
     frame(60 * 6);
     stop("box1");
+    checkScoreStandsOut("box1");
     back();
     ASSERT_TRUE(game()->getPauseScreen()->isShown());
     stop("pause");
@@ -634,6 +663,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     stop("fever_start");
     frame(60);
     stop("fever");
+    checkScoreStandsOut("fever");
     // A first game of the box: no best score yet.
     ASSERT_TRUE(playAndLose(15));
     ASSERT_TRUE(resultShown());
@@ -691,6 +721,17 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     ASSERT_TRUE(startBox(BOX_ID_SECOND));
     frame(60 * 6);
     stop("box2");
+    checkScoreStandsOut("box2");
+    // A four-digit score, credited through the scene's candy rule: the
+    // digits still read as the number grows to the left.
+    {
+        Candy* candy = Candy::createWithType(CANDY_KIND_0);
+        ASSERT_NE(candy, nullptr);
+        while (game()->getScene()->getLevelScore() < 1234) game()->getScene()->onCandyCollected(candy);
+    }
+    frame(30);
+    stop("box2_score");
+    checkScoreStandsOut("box2_score");
     ASSERT_TRUE(toMenuFromGame());
     frame(30);
     drag(320, 800, 400);
@@ -698,6 +739,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     ASSERT_TRUE(startBox(BOX_ID_THIRD));
     frame(60 * 6);
     stop("box3");
+    checkScoreStandsOut("box3");
     EXPECT_GE(stops, 20);
 }
 

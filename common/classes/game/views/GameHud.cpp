@@ -1,14 +1,20 @@
 #include "classes/game/views/GameHud.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "classes/common/Factory.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "res_gen/Resources.h"
-#include "visual/widgets/LButton.h"
 #include "visual/images/Image.h"
+#include "visual/primitives/TiledImage.h"
+#include "visual/widgets/LButton.h"
 
 namespace {
+
+// The plate reaches this far past the number's right end (its round cap).
+constexpr float kPlateRightMargin = 14.0f;
+
 }  // namespace
 
 GameHud* GameHud::create(GameHudDelegate* d) {
@@ -23,6 +29,13 @@ GameHud* GameHud::create(GameHudDelegate* d) {
 GameHud* GameHud::initWithDelegate(GameHudDelegate* d) {
     View::init();
     delegate = d;
+    // Under the coin and the number; the parts' own height, stretched to
+    // the number by fitPlate.
+    plate = HorizontallyTiledImage::createWithQuads(IMG_GAME_HUD_plate_left, IMG_GAME_HUD_plate_centre,
+                                                    IMG_GAME_HUD_plate_right, true);
+    if (!plate) return nullptr;
+    plate->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+    addChild(plate);
     coin = Image::createWithQuad(IMG_COMMON_COIN_coin);
     if (!coin) return nullptr;
     const Vector coinSize = getQuadSize(IMG_GAME_HUD_coin_place);
@@ -66,6 +79,22 @@ void GameHud::addAndUpdateScoreLabel(int score) {
         const Vector c = getRelativeQuadCenter(IMG_GAME_HUD_base, IMG_GAME_HUD_coin_place);
         coin->setPos(Vector{c.x + dx, c.y + o.y});
     }
+    fitPlate();
+}
+
+void GameHud::fitPlate() {
+    if (!plate || !coin || !scoreLabel) return;
+    // The coin sits in the plate's left cap, as far from its left end as
+    // from its top and bottom; the plate ends kPlateRightMargin past the
+    // number's drawn right end (the label's box reaches far beyond it).
+    const Vector coinSize = getQuadSize(IMG_GAME_HUD_coin_place);
+    const float inset = std::max(0.0f, (plate->height - coinSize.y) * 0.5f);
+    const float left = coin->x - coinSize.x * 0.5f - inset;
+    float right = scoreLabel->x;
+    if (BaseElement* text = scoreLabel->getChildWithName(LString::createWithAscii("text")))
+        right += text->x + text->width * text->scaleX;
+    plate->width = right + kPlateRightMargin - left;
+    plate->setPos(Vector{left, coin->y - plate->height * 0.5f});
 }
 
 void GameHud::onTutorialStart() {

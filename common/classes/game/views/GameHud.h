@@ -1,10 +1,13 @@
 #pragma once
 // The head-up display of a run: the score next to a coin, and the pause
 // button. The score keeps its right end in place: every further digit
-// moves the label and the coin 25 units to the left.
+// moves the label and the coin 25 units to the left. A translucent dark
+// plate lies under the coin and the number, from the coin's left to the
+// number's right end, so the white digits read on every box's walls.
 
 #include "core/View.h"
 
+class HorizontallyTiledImage;
 class Image;
 class LButton;
 
@@ -35,10 +38,16 @@ public:
 
     BaseElement* getScoreLabel() const { return scoreLabel; }
     Image* getCoin() const { return coin; }
+    HorizontallyTiledImage* getPlate() const { return plate; }
     LButton* getPauseButton() const { return pauseButton; }
 
-    GameHudDelegate* delegate;  // not retained
-    Image* coin;                // child
-    BaseElement* scoreLabel;    // child
-    LButton* pauseButton;       // child
+    GameHudDelegate* delegate;      // not retained
+    HorizontallyTiledImage* plate;  // child, drawn first
+    Image* coin;                    // child
+    BaseElement* scoreLabel;        // child
+    LButton* pauseButton;           // child
+
+private:
+    // Stretches the plate over the coin and the label's text.
+    void fitPlate();
 };

@@ -58,11 +58,15 @@ const std::vector<QuadDef>& quads() {
         {RES_IMG_COMMON_POPUP, 5, 10, 10, 0, 0},
         {RES_IMG_COMMON_POPUP, 6, 70, 70, 340, -10},
         {RES_IMG_COMMON_POPUP, 7, 360, 100, 20, 60},
-        // HUD: frame, score label, pause button, coin.
+        // HUD: frame, score label, pause button, coin, the plate's left
+        // cap, centre and right cap.
         {RES_IMG_GAME_HUD, 0, 768, 1136, 0, 0},
         {RES_IMG_GAME_HUD, 1, 150, 60, 500, 110},
         {RES_IMG_GAME_HUD, 2, 90, 90, 80, 100},
         {RES_IMG_GAME_HUD, 3, 50, 50, 440, 115},
+        {RES_IMG_GAME_HUD, 4, 30, 60, 0, 0},
+        {RES_IMG_GAME_HUD, 5, 8, 60, 0, 0},
+        {RES_IMG_GAME_HUD, 6, 30, 60, 0, 0},
         // Pause: background, button frame, music, effects, restart, menu, resume.
         {RES_IMG_GAME_PAUSE, 0, 768, 1136, 0, 0},
         {RES_IMG_GAME_PAUSE, 1, 640, 960, 64, 88},

@@ -1,7 +1,8 @@
 // The game's screens over made-up atlases and trees: the revive
 // countdown's digits and its end, the revive button with and without a
 // video, the result screen's coin and record rules and its buttons, the
-// head-up display's score placement, and the pause screen's switches.
+// head-up display's score placement and plate, and the pause screen's
+// switches.
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,11 @@
 #include "classes/helpers/ad/linux/HouseAdClient.h"
 #include "prefs/Preferences.h"
 #include "ios/XMLDocument.h"
+#include "math/Matrix3x3.h"
 #include "native/MainQueue.h"
 #include "res_gen/Resources.h"
 #include "support/HangTimeout.h"
+#include "visual/primitives/TiledImage.h"
 #include "visual/widgets/LButton.h"
 #include "visual/widgets/ToggleButton.h"
 
@@ -261,7 +264,51 @@ TEST_F(ScreensTest, HudScoreKeepsItsRightEnd) {
     EXPECT_FLOAT_EQ(labelX(7) - labelX(70), 25);
     EXPECT_FLOAT_EQ(labelX(7) - labelX(700), 50);
     EXPECT_FLOAT_EQ(coinX(7) - coinX(700), 50);
-    EXPECT_EQ(hud->childrenCount(), 3) << "the old label is replaced";
+    EXPECT_EQ(hud->childrenCount(), 4) << "the old label is replaced";
+}
+
+// An element's rectangle as last drawn, through its own transform and its
+// ancestors'.
+struct Box {
+    float x0, y0, x1, y1;
+    bool holds(const Box& o) const { return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1; }
+    bool meets(const Box& o) const { return o.x0 < x1 && x0 < o.x1 && o.y0 < y1 && y0 < o.y1; }
+};
+Box drawnBox(BaseElement* e) {
+    Matrix3x3 m = Matrix3x3::identity();
+    std::vector<BaseElement*> chain;
+    for (BaseElement* a = e; a; a = a->parent) chain.insert(chain.begin(), a);
+    for (BaseElement* a : chain)
+        if (a->hasTransform() && (a == e || a->passTransformationsToChildren)) m = a->localMatrix() * m;
+    const Vector p = m.transformPoint(Vector{e->drawX, e->drawY});
+    const Vector q = m.transformPoint(Vector{e->drawX + e->width, e->drawY + e->height});
+    return Box{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
+}
+
+TEST_F(ScreensTest, HudPlateLiesUnderTheCoinAndEveryDigitAndKeepsOffThePauseButton) {
+    GameHud* hud = GameHud::create(nullptr);
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->getPlate(), nullptr);
+    EXPECT_EQ(hud->getChild(0), hud->getPlate()) << "the plate is drawn under the coin and the number";
+    const float plateHeight = hud->getPlate()->height;
+    EXPECT_FLOAT_EQ(plateHeight, 60) << "the parts' own height";
+    for (int score : {0, 7, -9, 42, -305, 1234, 99999, -99999, 1234567}) {
+        SCOPED_TRACE(score);
+        hud->addAndUpdateScoreLabel(score);
+        frame(hud);
+        BaseElement* text = hud->getScoreLabel()->getChildWithName(LString::createWithAscii("text"));
+        ASSERT_NE(text, nullptr);
+        const Box plate = drawnBox(hud->getPlate()), coin = drawnBox(hud->getCoin()), number = drawnBox(text);
+        EXPECT_TRUE(plate.holds(coin)) << "coin " << coin.x0 << ".." << coin.x1 << ", plate " << plate.x0 << ".."
+                                       << plate.x1;
+        EXPECT_TRUE(plate.holds(number)) << "number " << number.x0 << ".." << number.x1 << ", plate " << plate.x0
+                                         << ".." << plate.x1;
+        // Sized to the number: it ends within a round cap of the coin and
+        // of the digits.
+        EXPECT_LE(coin.x0 - plate.x0, plateHeight / 2);
+        EXPECT_LE(plate.x1 - number.x1, plateHeight / 2);
+        EXPECT_FALSE(plate.meets(drawnBox(hud->getPauseButton())));
+    }
 }
 
 struct HudListener : GameHudDelegate {

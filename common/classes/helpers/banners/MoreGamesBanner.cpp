@@ -167,7 +167,8 @@ BaseElement* MoreGamesBanner::createName(LString* name, Vector place, int font, 
     // The fitting takes the largest scale up to the list's at which the
     // name fits the place: the list's own for every name that fits at it.
     FontGeneric* f = Text::fontOfResource(font);
-    const float lineAtOne = f ? f->fontHeight() : 0.0f;
+    // A line of text at scale 1: the font's height and its space between lines.
+    const float lineAtOne = f ? f->fontHeight() + f->getLineOffset() : 0.0f;
     const float listScale = lineAtOne > 0 ? kNameLine * place.y / lineAtOne : 1.0f;
     return Factory::createTextInContainer(place, name, font, font2, ANCHOR_CENTER, listScale);
 }

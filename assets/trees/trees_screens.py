@@ -46,7 +46,18 @@ def result_screen():
         x = 320 + math.cos(a) * (200 + (i % 4) * 22)
         y = 500 + py + math.sin(a) * (330 + (i % 3) * 30)
         bubbles.append(Part(f"obj_bubble_{i:02d}", RESULT, 5 if i % 3 else 6, round(x), round(y), visible=0))
-    panel = Part("panel", RESULT, 1, 320, 500 + py, named=False)
+    # The card, 500 x 452, of two pieces (the top 225 high, the bottom 227 high, drawn first). Without a
+    # best score the card drops its best row: the short card keeps the full card's top edge and ends one
+    # row (ROW) higher, its bottom piece drawn ROW higher under the top one; the buttons on its bottom
+    # edge come up with it.
+    ROW = 154
+
+    def card(name, h):
+        return group(name, 500, h, 320, 500 + py - (452 - h) / 2,
+                     [Part(name + "_bottom", RESULT, 27, 250, h - 113.5, named=False),
+                      Part(name + "_top", RESULT, 1, 250, 112.5, named=False)], named=False)
+    panel = card("panel", 452)
+    panel_short = card("panel_short", 452 - ROW)
     texts = [group("_txt_score_text", 360, 50, 320, 370 + py), group("_txt_score_textbox", 360, 70, 320, 426 + py),
              group("_txt_best_text", 360, 50, 320, 524 + py,
                    [Part("best_well", RESULT, 26, 180, 59, named=False)]), group("_txt_best_textbox", 360, 70, 320, 580 + py)]
@@ -61,12 +72,14 @@ def result_screen():
     blur = Part("char_blur", RESULT, 19, 320, 40 + cy, visible=0)
     falling = Part("char_falling", RESULT, 20, 320, 150 + cy, visible=0)
     zz = Part("zz", RESULT, 25, 380, 90 + cy, visible=0, named=False)
-    parts = bubbles + [panel] + texts + buttons + [pillow_shadow, pillow] + char + [blur, falling, zz, burst, crown] + sparkles
-    PANEL = [b.name for b in bubbles] + ["panel"] + [t.name for t in texts] + ["_btn_home", "_btn_replay"]
+    parts = bubbles + [panel, panel_short] + texts + buttons + [pillow_shadow, pillow] + char + [blur, falling, zz, burst, crown] + sparkles
+    PANEL = [b.name for b in bubbles] + ["panel", "panel_short"] + [t.name for t in texts] + ["_btn_home", "_btn_replay"]
     SCENE = ["obj_pillow_shadow", "obj_pillow"]
     t = Tree("result_screen", "result_screen", 640, 960, parts,
-             [("CHAR_FALLING", 1.0), ("CHAR_IDLE", 2.0), ("RESULT_SCREEN", 0.8), ("NEW_RECORD", 1.2)],
-             "Result screen, cloned twice by the game: one clone plays the card (2) and the new record (3), "
+             [("CHAR_FALLING", 1.0), ("CHAR_IDLE", 2.0), ("RESULT_SCREEN", 0.8), ("NEW_RECORD", 1.2),
+              ("RESULT_SCREEN_SHORT", 0.8)],
+             "Result screen, cloned twice by the game: one clone plays the card (2, or 4: the short card of a game "
+             "without a best score) and the new record (3), "
              "the other the character falling onto its pillow (0) and sleeping (1); each timeline hides the other clone's parts.")
     NEWREC = ["burst", "obj_crown"] + [s.name for s in sparkles]
     # character timelines: the card and the record parts are hidden
@@ -76,15 +89,16 @@ def result_screen():
         for n in NEWREC:
             t.pose(n, tid, vis=[(0, 0)])
     # card timelines: the character is hidden; the record parts keep still in 2 (an empty timeline)
-    for tid in (2, 3):
+    for tid in (2, 3, 4):
         for n in CHAR + ["char_blur", "char_falling", "zz"] + SCENE:
             t.pose(n, tid, vis=[(0, 0)])
     for n in NEWREC:
         t.pose(n, 2, empty=True)
+        t.pose(n, 4, empty=True)
     for n in PANEL:
         t.pose(n, 3, empty=True)
     # the best score's well is drawn at half size in the atlas (it is a soft flat panel)
-    for tid in range(4):
+    for tid in range(5):
         t.pose("best_well", tid, scale=[(0, 2, 2)])
 
     # 0: curled up, the character drops onto the pillow, bounces, then lies down asleep
@@ -110,18 +124,30 @@ def result_screen():
     t.pose("char_eyes_closed", 1, vis=[(0, 1)])
     t.pose("zz", 1, vis=[(0, 1)], pos=[(0, 0, 0), (L, 30, -60)], scale=[(0, 0.5, 0.5), (L, 1.2, 1.2)], color=[(0, 1, 1, 1, 0), (0.4, 1, 1, 1, 1), (1.4, 1, 1, 1, 1), (L, 1, 1, 1, 0)])
     # 2: the card springs in, the rows and buttons follow, bubbles pop up around
+    # 4: the same with the short card, without the best row
     L = 0.8
-    t.pose("panel", 2, vis=[(0, 1)], scale=[(0, 0, 0, 3), (0.3, 1.08, 1.08), (0.45, 0.97, 0.97, 4), (0.55, 1, 1)])
+    spring = [(0, 0, 0, 3), (0.3, 1.08, 1.08), (0.45, 0.97, 0.97, 4), (0.55, 1, 1)]
+    t.pose("panel", 2, vis=[(0, 1)], scale=spring)
+    t.pose("panel_short", 2, vis=[(0, 0)])
+    t.pose("panel", 4, vis=[(0, 0)])
+    t.pose("panel_short", 4, vis=[(0, 1)], scale=spring)
     for i, n in enumerate([x.name for x in texts]):
         t0 = 0.25 + 0.05 * i
         t.pose(n, 2, scale=[(0, 0, 0), (t0, 0, 0, 3), (t0 + 0.2, 1, 1)])
+        if n.startswith("_txt_best"):
+            t.pose(n, 4, vis=[(0, 0)])
+        else:
+            t.pose(n, 4, scale=[(0, 0, 0), (t0, 0, 0, 3), (t0 + 0.2, 1, 1)])
     for i, n in enumerate(("_btn_home", "_btn_replay")):
         t0 = 0.4 + 0.1 * i
-        t.pose(n, 2, scale=[(0, 0, 0), (t0, 0, 0, 3), (t0 + 0.15, 1.15, 1.15), (min(L, t0 + 0.3), 1, 1)])
+        for tid, lift in ((2, 0), (4, ROW)):
+            t.pose(n, tid, scale=[(0, 0, 0), (t0, 0, 0, 3), (t0 + 0.15, 1.15, 1.15), (min(L, t0 + 0.3), 1, 1)],
+                   pos=[(0, 0, -lift)])
     for i, b in enumerate(bubbles):
         t0 = 0.02 * i
-        t.pose(b.name, 2, vis=[(0, 0), (t0 + 0.01, 1)], scale=[(0, 0, 0), (t0, 0, 0, 3), (min(L, t0 + 0.3), 1, 1)],
-               pos=[(0, 0, 20), (t0, 0, 20, 3), (L, 0, 0)])
+        for tid in (2, 4):
+            t.pose(b.name, tid, vis=[(0, 0), (t0 + 0.01, 1)],
+                   scale=[(0, 0, 0), (t0, 0, 0, 3), (min(L, t0 + 0.3), 1, 1)], pos=[(0, 0, 20), (t0, 0, 20, 3), (L, 0, 0)])
     # 3: a new best: rays burst, the crown drops onto the character's head, sparkles twinkle
     L = 1.2
     t.pose("burst", 3, vis=[(0, 0), (0.2, 1)], scale=[(0, 0.2, 0.2), (0.2, 0.2, 0.2, 3), (0.6, 1.4, 1.4), (L, 1.6, 1.6)],

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "ContrastCheck.h"
+#include "EndScreenRules.h"
 #include "LayoutCheck.h"
 #include "common_gl/art_support/AwningRows.h"
 #include "lframework/helpers/Banners/BannerTestSupport.h"
@@ -47,6 +48,7 @@
 #include "classes/helpers/PurchaseManager.h"
 #include "classes/helpers/ad/AdSystemManager.h"
 #include "classes/helpers/ad/linux/HouseAdClient.h"
+#include "classes/helpers/banners/MoreGamesBanner.h"
 #include "classes/helpers/banners/PromoBanner.h"
 #include "classes/menu/BoxViewElement.h"
 #include "classes/menu/MenuView.h"
@@ -308,6 +310,11 @@ protected:
         EXPECT_GE(c.low, 3.0f) << name << ": the score's digits hardly stand out from what lies under them "
                                << "(contrast ratio " << c.low << " at one in ten of " << c.facePixels
                                << " face pixels, median " << c.median << ")";
+    }
+
+    // Faults of a screen's own rules (EndScreenRules.h), each a failure.
+    void expectNone(const std::string& stopName, const std::vector<std::string>& faults) {
+        for (const std::string& f : faults) ADD_FAILURE() << stopName << ": " << f;
     }
 
     // The popup drawn last (the one on top), or null.
@@ -669,6 +676,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     ASSERT_TRUE(resultShown());
     frame(120);
     stop("result_first_game");
+    expectNone("result_first_game", tour::resultCardFaults(game()->getResultScreen()));
     // Replays from the result screen over a given best score, with at
     // least the given score credited through the scene's candy rule (as if
     // the character had eaten that much).
@@ -687,6 +695,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
         ASSERT_TRUE(resultShown());
         frame(120);
         stop(stopName);
+        expectNone(stopName, tour::resultCardFaults(game()->getResultScreen()));
     };
     // A new record over an old best, then a game under the best score.
     ASSERT_NO_FATAL_FAILURE(replay(12, 13, 15, "result_new_record"));
@@ -707,6 +716,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     ASSERT_EQ(game()->getActiveView(), game()->getReviveScreen());
     frame(60);
     stop("revive");
+    expectNone("revive", tour::reviveCaptionFaults(game()->getReviveScreen()));
     ASSERT_TRUE(resultShown());
     setenv("LF_NETWORK", "down", 1);
     frame(120);
@@ -838,6 +848,9 @@ TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
     }
     ASSERT_NO_FATAL_FAILURE(expectListRestsAtItsEnd("with the more-games list"));
     stop("menu_more_games");
+    ASSERT_NE(menu()->getMoreGames(), nullptr);
+    EXPECT_GE(menu()->getMoreGames()->getShownIds().size(), 2u) << "the list shows too few names to compare";
+    expectNone("menu_more_games", tour::moreGamesNameFaults(menu()->getMoreGames()));
     for (int i = 0; i < 4; ++i) {
         drag(320, 330, 900);
         frame(40);

@@ -331,11 +331,11 @@ Button* createBasePromoButton(LString* text, int id, int bound) {
 
 // ---- text, backgrounds, placement ----
 
-BaseElement* createTextInContainer(Vector size, LString* text, int font, int font2, int alignment) {
+BaseElement* createTextInContainer(Vector size, LString* text, int font, int font2, int alignment, float maxScale) {
     BaseElement* c = container(Vector{size.x, size.y * 1.2f});
     c->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
     RichText* t = RichText::createWithParams(text ? text : LString::createWithAscii(""), font, font2, size, 0.1f,
-                                             10.0f, {});
+                                             maxScale, {});
     if (t) {
         t->setName(LString::createWithAscii("text"));
         t->setAnchors(static_cast<signed char>(alignment), static_cast<signed char>(alignment));

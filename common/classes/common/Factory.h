@@ -64,9 +64,11 @@ Button* createBasePromoButton(LString* text, int id, int bound);
 
 // ---- text, backgrounds, placement ----
 // A container (anchor top-left) of the size with its height * 1.2 holding
-// the text fitted into the size (scale 0.1 to 10), named "text", with the
-// given anchors. The container comes back even when the font is missing.
-BaseElement* createTextInContainer(Vector size, LString* text, int font, int font2, int alignment);
+// the text fitted into the size (scale 0.1 to maxScale), named "text", with
+// the given anchors. The container comes back even when the font is
+// missing.
+BaseElement* createTextInContainer(Vector size, LString* text, int font, int font2, int alignment,
+                                   float maxScale = 10.0f);
 // A centred picture, scaled by 1.05 times the larger screen-to-picture
 // ratio when that ratio is above 1 (it then covers the screen with a
 // margin), added to the parent.

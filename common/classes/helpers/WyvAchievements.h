@@ -27,7 +27,7 @@ extern Achievement* acCandies3;
 enum WyvAchievementFamily : int {
     WYV_FAMILY_FLOATER = 0,  // games played
     WYV_FAMILY_BUBBLE = 1,   // bubbles popped
-    WYV_FAMILY_SPIDER = 2,   // spiders dropped
+    WYV_FAMILY_SPIDER = 2,   // bubbles holding a spider popped
     WYV_FAMILY_MATCHER = 3,  // candies matched
     WYV_FAMILY_SCORER = 4,   // score of one game
     WYV_FAMILY_CANDIES = 5,  // candies collected

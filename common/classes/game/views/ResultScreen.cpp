@@ -85,7 +85,10 @@ ResultScreen* ResultScreen::initWithParentDelegate(View* parent, ResultScreenDel
         addAndUpdateRecordLabel();
         createButtons();
         if (newRecord) resultAnimation->playTimelineRecursively(FX_RESULT_SCREEN_NEW_RECORD);
-        resultAnimation->playTimelineRecursively(FX_RESULT_SCREEN_RESULT_SCREEN);
+        // Without a best row the card is the short one, the buttons on its
+        // bottom edge.
+        resultAnimation->playTimelineRecursively(previousRecord == 0 ? FX_RESULT_SCREEN_RESULT_SCREEN_SHORT
+                                                                     : FX_RESULT_SCREEN_RESULT_SCREEN);
     }
 
     characterAnimation = FlashAnimation::createWithRes(RES_FX_RESULT_SCREEN, false);

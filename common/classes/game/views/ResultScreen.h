@@ -57,7 +57,7 @@ public:
     void timelineFinished(Timeline* timeline) override;
 
     bool isNewRecord() const { return newRecord; }
-    // The best score before this game (0: none, no best row).
+    // The best score before this game (0: none: no best row, the short card).
     int getPreviousRecord() const { return previousRecord; }
     BaseElement* getResultAnimation() const { return resultAnimation; }
     BaseElement* getCharacterAnimation() const { return characterAnimation; }

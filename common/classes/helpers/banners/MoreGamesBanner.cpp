@@ -13,7 +13,9 @@
 #include "helpers/Banners/BannerPicture.h"
 #include "native/DateTime.h"
 #include "res_gen/Resources.h"
+#include "visual/fonts/FontGeneric.h"
 #include "visual/primitives/TiledImage.h"
+#include "visual/text/Text.h"
 #include "visual/images/Image.h"
 
 namespace {
@@ -138,9 +140,8 @@ void MoreGamesBanner::refreshBanners() {
         }
 
         LString* text = banner->getString();
-        BaseElement* caption = Factory::createTextInContainer(getQuadSize(IMG_MENU_MAIN_entry_text),
-                                                              text ? text : Factory::string(STR_STRINGS_PLAY_NOW),
-                                                              RES_FNT_BIG_FONT, RES_FNT_SMALL_FONT, ANCHOR_CENTER);
+        BaseElement* caption = createName(text ? text : Factory::string(STR_STRINGS_PLAY_NOW),
+                                          getQuadSize(IMG_MENU_MAIN_entry_text), RES_FNT_BIG_FONT, RES_FNT_SMALL_FONT);
         caption->setAnchors(ANCHOR_CENTER, ANCHOR_LEFT_TOP);
         caption->setPos(getRelativeQuadCenter(IMG_MENU_MAIN_entry, IMG_MENU_MAIN_entry_text));
         HookButton* textArea = HookButton::create(banner->id, this);
@@ -160,6 +161,16 @@ void MoreGamesBanner::refreshBanners() {
     if (board) board->setSize(Vector{board->width, total - O});
     setSize(Vector{board ? board->width : entrySize.x, total});
     if (prefs) prefs->setIntForKey((start + visited) % count, props[PROPS_MORE_GAMES_START_BANNER_ID], false);
+}
+
+BaseElement* MoreGamesBanner::createName(LString* name, Vector place, int font, int font2) {
+    // The fitting takes the largest scale up to the list's at which the
+    // name fits the place: the list's own for every name that fits at it.
+    FontGeneric* f = Text::fontOfResource(font);
+    // A line of text at scale 1: the font's height and its space between lines.
+    const float lineAtOne = f ? f->fontHeight() + f->getLineOffset() : 0.0f;
+    const float listScale = lineAtOne > 0 ? kNameLine * place.y / lineAtOne : 1.0f;
+    return Factory::createTextInContainer(place, name, font, font2, ANCHOR_CENTER, listScale);
 }
 
 void MoreGamesBanner::onButtonPressed(int bannerId) {

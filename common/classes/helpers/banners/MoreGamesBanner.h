@@ -30,6 +30,15 @@ public:
     // The list was shown by force: the day starts again.
     static void setForceShowed();
 
+    // The games' names share one size, the list's: lines kNameLine of the
+    // height of the entry's text place, which leaves the usual names room
+    // in its width. Only a name too long for the place at that size is
+    // shrunk (alone) to fit it.
+    static constexpr float kNameLine = 0.75f;
+    // A name's text box (a container of the place's size, its text named
+    // "text") in the first and second fonts.
+    static BaseElement* createName(LString* name, Vector place, int font, int font2);
+
     // ---- state, for the menu and tests ----
     // Banner ids of the entries, top to bottom.
     const std::vector<int>& getShownIds() const { return shownIds; }

@@ -202,6 +202,7 @@ BaseElement* makeResultTree() {
     root->addTimelinewithID(still(2.0f), FX_RESULT_SCREEN_CHAR_IDLE);
     root->addTimelinewithID(still(1.0f), FX_RESULT_SCREEN_RESULT_SCREEN);
     root->addTimelinewithID(still(1.0f), FX_RESULT_SCREEN_NEW_RECORD);
+    root->addTimelinewithID(still(1.0f), FX_RESULT_SCREEN_RESULT_SCREEN_SHORT);
     return root;
 }
 

@@ -13,6 +13,7 @@
 #include "classes/helpers/banners/InterstitialBanner.h"
 #include "classes/helpers/banners/MoreGamesBanner.h"
 #include "prefs/Preferences.h"
+#include "res_gen/Resources.h"
 #include "helpers/Banners/BannerPicture.h"
 #include "helpers/Banners/InterstitialBannerSystem.h"
 #include "helpers/Banners/MoreGamesBannerSystem.h"
@@ -20,6 +21,7 @@
 #include "native/FileManager.h"
 #include "visual/widgets/Button.h"
 #include "visual/primitives/RectangleElement.h"
+#include "visual/text/RichText.h"
 
 namespace promotest {
 namespace {
@@ -183,6 +185,38 @@ TEST_F(MoreGamesTest, PressingAnEntryOpensItsLinkAndReportsItsGame) {
     const size_t before = opened().size();
     list->onButtonPressed(99);
     EXPECT_EQ(opened().size(), before);
+}
+
+// With the fake font (lines 20 high and 4 apart, letters 10 wide, the
+// space 5) in a 300 x 40 place the list's size is lines of 30 (scale
+// 1.25): every name up to 240 units long at scale 1 fits at it.
+TEST_F(MoreGamesTest, NamesThatFitShareTheListsSizeAndOnlyALongerNameIsShrunk) {
+    const Vector place{300, 40};
+    const float size = MoreGamesBanner::kNameLine * place.y;
+    struct Case {
+        const char* name;
+        bool fitsAtSize;
+    };
+    for (const Case& k : {Case{"Go", true}, Case{"Sunny Pop", true}, Case{"Hoppy Garden", true},
+                          Case{"Candy Castle Run", true}, Case{"The Great Bubble Adventure of Nibblo", false}}) {
+        SCOPED_TRACE(k.name);
+        BaseElement* box = MoreGamesBanner::createName(LString::createWithUtf8(k.name), place, RES_FNT_BIG_FONT,
+                                                       RES_FNT_SMALL_FONT);
+        ASSERT_NE(box, nullptr);
+        auto* text = dynamic_cast<RichText*>(box->getChildWithName(LString::createWithAscii("text")));
+        ASSERT_NE(text, nullptr);
+        ASSERT_GT(text->childrenCount(), 0);
+        // Every name stays inside its place.
+        EXPECT_LE(text->width, place.x);
+        EXPECT_LE(text->height, place.y);
+        const float line = text->getChild(0)->height;
+        if (k.fitsAtSize) {
+            EXPECT_EQ(text->childrenCount(), 1);
+            EXPECT_NEAR(line, size, 0.01f);
+        } else {
+            EXPECT_LT(line, size - 1);
+        }
+    }
 }
 
 TEST_F(MoreGamesTest, TheListIsForcedInTheAdSessionAfterADayHasPassed) {

@@ -197,6 +197,9 @@ TEST_F(ScreensTest, ResultCreditsTheScoreAndKeepsTheBest) {
         EXPECT_TRUE(filled(GameTrees::RESULT_SCORE_BOX));
         EXPECT_EQ(filled(GameTrees::RESULT_BEST_BOX), c.bestRow);
         EXPECT_EQ(filled(GameTrees::RESULT_BEST_TEXT), c.bestRow);
+        // The card without a best row is the short one.
+        EXPECT_EQ(tree->isTimelineAtIndexPlaying(FX_RESULT_SCREEN_RESULT_SCREEN), c.bestRow);
+        EXPECT_EQ(tree->isTimelineAtIndexPlaying(FX_RESULT_SCREEN_RESULT_SCREEN_SHORT), !c.bestRow);
         LAutoReleasePool::instance()->performAutorelease();
     }
     // Coins stored, not only counted in memory.

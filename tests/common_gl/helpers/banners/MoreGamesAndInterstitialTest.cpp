@@ -43,6 +43,18 @@ private:
     std::vector<std::pair<std::string, nlohmann::json>>* log_;
 };
 
+// The banner picture somewhere under an element, or null.
+const BannerPicture* findPicture(BaseElement* element) {
+    if (!element)
+        return nullptr;
+    if (const auto* picture = dynamic_cast<const BannerPicture*>(element))
+        return picture;
+    for (int i = 0; i < element->childrenCount(); ++i)
+        if (const BannerPicture* picture = findPicture(element->getChild(i)))
+            return picture;
+    return nullptr;
+}
+
 class MoreGamesTest : public PromoWorldTest {
 protected:
     void SetUp() override {
@@ -140,6 +152,17 @@ TEST_F(MoreGamesTest, TheListShowsEachEntrysPictureAndGrowsWithItsEntries) {
     ASSERT_NE(list, nullptr);
     root()->addChild(list);
     run(0.05f);
+    // The pictures are decoded on a worker and shown once ready: wait for
+    // all three, however busy the machine is.
+    ASSERT_TRUE(bannertest::drainUntil([&] {
+        run(1.0f / 60);
+        for (int n = 0; n < 3; ++n) {
+            const BannerPicture* picture = findPicture(list->getEntry(n));
+            if (!picture || !picture->hasPicture())
+                return false;
+        }
+        return true;
+    }));
     // The header 40 above the board, the first entry 40 into it, entries
     // 130 high (their badge overhangs the frame) and 20 apart.
     EXPECT_FLOAT_EQ(list->getEntry(0)->y, 80);

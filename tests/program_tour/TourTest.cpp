@@ -215,12 +215,15 @@ protected:
 
     // ---- the curtain's art, from the drawn frame ----
 
-    // The curtains the screen draws: visible, in the view shown.
-    std::vector<PromoBanner*> drawnCurtains() {
-        std::vector<PromoBanner*> found;
+    // The elements of type T the screen draws, in drawing order: visible,
+    // and in the view shown (a view showing a child view draws, and is
+    // touched through, that view only).
+    template <class T>
+    std::vector<T*> drawnOfType() {
+        std::vector<T*> found;
         std::function<void(BaseElement*)> walk = [&](BaseElement* e) {
             if (!e || !e->visible) return;
-            if (auto* c = dynamic_cast<PromoBanner*>(e)) found.push_back(c);
+            if (auto* t = dynamic_cast<T*>(e)) found.push_back(t);
             if (auto* v = dynamic_cast<View*>(e); v && v->getActiveView())
                 walk(v->getActiveView());
             else if (e->children)
@@ -229,6 +232,8 @@ protected:
         walk(root());
         return found;
     }
+    // The curtains the screen draws.
+    std::vector<PromoBanner*> drawnCurtains() { return drawnOfType<PromoBanner>(); }
     // The awning's fabric: the picture repeated along the curtain's bottom.
     static TiledImage* fabricOf(BaseElement* e) {
         if (!e || !e->visible) return nullptr;
@@ -319,18 +324,8 @@ protected:
 
     // The popup drawn last (the one on top), or null.
     Popup* topPopup() {
-        Popup* found = nullptr;
-        std::function<void(BaseElement*)> walk = [&](BaseElement* e) {
-            if (!e || !e->visible) return;
-            if (auto* p = dynamic_cast<Popup*>(e)) found = p;
-            // A view showing a child view draws (and is touched through) it.
-            if (auto* v = dynamic_cast<View*>(e); v && v->getActiveView())
-                walk(v->getActiveView());
-            else if (e->children)
-                for (int i = 0; i <= e->children->lastIndex(); ++i) walk(e->children->objectAtIndex(i));
-        };
-        walk(root());
-        return found;
+        const std::vector<Popup*> popups = drawnOfType<Popup>();
+        return popups.empty() ? nullptr : popups.back();
     }
     // Taps the button of that id on the popup on top and lets it close.
     void answerPopup(int id) {

@@ -1,5 +1,6 @@
 #include "core/InputManager.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/Application.h"
@@ -42,13 +43,29 @@ bool InputManager::rebindingBlocksInput() {
 bool InputManager::convertTouchCoordinates(View* view, int id, float& x, float& y) {
     if (!view) return false;
     if (id != 0 && !view->getTouchModeValue(TOUCH_MULTITOUCH)) return false;
-    x = x / ScreenSizeMgr::ASPECT_RATIO.x - ScreenSizeMgr::SCREEN_OFFSET.x;
-    y = y / ScreenSizeMgr::ASPECT_RATIO.y - ScreenSizeMgr::SCREEN_OFFSET.y;
+    const Vector logic = ScreenSizeMgr::pixelToLogic(Vector{x, y});
+    x = logic.x;
+    y = logic.y;
     return true;
 }
 
+bool InputManager::droppedInBars(int id) {
+    auto it = std::find(barTouches_.begin(), barTouches_.end(), id);
+    return it != barTouches_.end();
+}
+
+void InputManager::forgetBarTouch(int id) { std::erase(barTouches_, id); }
+
 void InputManager::onTouchBegan(int id, float x, float y) {
     if (rebindingBlocksInput()) return;
+    // A finger that comes down on the bars around the drawn area touches
+    // nothing drawn; elements kept off the logic screen lie there and must
+    // not take it. Its moves and its end go nowhere either.
+    forgetBarTouch(id);
+    if (!ScreenSizeMgr::isDrawnPixel(Vector{x, y})) {
+        barTouches_.push_back(id);
+        return;
+    }
     // A playing movie covers the screen: its touch overlay takes the touch
     // (and skips the movie) before the game sees it.
     if (MovieMgr* movies = MovieMgr::current(); movies && movies->handleTouch()) return;
@@ -62,6 +79,7 @@ void InputManager::onTouchMoved(int id, float x, float y) {
         platformCancelAllTouches();
         return;
     }
+    if (droppedInBars(id)) return;
     View* view = rootView();
     if (!convertTouchCoordinates(view, id, x, y)) return;
     view->processTouchMove(x, y, id);
@@ -72,6 +90,10 @@ void InputManager::onTouchEnded(int id, float x, float y) {
         platformCancelAllTouches();
         return;
     }
+    if (droppedInBars(id)) {
+        forgetBarTouch(id);
+        return;
+    }
     View* view = rootView();
     if (!convertTouchCoordinates(view, id, x, y)) return;
     view->processTouchUp(x, y, id);
@@ -80,6 +102,10 @@ void InputManager::onTouchEnded(int id, float x, float y) {
 void InputManager::onTouchCancelled(int id, float x, float y) {
     if (rebindingBlocksInput()) {
         platformCancelAllTouches();
+        return;
+    }
+    if (droppedInBars(id)) {
+        forgetBarTouch(id);
         return;
     }
     View* view = rootView();

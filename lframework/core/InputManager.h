@@ -1,9 +1,12 @@
 #pragma once
 // Receives the touches, hardware buttons and acceleration that the platform
 // shell reports through the application facade, drops what must not reach
-// the game (touches while the graphics context is rebound, extra fingers on a
-// root view that takes one finger), converts pixels to logic coordinates and
-// hands the rest to the application's root view.
+// the game (touches while the graphics context is rebound, touches that
+// begin on the bars around the drawn area, extra fingers on a root view that
+// takes one finger), converts pixels to logic coordinates and hands the rest
+// to the application's root view.
+
+#include <vector>
 
 class View;
 
@@ -33,8 +36,8 @@ public:
     bool onHardwareBackButtonPressed();
 
     // Refuses (false) without a view, or for an id other than 0 when the
-    // view does not take several touches; otherwise turns pixels into logic
-    // coordinates of the screen size manager.
+    // view does not take several touches; otherwise turns drawable pixels
+    // into logic coordinates (ScreenSizeMgr::pixelToLogic).
     bool convertTouchCoordinates(View* view, int id, float& x, float& y);
 
     void setAcceleration(float x, float y, float z) {
@@ -60,6 +63,11 @@ protected:
 
 private:
     static bool rebindingBlocksInput();
+    bool droppedInBars(int id);
+    void forgetBarTouch(int id);
+
+    // Ids of the touches down now that began on the bars.
+    std::vector<int> barTouches_;
 
     float accelerationX_ = 0.0f;
     float accelerationY_ = 0.0f;

@@ -3,10 +3,10 @@
 #include "buildconfig/LBuildConfig.h"
 #include "core/Application.h"
 #include "core/View.h"
+#include "gfx/DrawLayout.h"
 #include "gfx/GLFrame.h"
 #include "gfx/LGLBatch.h"
 #include "gfx/QuadBatch.h"
-#include "gfx/ScreenSizeMgr.h"
 #include "ios/LString.h"
 #include "visual/fonts/FontGeneric.h"
 #include "visual/text/Text.h"
@@ -45,8 +45,10 @@ void RootViewProxy::onAfterDraw() {
 }
 
 void RootViewProxy::setDefaultProjection() {
-    GLFrame::setViewport(0, int(ScreenSizeMgr::COLLAPSE.y), int(ScreenSizeMgr::PHYSICAL_SCREEN.x),
-                         int(ScreenSizeMgr::PHYSICAL_SCREEN.y));
+    // The drawn area: the whole surface at launch, the launch surface
+    // scaled to fit between bars after the drawable changed size.
+    const ScissorBox viewport = drawnViewport();
+    GLFrame::setViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     lGLBatch.setDefaultProjectionAndColor();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Pure arithmetic of the drawing helpers, kept apart from GL so it can be
-// checked without a graphics context: the scissor box of a logic rectangle
-// and the cells of a tiled fill.
+// checked without a graphics context: the frame's viewport, the scissor box
+// of a logic rectangle and the cells of a tiled fill.
 
 #include "math/Geometry.h"
 
@@ -9,9 +9,14 @@ struct ScissorBox {
     int x, y, width, height;
 };
 
+// The frame's viewport in window pixels (y upwards): ScreenSizeMgr's drawn
+// area inside the usable drawable, whose bottom is at COLLAPSE.y. On the
+// launch surface it is (0, COLLAPSE.y, PHYSICAL_SCREEN).
+ScissorBox drawnViewport();
+
 // The window-pixel box (y upwards) of the logic rectangle (y downwards),
-// through ScreenSizeMgr's aspect ratio, offset, physical height and the
-// viewport's y origin (COLLAPSE.y). Each value is truncated to an integer.
+// through ScreenSizeMgr's drawn area (see logicToPixel) and the usable
+// drawable's height above COLLAPSE.y. Each value is truncated to an integer.
 ScissorBox scissorBoxFor(float x, float y, float width, float height);
 
 // One cell of a tiled fill: the part of the tile to copy (source x and y

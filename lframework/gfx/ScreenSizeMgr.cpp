@@ -1,6 +1,7 @@
 #include "gfx/ScreenSizeMgr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -14,6 +15,9 @@ Vector ScreenSizeMgr::ASPECT_RATIO{0, 0};
 Vector ScreenSizeMgr::REVERSE_ASPECT_RATIO{0, 0};
 Vector ScreenSizeMgr::SCREEN_OFFSET{0, 0};
 Vector ScreenSizeMgr::FULL_SCREEN{0, 0};
+Vector ScreenSizeMgr::SURFACE{0, 0};
+Vector ScreenSizeMgr::DRAWN_SCALE{1, 1};
+Vector ScreenSizeMgr::DRAWN_ORIGIN{0, 0};
 std::mutex ScreenSizeMgr::screenSizeManagerMutex;
 
 namespace {
@@ -98,13 +102,60 @@ void ScreenSizeMgr::calculateScreenVariables() {
     REVERSE_ASPECT_RATIO = reverse;
     SCREEN_OFFSET = offset;
     FULL_SCREEN = Vector{s.x + 2 * offset.x, s.y + 2 * offset.y};
+    SURFACE = p;
+    DRAWN_SCALE = Vector{1, 1};
+    DRAWN_ORIGIN = Vector{0, 0};
 }
 
-void ScreenSizeMgr::surfaceChanged(int w, int h) {
+void ScreenSizeMgr::layOut(int w, int h) {
     ORIGINAL_PHYSICAL_SCREEN = Vector{float(w), float(h)};
     PHYSICAL_SCREEN = Vector{float(w) - COLLAPSE.x, float(h) - COLLAPSE.y};
     calculateScreenVariables();
     control();
+}
+
+void ScreenSizeMgr::surfaceChanged(int w, int h) {
+    ORIGINAL_PHYSICAL_SCREEN = Vector{float(w), float(h)};
+    const Vector usable{float(w) - COLLAPSE.x, float(h) - COLLAPSE.y};
+    const Vector launch = PHYSICAL_SCREEN;
+    if (!(SCREEN.x > 0 && SCREEN.y > 0 && launch.x > 0 && launch.y > 0)) {
+        layOut(w, h);
+        return;
+    }
+    if (!(usable.x > 0 && usable.y > 0)) return;
+    // Whole pixels for the drawn area, so that the viewport, the scissor
+    // boxes and the touches agree on its edges. On the launch size the
+    // scale is exactly 1.
+    const float k = std::min(usable.x / launch.x, usable.y / launch.y);
+    const Vector drawn{std::min(usable.x, std::max(1.0f, std::round(launch.x * k))),
+                       std::min(usable.y, std::max(1.0f, std::round(launch.y * k)))};
+    SURFACE = usable;
+    DRAWN_SCALE = Vector{drawn.x / launch.x, drawn.y / launch.y};
+    DRAWN_ORIGIN = Vector{std::floor((usable.x - drawn.x) / 2), std::floor((usable.y - drawn.y) / 2)};
+}
+
+Vector ScreenSizeMgr::drawnRatio() { return Vector{ASPECT_RATIO.x * DRAWN_SCALE.x, ASPECT_RATIO.y * DRAWN_SCALE.y}; }
+
+Vector ScreenSizeMgr::drawnSize() {
+    return Vector{PHYSICAL_SCREEN.x * DRAWN_SCALE.x, PHYSICAL_SCREEN.y * DRAWN_SCALE.y};
+}
+
+Vector ScreenSizeMgr::logicToPixel(Vector logic) {
+    const Vector r = drawnRatio();
+    return Vector{DRAWN_ORIGIN.x + (logic.x + SCREEN_OFFSET.x) * r.x,
+                  DRAWN_ORIGIN.y + (logic.y + SCREEN_OFFSET.y) * r.y};
+}
+
+Vector ScreenSizeMgr::pixelToLogic(Vector pixel) {
+    const Vector r = drawnRatio();
+    return Vector{(pixel.x - DRAWN_ORIGIN.x) / r.x - SCREEN_OFFSET.x,
+                  (pixel.y - DRAWN_ORIGIN.y) / r.y - SCREEN_OFFSET.y};
+}
+
+bool ScreenSizeMgr::isDrawnPixel(Vector pixel) {
+    const Vector size = drawnSize();
+    return pixel.x >= DRAWN_ORIGIN.x && pixel.y >= DRAWN_ORIGIN.y && pixel.x < DRAWN_ORIGIN.x + size.x &&
+           pixel.y < DRAWN_ORIGIN.y + size.y;
 }
 
 void ScreenSizeMgr::control() {
@@ -196,5 +247,6 @@ void ScreenSizeMgr::reset() {
     s.listeners.clear();
     CURRENT_ASPECT_MODE = AspectModeFit;
     SCREEN = PORTRAIT_SCREEN = ORIGINAL_PHYSICAL_SCREEN = COLLAPSE = PHYSICAL_SCREEN = Vector{0, 0};
-    ASPECT_RATIO = REVERSE_ASPECT_RATIO = SCREEN_OFFSET = FULL_SCREEN = Vector{0, 0};
+    ASPECT_RATIO = REVERSE_ASPECT_RATIO = SCREEN_OFFSET = FULL_SCREEN = SURFACE = DRAWN_ORIGIN = Vector{0, 0};
+    DRAWN_SCALE = Vector{1, 1};
 }

@@ -3,10 +3,21 @@
 // in pixels: fit or fill scaling, the extra logic space at the sides, and the
 // elements pinned to the surface's edges instead of the logic screen's.
 //
-// A logic point (x, y) is drawn at pixel
-//   ((x + SCREEN_OFFSET.x) * ASPECT_RATIO.x, (y + SCREEN_OFFSET.y) * ASPECT_RATIO.y)
-// and a pixel (px, py) is the logic point
-//   (px / ASPECT_RATIO.x - SCREEN_OFFSET.x, py / ASPECT_RATIO.y - SCREEN_OFFSET.y).
+// The layout is made once, for the surface the program launched on
+// (updateAspectRatio): SCREEN, SCREEN_OFFSET, FULL_SCREEN, PHYSICAL_SCREEN
+// and ASPECT_RATIO keep those values for the whole run, so the places the
+// screens computed from them stay right. When the drawable changes size
+// later (a window resized, maximised, moved to a screen of another scale),
+// surfaceChanged keeps that layout and shows the launch surface scaled
+// uniformly to fit the new drawable, centred, with bars outside it: the
+// drawn area (DRAWN_ORIGIN, DRAWN_SCALE). A portrait layout in a landscape
+// window gets side bars; nothing is cut or stretched.
+//
+// A logic point (x, y) is drawn at the drawable pixel (y downwards)
+//   DRAWN_ORIGIN + (x + SCREEN_OFFSET.x, y + SCREEN_OFFSET.y) * ASPECT_RATIO * DRAWN_SCALE
+// and a pixel is turned back into a logic point the other way round
+// (logicToPixel, pixelToLogic). On the launch surface DRAWN_ORIGIN is (0, 0)
+// and DRAWN_SCALE (1, 1).
 //
 // Everything is static. The pinned-element lists are guarded by
 // screenSizeManagerMutex (attach and detach may run on the loader thread,
@@ -82,6 +93,14 @@ public:
     static Vector REVERSE_ASPECT_RATIO;
     static Vector SCREEN_OFFSET;
     static Vector FULL_SCREEN;
+    // The usable drawable in pixels as last reported (reported size minus
+    // COLLAPSE); PHYSICAL_SCREEN until the surface changes after launch.
+    static Vector SURFACE;
+    // Drawable pixels per pixel of the launch surface ((1, 1) at launch).
+    static Vector DRAWN_SCALE;
+    // Where the launch surface's top-left corner is drawn, in pixels from
+    // the usable drawable's top-left corner, y downwards ((0, 0) at launch).
+    static Vector DRAWN_ORIGIN;
 
     static std::mutex screenSizeManagerMutex;
 
@@ -90,12 +109,31 @@ public:
     // Sets the mode, takes PHYSICAL_SCREEN as the original size and
     // recomputes; pinned elements are not re-applied.
     static void updateAspectRatio(AspectMode mode);
+    // Lays the logic screen out on PHYSICAL_SCREEN; the drawn area becomes
+    // the whole surface.
     static void calculateScreenVariables();
-    // The drawing surface was (re)built with this size in pixels: recompute
-    // and re-apply every pinned element.
+    // Lays the logic screen out on a surface of w x h pixels (minus
+    // COLLAPSE), which becomes the launch surface, and re-applies every
+    // pinned element.
+    static void layOut(int w, int h);
+    // The drawable was (re)built with this size in pixels. Before a layout
+    // exists (no logic resolution or no launch surface) it is layOut.
+    // Afterwards the layout and the pinned elements stay; only the drawn
+    // area follows: the launch surface scaled uniformly to fit, centred.
+    // A size without area changes nothing.
     static void surfaceChanged(int w, int h);
     // Re-applies every pinned element and tells the listeners.
     static void control();
+
+    // Drawable pixels per logic unit as drawn now (ASPECT_RATIO x DRAWN_SCALE).
+    static Vector drawnRatio();
+    // The drawn area's size in pixels.
+    static Vector drawnSize();
+    // A logic point's drawable pixel (y downwards), and back.
+    static Vector logicToPixel(Vector logic);
+    static Vector pixelToLogic(Vector pixel);
+    // Whether a drawable pixel lies in the drawn area (not in the bars).
+    static bool isDrawnPixel(Vector pixel);
 
     // Pins e by the flags (see the attach flags). Flags holding HCENTER or
     // VCENTER are not supported and change nothing. e is not retained.

@@ -141,6 +141,16 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedInput>* out, 
             if (in >> rest) return bad("\"" + action + "\" takes nothing");
             e.kind = action == "back" ? ScriptedInput::BACK : ScriptedInput::QUIT;
             out->push_back(e);
+        } else if (action == "size") {
+            std::string ws, hs;
+            long w = 0, h = 0;
+            if (!(in >> ws >> hs) || (in >> rest) || !parseInt(ws.c_str(), 1, 16384, w) ||
+                !parseInt(hs.c_str(), 1, 16384, h))
+                return bad("expected W H, whole numbers from 1 to 16384");
+            e.kind = ScriptedInput::SIZE;
+            e.width = int(w);
+            e.height = int(h);
+            out->push_back(e);
         } else if (action == "shot") {
             if (!(in >> e.path) || (in >> rest)) return bad("expected one path");
             e.kind = ScriptedInput::SHOT;
@@ -163,17 +173,6 @@ Shell::Shell(ShellOptions options, Clock clock) : options_(std::move(options)), 
 Shell::~Shell() { finish(); }
 
 Shell* Shell::current() { return gCurrentShell; }
-
-bool Shell::orientationAccepts(int orientation, int width, int height) {
-    switch (orientation) {
-        case 0:
-            return width < height;
-        case 1:
-            return width > height;
-        default:
-            return true;
-    }
-}
 
 float Shell::clampStep(double dt) { return FixedStepper::clampStep(dt); }
 
@@ -336,10 +335,10 @@ void Shell::renderFrame() {
     int w = 0, h = 0;
     drawableSize(w, h);
     if (w > 0 && h > 0) {
-        bool rebuild = !hasSurface_ ||
-                       ((w != surfaceWidth_ || h != surfaceHeight_) &&
-                        orientationAccepts(LBuildConfig::buildOrientation, w, h));
-        if (rebuild) {
+        // Every new size is reported, whatever its shape: a desktop window
+        // is resized and maximised at will, and the game shows its picture
+        // scaled into it between bars rather than cut or stale.
+        if (!hasSurface_ || w != surfaceWidth_ || h != surfaceHeight_) {
             hasSurface_ = true;
             surfaceWidth_ = w;
             surfaceHeight_ = h;
@@ -407,6 +406,11 @@ void Shell::playScript() {
                 break;
             case ScriptedInput::SHOT:
                 pendingShots_.push_back(e.path);
+                break;
+            case ScriptedInput::SIZE:
+                // As a window manager would: the window system reports the
+                // new size, and the next frame finds the drawable changed.
+                if (window_) SDL_SetWindowSize(window_, e.width, e.height);
                 break;
             case ScriptedInput::QUIT:
                 quitRequested_ = true;

@@ -2,8 +2,8 @@
 // The Linux platform shell: one SDL window with an OpenGL ES 2.0 context and
 // the frame loop that drives the program through the active application
 // facade. It reports launching with the drawable size in pixels, each
-// frame's clamped time step, the frame draw, size changes the build
-// orientation accepts, lifecycle events and numbered touches, and presents
+// frame's clamped time step, the frame draw, every change of the drawable's
+// size, lifecycle events and numbered touches, and presents
 // the colour buffer after each frame.
 //
 // Headless and test runs are set through environment variables only (see
@@ -55,16 +55,19 @@ struct ShellOptions {
 //   FRAME down X Y | move X Y | up X Y    the left mouse button
 //   FRAME tap X Y                          down now, up one frame later
 //   FRAME back                             the Escape key
+//   FRAME size W H                         the window resized to W x H
+//                                          screen coordinates
 //   FRAME shot PATH                        the frame drawn next as a PNG
 //   FRAME quit                             the window's close button
 //
 // Blank lines and lines starting with '#' are ignored; a malformed line
 // refuses the script with its line number.
 struct ScriptedInput {
-    enum Kind { DOWN, MOVE, UP, BACK, SHOT, QUIT };
+    enum Kind { DOWN, MOVE, UP, BACK, SHOT, QUIT, SIZE };
     int frame = 0;
     Kind kind = DOWN;
     float x = 0, y = 0;
+    int width = 0, height = 0;
     std::string path;
 };
 bool parseInputScript(const std::string& text, std::vector<ScriptedInput>* out, std::string* error);
@@ -136,8 +139,6 @@ public:
     int surfaceHeight() const { return surfaceHeight_; }
     const ShellOptions& options() const { return options_; }
 
-    // Whether the build orientation accepts a surface of this shape.
-    static bool orientationAccepts(int orientation, int width, int height);
     // The time step handed to update for a raw clock difference.
     static float clampStep(double dt);
     // The screen's scale: drawable pixels per window coordinate (1 when

@@ -206,10 +206,13 @@ TEST_F(ApplicationTest, ResigningDisablesTheRootOnceAndBecomingActiveEnablesItOn
 TEST_F(ApplicationTest, SizeChangesReachTheScreenSizeManagerThenTheHook) {
     TestApplication* app = launch(750, 1334);
     app->notifyPhysicalSizeChanged(1536, 2048);
-    EXPECT_EQ(ScreenSizeMgr::PHYSICAL_SCREEN, (Vector{1536, 2048}));
-    EXPECT_NEAR(ScreenSizeMgr::ASPECT_RATIO.x, 2.13333f, 1e-4);
-    EXPECT_NEAR(ScreenSizeMgr::SCREEN_OFFSET.x, 40.0f, 1e-3);
-    EXPECT_NEAR(ScreenSizeMgr::SCREEN_OFFSET.y, 0.0f, 1e-3);
+    // The launch's layout stays; the launch surface is drawn scaled to fit,
+    // 2048 / 1334 of its size, between side bars.
+    EXPECT_EQ(ScreenSizeMgr::PHYSICAL_SCREEN, (Vector{750, 1334}));
+    EXPECT_NEAR(ScreenSizeMgr::SCREEN_OFFSET.y, 89.17333f, 1e-3);
+    EXPECT_EQ(ScreenSizeMgr::SURFACE, (Vector{1536, 2048}));
+    EXPECT_EQ(ScreenSizeMgr::DRAWN_ORIGIN, (Vector{192, 0}));
+    EXPECT_NEAR(ScreenSizeMgr::drawnRatio().y, 2048 / 1138.3467f, 1e-4);
     EXPECT_EQ(hookLog(), (Log{"app.size 1536 2048"}));
 }
 

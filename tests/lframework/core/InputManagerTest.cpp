@@ -80,6 +80,38 @@ TEST_F(InputManagerTest, ConvertRefusesWithoutAView) {
     EXPECT_EQ(y, -30);
 }
 
+// Laid out on 640 x 960 and shown in a 1000 x 960 window: the picture is
+// drawn from x 180 to 820, with bars at the sides.
+TEST_F(InputManagerTest, AfterAResizeTouchesMapToWhatIsDrawnAndOnesBegunInTheBarsGoNowhere) {
+    ScreenSizeMgr::layOut(640, 960);
+    facade->onPhysicalSizeChanged(1000, 960);
+    root->setTouchMode(TOUCH_MULTITOUCH, true);
+    facade->onTouchBegan(0, 190, 100);
+    facade->onTouchBegan(1, 170, 100);  // on the left bar
+    facade->onTouchMoved(1, 200, 100);  // into the picture: still nowhere
+    facade->onTouchMoved(0, 100, 110);  // a finger in the picture dragged onto the bar
+    facade->onTouchEnded(1, 200, 100);
+    facade->onTouchEnded(0, 100, 110);
+    facade->onTouchBegan(1, 819, 959);  // the picture's last pixel
+    facade->onTouchCancelled(1, 819, 959);
+    facade->onTouchBegan(0, 820, 500);  // on the right bar
+    facade->onTouchCancelled(0, 820, 500);
+    EXPECT_EQ(hookLog(), (Log{"app.size 1000 960", "root.touchDown 10 100 0", "root.touchMove -80 110 0", "root.touchUp -80 110 0",
+                              "root.touchDown 639 959 1", "root.touchCancel 639 959 1"}));
+    hookLog().clear();
+    // The ids of the bars' touches are free again.
+    facade->onTouchBegan(1, 500, 480);
+    facade->onTouchBegan(0, 500, 480);
+    EXPECT_EQ(hookLog(), (Log{"root.touchDown 320 480 1", "root.touchDown 320 480 0"}));
+
+    // Taller: 0.9375 of the size, 200 pixels of bar above.
+    hookLog().clear();
+    facade->onPhysicalSizeChanged(600, 1300);
+    facade->onTouchBegan(0, 300, 199);
+    facade->onTouchBegan(1, 300, 650);
+    EXPECT_EQ(hookLog(), (Log{"app.size 600 1300", "root.touchDown 320 480 1"}));
+}
+
 TEST_F(InputManagerTest, DuringRebindingTouchesAreDroppedOrCancelledAndButtonsConsumed) {
     facade->onShouldStartRebinding();
     facade->onTouchBegan(0, 100, 200);

@@ -32,7 +32,7 @@ TEST_F(DrawLayoutTest, ScissorBoxTurnsLogicRectanglesIntoWindowPixels) {
     for (const Case& c : cases) {
         ScreenSizeMgr::ASPECT_RATIO = c.ratio;
         ScreenSizeMgr::SCREEN_OFFSET = c.offset;
-        ScreenSizeMgr::PHYSICAL_SCREEN = Vector{0, c.physicalHeight};
+        ScreenSizeMgr::PHYSICAL_SCREEN = ScreenSizeMgr::SURFACE = Vector{0, c.physicalHeight};
         ScreenSizeMgr::COLLAPSE = Vector{0, c.viewportY};
         const ScissorBox got = scissorBoxFor(c.logic.x, c.logic.y, c.logic.width, c.logic.height);
         EXPECT_EQ(got.x, c.want.x);
@@ -40,6 +40,45 @@ TEST_F(DrawLayoutTest, ScissorBoxTurnsLogicRectanglesIntoWindowPixels) {
         EXPECT_EQ(got.width, c.want.width);
         EXPECT_EQ(got.height, c.want.height);
     }
+}
+
+// Launched on 640 x 960 (one pixel per logic unit), then the window
+// changed: the viewport is the drawn area between the bars, and a scissor
+// box lands on what is drawn there (y upwards from the drawable's bottom).
+TEST_F(DrawLayoutTest, ViewportAndScissorFollowTheDrawnArea) {
+    struct Case {
+        int w, h;
+        ScissorBox viewport;
+        ScissorBox scissor;  // of the logic rectangle (10, 20, 100, 50)
+    };
+    const Case cases[] = {
+        {640, 960, {0, 0, 640, 960}, {10, 890, 100, 50}},
+        {1000, 960, {180, 0, 640, 960}, {190, 890, 100, 50}},
+        // 0.9375 of the size, 200 pixels of bar below and above.
+        {600, 1300, {0, 200, 600, 900}, {9, 1034, 93, 46}},
+        {1280, 1920, {0, 0, 1280, 1920}, {20, 1780, 200, 100}},
+        // An odd pixel left over goes to the bar below.
+        {640, 1001, {0, 21, 640, 960}, {10, 911, 100, 50}},
+    };
+    ScreenSizeMgr::PHYSICAL_SCREEN = Vector{640, 960};
+    ScreenSizeMgr::updateLogicResolution(640, 960);
+    ScreenSizeMgr::updateAspectRatio(AspectModeFit);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        ScreenSizeMgr::surfaceChanged(c.w, c.h);
+        const ScissorBox v = drawnViewport();
+        EXPECT_EQ((std::vector<int>{v.x, v.y, v.width, v.height}),
+                  (std::vector<int>{c.viewport.x, c.viewport.y, c.viewport.width, c.viewport.height}));
+        const ScissorBox s = scissorBoxFor(10, 20, 100, 50);
+        EXPECT_EQ((std::vector<int>{s.x, s.y, s.width, s.height}),
+                  (std::vector<int>{c.scissor.x, c.scissor.y, c.scissor.width, c.scissor.height}));
+    }
+    // The viewport's origin (COLLAPSE.y) moves both up.
+    ScreenSizeMgr::COLLAPSE = Vector{0, 40};
+    ScreenSizeMgr::surfaceChanged(1000, 1000);
+    EXPECT_EQ(drawnViewport().y, 40);
+    EXPECT_EQ(drawnViewport().x, 180);
+    EXPECT_EQ(scissorBoxFor(10, 20, 100, 50).y, 40 + 960 - 70);
 }
 
 std::vector<TileCell> cells(float tw, float th, float x, float y, float w, float h, float ox, float oy) {

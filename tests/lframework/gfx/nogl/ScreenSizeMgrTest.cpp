@@ -104,7 +104,7 @@ TEST_F(ScreenSizeMgrTest, LogicResolutionAndSurfaceChange) {
     EXPECT_NEAR(ScreenSizeMgr::SCREEN_OFFSET.y, 10, kTol);
 }
 
-TEST_F(ScreenSizeMgrTest, FullScreenOverlayFollowsSurfaceChanges) {
+TEST_F(ScreenSizeMgrTest, FullScreenOverlayFollowsANewLayout) {
     launch(640, 960, 750, 1334, AspectModeFit);
     FakeElement overlay;
     ScreenSizeMgr::attach(asElement(&overlay), 777);  // LEFT, TOP, full width, full height
@@ -113,15 +113,105 @@ TEST_F(ScreenSizeMgrTest, FullScreenOverlayFollowsSurfaceChanges) {
     EXPECT_NEAR(overlay.width, 640, kTol);
     EXPECT_NEAR(overlay.height, 1138.3467f, kTol);
 
-    ScreenSizeMgr::surfaceChanged(640, 960);
+    ScreenSizeMgr::layOut(640, 960);
     EXPECT_NEAR(overlay.x, 0, kTol);
     EXPECT_NEAR(overlay.y, 0, kTol);
     EXPECT_NEAR(overlay.width, 640, kTol);
     EXPECT_NEAR(overlay.height, 960, kTol);
 
-    ScreenSizeMgr::surfaceChanged(1536, 2048);
+    ScreenSizeMgr::layOut(1536, 2048);
     EXPECT_NEAR(overlay.x, -40, kTol);
     EXPECT_NEAR(overlay.width, 720, kTol);
+}
+
+// After launch a new drawable size keeps the layout (and every pinned
+// element where it is) and shows the launch surface scaled to fit between
+// bars: the drawn area, and the conversions both ways through it.
+TEST_F(ScreenSizeMgrTest, ANewDrawableSizeKeepsTheLayoutAndFitsTheLaunchSurfaceBetweenBars) {
+    struct Case {
+        int w, h;
+        Vector origin, size;
+        // Logic points and the drawable pixels they are drawn at.
+        Vector logic[2], pixel[2];
+    };
+    // Launched on 640 x 960: one logic unit is one pixel, no offset.
+    const Case cases[] = {
+        {640, 960, {0, 0}, {640, 960}, {{0, 0}, {320, 480}}, {{0, 0}, {320, 480}}},
+        // Wider: the same size, side bars of 180.
+        {1000, 960, {180, 0}, {640, 960}, {{0, 0}, {640, 960}}, {{180, 0}, {820, 960}}},
+        // Taller: 0.9375 of the size, bars of 200 above and below.
+        {600, 1300, {0, 200}, {600, 900}, {{320, 480}, {640, 960}}, {{300, 650}, {600, 1100}}},
+        // Twice the size: no bars.
+        {1280, 1920, {0, 0}, {1280, 1920}, {{10, 20}, {640, 960}}, {{20, 40}, {1280, 1920}}},
+        // Square and small: 0.3125 of the size, side bars of 50.
+        {300, 300, {50, 0}, {200, 300}, {{0, 0}, {320, 480}}, {{50, 0}, {150, 150}}},
+        // Odd sizes: whole pixels for the drawn area, the odd one in the bar.
+        {1001, 961, {180, 0}, {641, 961}, {{0, 0}, {640, 960}}, {{180, 0}, {821, 961}}},
+    };
+    launch(640, 960, 640, 960, AspectModeFit);
+    FakeElement overlay;
+    ScreenSizeMgr::attach(asElement(&overlay), 777);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        ScreenSizeMgr::surfaceChanged(c.w, c.h);
+        EXPECT_EQ(ScreenSizeMgr::ORIGINAL_PHYSICAL_SCREEN, (Vector{float(c.w), float(c.h)}));
+        EXPECT_EQ(ScreenSizeMgr::SURFACE, (Vector{float(c.w), float(c.h)}));
+        // The layout stays that of the launch.
+        EXPECT_EQ(ScreenSizeMgr::PHYSICAL_SCREEN, (Vector{640, 960}));
+        EXPECT_EQ(ScreenSizeMgr::ASPECT_RATIO, (Vector{1, 1}));
+        EXPECT_EQ(ScreenSizeMgr::SCREEN_OFFSET, (Vector{0, 0}));
+        EXPECT_EQ(ScreenSizeMgr::FULL_SCREEN, (Vector{640, 960}));
+        EXPECT_EQ(overlay.x, 0);
+        EXPECT_EQ(overlay.y, 0);
+        EXPECT_EQ(overlay.width, 640);
+        EXPECT_EQ(overlay.height, 960);
+
+        EXPECT_EQ(ScreenSizeMgr::DRAWN_ORIGIN, c.origin);
+        EXPECT_NEAR(ScreenSizeMgr::drawnSize().x, c.size.x, kTol);
+        EXPECT_NEAR(ScreenSizeMgr::drawnSize().y, c.size.y, kTol);
+        for (int i = 0; i < 2; ++i) {
+            const Vector p = ScreenSizeMgr::logicToPixel(c.logic[i]);
+            EXPECT_NEAR(p.x, c.pixel[i].x, kTol);
+            EXPECT_NEAR(p.y, c.pixel[i].y, kTol);
+            const Vector l = ScreenSizeMgr::pixelToLogic(c.pixel[i]);
+            EXPECT_NEAR(l.x, c.logic[i].x, kTol);
+            EXPECT_NEAR(l.y, c.logic[i].y, kTol);
+        }
+        // The drawn area's pixels, not the bars'.
+        EXPECT_TRUE(ScreenSizeMgr::isDrawnPixel(c.origin));
+        EXPECT_TRUE(ScreenSizeMgr::isDrawnPixel(Vector{c.origin.x + c.size.x - 0.5f, c.origin.y + c.size.y - 0.5f}));
+        EXPECT_FALSE(ScreenSizeMgr::isDrawnPixel(Vector{c.origin.x + c.size.x, c.origin.y}));
+        EXPECT_FALSE(ScreenSizeMgr::isDrawnPixel(Vector{c.origin.x, c.origin.y + c.size.y}));
+        EXPECT_FALSE(ScreenSizeMgr::isDrawnPixel(Vector{c.origin.x - 0.5f, c.origin.y}));
+        EXPECT_FALSE(ScreenSizeMgr::isDrawnPixel(Vector{c.origin.x, c.origin.y - 0.5f}));
+    }
+    // A drawable without area (a minimised window) changes nothing.
+    ScreenSizeMgr::surfaceChanged(0, 300);
+    EXPECT_EQ(ScreenSizeMgr::DRAWN_ORIGIN, cases[std::size(cases) - 1].origin);
+    ScreenSizeMgr::detach(asElement(&overlay));
+}
+
+// A launch surface with bars of its own (a fit layout with extra logic
+// space) keeps them, scaled, inside the drawn area.
+TEST_F(ScreenSizeMgrTest, ALaunchWithExtraSpaceIsScaledWholeIntoALandscapeWindow) {
+    launch(640, 960, 750, 1334, AspectModeFit);  // offset (0, 89.17), full (640, 1138.35)
+    ScreenSizeMgr::surfaceChanged(1334, 750);
+    // 750 / 1334 of the launch size: 421.66 -> 422 x 750, centred.
+    EXPECT_EQ(ScreenSizeMgr::DRAWN_ORIGIN, (Vector{456, 0}));
+    EXPECT_NEAR(ScreenSizeMgr::drawnSize().x, 422, kTol);
+    EXPECT_NEAR(ScreenSizeMgr::drawnSize().y, 750, kTol);
+    // The full screen's corners are the drawn area's.
+    const Vector topLeft = ScreenSizeMgr::logicToPixel(Vector{0, -89.17333f});
+    const Vector bottomRight = ScreenSizeMgr::logicToPixel(Vector{640, 960 + 89.17333f});
+    EXPECT_NEAR(topLeft.x, 456, 0.01f);
+    EXPECT_NEAR(topLeft.y, 0, 0.01f);
+    EXPECT_NEAR(bottomRight.x, 878, 0.01f);
+    EXPECT_NEAR(bottomRight.y, 750, 0.01f);
+    // Back on the launch size: exactly the launch's mapping.
+    ScreenSizeMgr::surfaceChanged(750, 1334);
+    EXPECT_EQ(ScreenSizeMgr::DRAWN_ORIGIN, (Vector{0, 0}));
+    EXPECT_EQ(ScreenSizeMgr::DRAWN_SCALE, (Vector{1, 1}));
+    EXPECT_EQ(ScreenSizeMgr::drawnRatio(), ScreenSizeMgr::ASPECT_RATIO);
 }
 
 TEST_F(ScreenSizeMgrTest, EachFlagAppliesItsRule) {
@@ -216,7 +306,7 @@ TEST_F(ScreenSizeMgrTest, HomePositionIsTheFirstOne) {
     ScreenSizeMgr::attach(asElement(&e), ScreenSizeMgr::LEFT);
     EXPECT_NEAR(e.x, 60, kTol);
     EXPECT_EQ(ScreenSizeMgr::countInList(0, asElement(&e)), 2);
-    ScreenSizeMgr::surfaceChanged(640, 960);
+    ScreenSizeMgr::layOut(640, 960);
     EXPECT_NEAR(e.x, 100, kTol);
 
     // After a detach the element starts afresh.
@@ -224,7 +314,7 @@ TEST_F(ScreenSizeMgrTest, HomePositionIsTheFirstOne) {
     EXPECT_EQ(ScreenSizeMgr::countInList(0, asElement(&e)), 0);
     EXPECT_FALSE(ScreenSizeMgr::hasHomePosition(asElement(&e)));
     e.x = 300;
-    ScreenSizeMgr::surfaceChanged(1536, 2048);
+    ScreenSizeMgr::layOut(1536, 2048);
     ScreenSizeMgr::attach(asElement(&e), ScreenSizeMgr::LEFT);
     EXPECT_NEAR(e.x, 260, kTol);
     ScreenSizeMgr::detach(asElement(&e));
@@ -238,7 +328,7 @@ TEST_F(ScreenSizeMgrTest, DetachedElementNoLongerMoves) {
     ScreenSizeMgr::attach(asElement(&freed), 777);
     ScreenSizeMgr::detach(asElement(&freed));
     freed = FakeElement{1, 2, 3, 4, 1, 1};
-    ScreenSizeMgr::surfaceChanged(1536, 2048);
+    ScreenSizeMgr::layOut(1536, 2048);
     EXPECT_EQ(freed.x, 1);
     EXPECT_EQ(freed.y, 2);
     EXPECT_EQ(freed.width, 3);
@@ -263,10 +353,10 @@ TEST_F(ScreenSizeMgrTest, ListenersHearChangesAndTheirDetach) {
     FakeElement e;
     RecordingListener listener;
     ScreenSizeMgr::setListener(asElement(&e), &listener);
-    ScreenSizeMgr::surfaceChanged(640, 960);
+    ScreenSizeMgr::layOut(640, 960);
     ScreenSizeMgr::control();
     ScreenSizeMgr::detach(asElement(&e));
-    ScreenSizeMgr::surfaceChanged(750, 1334);
+    ScreenSizeMgr::layOut(750, 1334);
     const std::vector<std::pair<char, BaseElement*>> want = {
         {'c', asElement(&e)}, {'c', asElement(&e)}, {'d', asElement(&e)}};
     EXPECT_EQ(listener.events, want);
@@ -290,7 +380,7 @@ TEST_F(ScreenSizeMgrTest, DetachOnAnotherThreadDuringSurfaceChanges) {
     int changes = 0;
     go = true;
     while (!done || changes < 100) {
-        ScreenSizeMgr::surfaceChanged(changes % 2 ? 750 : 1536, changes % 2 ? 1334 : 2048);
+        ScreenSizeMgr::layOut(changes % 2 ? 750 : 1536, changes % 2 ? 1334 : 2048);
         ++changes;
     }
     loader.join();

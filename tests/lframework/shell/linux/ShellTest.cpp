@@ -160,11 +160,15 @@ TEST_F(ShellTest, FocusLostAndGainedRestartsTheStepAndReportsTheSizeAgain) {
     EXPECT_EQ(frame(0.02), (Log{kStep, "draw"}));
 }
 
-TEST_F(ShellTest, PortraitBuildIgnoresLandscapeSurfaces) {
+TEST_F(ShellTest, EverySizeChangeIsReportedWhateverItsShape) {
     frame(0.016);
+    // A portrait game in a landscape or square window is told too: it draws
+    // its picture between bars, never a stale one.
     SDL_SetWindowSize(shell->window(), 400, 300);
-    EXPECT_EQ(frame(1.0 / 60.0), (Log{kStep, "draw"}));
-    EXPECT_EQ(shell->surfaceWidth(), 200);
+    EXPECT_EQ(frame(1.0 / 60.0), (Log{"size 400 300", kStep, "draw"}));
+    EXPECT_EQ(shell->surfaceWidth(), 400);
+    SDL_SetWindowSize(shell->window(), 300, 300);
+    EXPECT_EQ(frame(1.0 / 60.0), (Log{"size 300 300", kStep, "draw"}));
     SDL_SetWindowSize(shell->window(), 250, 400);
     EXPECT_EQ(frame(1.0 / 60.0), (Log{"size 250 400", kStep, "draw"}));
     // The same size again reports nothing.
@@ -406,16 +410,6 @@ TEST(ShellStep, AStallRunsAFewStepsAndDropsTheRest) {
     EXPECT_EQ(stepper.advance(-1.0), 0);
 }
 
-TEST(ShellOrientation, AcceptsOnlyTheBuildsShape) {
-    struct Case {
-        int orientation, w, h;
-        bool accepted;
-    } cases[] = {{0, 200, 300, true}, {0, 300, 200, false}, {0, 300, 300, false}, {1, 300, 200, true},
-                 {1, 200, 300, false}, {2, 300, 200, true},  {2, 200, 300, true}};
-    for (const auto& c : cases)
-        EXPECT_EQ(Shell::orientationAccepts(c.orientation, c.w, c.h), c.accepted) << c.orientation << " " << c.w << "x" << c.h;
-}
-
 TEST(ShellOptionsTest, ReadsTheEnvironmentAndIgnoresMalformedValues) {
     struct Case {
         const char *frames, *step, *shot, *size;
@@ -459,7 +453,7 @@ TEST(ShellInputScript, ParsesEveryActionAndRefusesMalformedLinesWithTheirNumber)
     std::vector<LF::Linux::ScriptedInput> out;
     std::string error;
     ASSERT_TRUE(LF::Linux::parseInputScript("# comment\n\n5 tap 0.5 0.25\n2 back\n9 shot /tmp/a.png\n12 quit\n"
-                                            "3 down 0 1\n3 move 1 0\n4 up 0.5 0.5\n",
+                                            "3 down 0 1\n3 move 1 0\n4 up 0.5 0.5\n10 size 1000 960\n",
                                             &out, &error))
         << error;
     // Sorted by frame, a tap split into down and, a frame later, up.
@@ -467,8 +461,11 @@ TEST(ShellInputScript, ParsesEveryActionAndRefusesMalformedLinesWithTheirNumber)
     for (const auto& e : out) got.push_back({e.frame, int(e.kind)});
     using K = LF::Linux::ScriptedInput;
     EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{2, K::BACK}, {3, K::DOWN}, {3, K::MOVE}, {4, K::UP},
-                                                     {5, K::DOWN}, {6, K::UP}, {9, K::SHOT}, {12, K::QUIT}}));
+                                                     {5, K::DOWN}, {6, K::UP}, {9, K::SHOT}, {10, K::SIZE},
+                                                     {12, K::QUIT}}));
     EXPECT_EQ(out[6].path, "/tmp/a.png");
+    EXPECT_EQ(out[7].width, 1000);
+    EXPECT_EQ(out[7].height, 960);
     EXPECT_FLOAT_EQ(out[4].y, 0.25f);
 
     const struct {
@@ -482,6 +479,10 @@ TEST(ShellInputScript, ParsesEveryActionAndRefusesMalformedLinesWithTheirNumber)
         {"1 jump\n", "line 1: unknown action \"jump\""},
         {"1 back now\n", "line 1: \"back\" takes nothing"},
         {"1 shot\n", "line 1: expected one path"},
+        {"1 size 640\n", "line 1: expected W H"},
+        {"1 size 0 960\n", "line 1: expected W H"},
+        {"1 size 640 960.5\n", "line 1: expected W H"},
+        {"1 size 640 960 2\n", "line 1: expected W H"},
         {"1\n", "line 1: no action"},
     };
     for (const auto& c : refused) {
@@ -495,7 +496,7 @@ TEST(ShellInputScript, InputsArriveBeforeTheirFrameInDrawablePixelsAndQuitEndsTh
     auto facade = std::make_shared<RecordingFacade>();
     LF::ApplicationFacade::activeFacade_ = facade;
     std::string script = lftest::makeTempDir("script") + "/inputs.txt";
-    lftest::writeFile(script, "1 tap 0.5 0.25\n3 back\n4 quit\n");
+    lftest::writeFile(script, "1 tap 0.5 0.25\n2 size 300 200\n3 back\n4 quit\n");
     ShellOptions options;
     options.windowWidth = 200;
     options.windowHeight = 300;
@@ -506,9 +507,13 @@ TEST(ShellInputScript, InputsArriveBeforeTheirFrameInDrawablePixelsAndQuitEndsTh
     EXPECT_EQ(shell.run(), 0);
     std::vector<std::string> inputs;
     for (const auto& l : facade->log)
-        if (l == "draw" || l == "back" || l.rfind("began", 0) == 0 || l.rfind("ended", 0) == 0) inputs.push_back(l);
-    // The launch draws frame 1; the quit before frame 5 ends the run.
-    EXPECT_EQ(inputs, (Log{"draw", "began 0 100 75", "draw", "ended 0 100 75", "draw", "back", "draw"}));
+        if (l == "draw" || l == "back" || l.rfind("began", 0) == 0 || l.rfind("ended", 0) == 0 ||
+            l.rfind("size", 0) == 0)
+            inputs.push_back(l);
+    // The launch draws frame 1; the window resized before frame 3 is
+    // reported by that frame; the quit before frame 5 ends the run.
+    EXPECT_EQ(inputs, (Log{"size 200 300", "draw", "began 0 100 75", "draw", "ended 0 100 75", "size 300 200", "draw",
+                           "back", "draw"}));
     EXPECT_EQ(shell.framesDrawn(), 4);
     LF::ApplicationFacade::activeFacade_.reset();
 }

@@ -62,7 +62,7 @@ void InputManager::onTouchBegan(int id, float x, float y) {
     // nothing drawn; elements kept off the logic screen lie there and must
     // not take it. Its moves and its end go nowhere either.
     forgetBarTouch(id);
-    if (!ScreenSizeMgr::isDrawnPixel(Vector{x, y})) {
+    if (ScreenSizeMgr::isOnBar(Vector{x, y})) {
         barTouches_.push_back(id);
         return;
     }

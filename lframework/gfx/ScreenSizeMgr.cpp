@@ -152,10 +152,11 @@ Vector ScreenSizeMgr::pixelToLogic(Vector pixel) {
                   (pixel.y - DRAWN_ORIGIN.y) / r.y - SCREEN_OFFSET.y};
 }
 
-bool ScreenSizeMgr::isDrawnPixel(Vector pixel) {
+bool ScreenSizeMgr::isOnBar(Vector pixel) {
     const Vector size = drawnSize();
-    return pixel.x >= DRAWN_ORIGIN.x && pixel.y >= DRAWN_ORIGIN.y && pixel.x < DRAWN_ORIGIN.x + size.x &&
-           pixel.y < DRAWN_ORIGIN.y + size.y;
+    const Vector end{DRAWN_ORIGIN.x + std::round(size.x), DRAWN_ORIGIN.y + std::round(size.y)};
+    return (DRAWN_ORIGIN.x > 0 && pixel.x < DRAWN_ORIGIN.x) || (DRAWN_ORIGIN.y > 0 && pixel.y < DRAWN_ORIGIN.y) ||
+           (end.x < SURFACE.x && pixel.x >= end.x) || (end.y < SURFACE.y && pixel.y >= end.y);
 }
 
 void ScreenSizeMgr::control() {

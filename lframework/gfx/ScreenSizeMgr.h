@@ -132,8 +132,10 @@ public:
     // A logic point's drawable pixel (y downwards), and back.
     static Vector logicToPixel(Vector logic);
     static Vector pixelToLogic(Vector pixel);
-    // Whether a drawable pixel lies in the drawn area (not in the bars).
-    static bool isDrawnPixel(Vector pixel);
+    // Whether a drawable pixel lies on a bar beside the drawn area. Where a
+    // side has no bar, positions beyond it (at or past the drawable's edge)
+    // count as drawn: a touch at the window's very edge is the picture's.
+    static bool isOnBar(Vector pixel);
 
     // Pins e by the flags (see the attach flags). Flags holding HCENTER or
     // VCENTER are not supported and change nothing. e is not retained.

@@ -42,4 +42,15 @@ ProgramRun runNibblo(const std::string& home, const std::vector<std::string>& ex
     return waitNibblo(startNibblo(home, extra), limitSeconds, stopWhen);
 }
 
+std::vector<std::string> recordedScreens(const std::string& record) {
+    std::vector<std::string> out;
+    const std::string text = lftest::readFile(record);
+    size_t at = 0;
+    while ((at = text.find("event SCREEN_", at)) != std::string::npos) {
+        at += sizeof("event SCREEN_") - 1;
+        out.push_back(text.substr(at, text.find(' ', at) - at));
+    }
+    return out;
+}
+
 }  // namespace programtest

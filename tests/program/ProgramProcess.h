@@ -37,4 +37,8 @@ ProgramRun waitNibblo(const ProgramProcess& process, int limitSeconds = 240,
 ProgramRun runNibblo(const std::string& home, const std::vector<std::string>& extra, int limitSeconds = 240,
                      const std::function<bool()>& stopWhen = {});
 
+// The screens a run reported in its recorded session (LF_TEST_RECORD), in
+// order: "0" start-up, "1" menu, "3" loading, "2" game, ...
+std::vector<std::string> recordedScreens(const std::string& record);
+
 }  // namespace programtest

@@ -15,22 +15,6 @@
 using programtest::ProgramRun;
 using programtest::runNibblo;
 
-namespace {
-
-// The screens the program reported in its recorded session, in order.
-std::vector<std::string> screens(const std::string& record) {
-    std::vector<std::string> out;
-    const std::string text = lftest::readFile(record);
-    size_t at = 0;
-    while ((at = text.find("event SCREEN_", at)) != std::string::npos) {
-        at += sizeof("event SCREEN_") - 1;
-        out.push_back(text.substr(at, text.find(' ', at) - at));
-    }
-    return out;
-}
-
-}  // namespace
-
 TEST(QuickTaps, TapsOnABoxDuringItsOpeningStartOneGame) {
     struct Case {
         const char* name;
@@ -56,6 +40,6 @@ TEST(QuickTaps, TapsOnABoxDuringItsOpeningStartOneGame) {
         const ProgramRun run = runNibblo(home, env);
         EXPECT_EQ(run.status, 0) << run.errors;
         // Start-up, menu, one loading screen, one game.
-        EXPECT_EQ(screens(home + "/session.txt"), (std::vector<std::string>{"0", "1", "3", "2"}));
+        EXPECT_EQ(programtest::recordedScreens(home + "/session.txt"), (std::vector<std::string>{"0", "1", "3", "2"}));
     }
 }

@@ -193,18 +193,6 @@ double matchingShare(const Frame& shot, const DrawnArea& a, const Frame& referen
     return all ? double(same) / all : 0;
 }
 
-// The screens the program reported in its recorded session, in order.
-std::vector<std::string> screens(const std::string& record) {
-    std::vector<std::string> out;
-    const std::string text = lftest::readFile(record);
-    size_t at = 0;
-    while ((at = text.find("event SCREEN_", at)) != std::string::npos) {
-        at += sizeof("event SCREEN_") - 1;
-        out.push_back(text.substr(at, text.find(' ', at) - at));
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST(WindowResize, TheLaunchPictureStaysWholeBetweenBarsAndTakesTapsInEveryShape) {
@@ -259,7 +247,7 @@ TEST(WindowResize, TheLaunchPictureStaysWholeBetweenBarsAndTakesTapsInEveryShape
                "LF_FRAMES=515", "LF_INPUT_SCRIPT=" + home + "/script.txt", "LF_TEST_RECORD=" + home + "/session.txt"});
     ASSERT_EQ(run.status, 0) << run.errors;
     // Start-up, menu, loading, game: the tap in the tall window opened box 1.
-    EXPECT_EQ(screens(home + "/session.txt"), (std::vector<std::string>{"0", "1", "3", "2"}));
+    EXPECT_EQ(programtest::recordedScreens(home + "/session.txt"), (std::vector<std::string>{"0", "1", "3", "2"}));
 
     std::map<std::string, Frame> frames;
     for (const Shot& s : shots) ASSERT_TRUE(readFrame(home + "/" + s.name + ".png", &frames[s.name])) << s.name;

@@ -96,8 +96,11 @@ TEST_F(InputManagerTest, AfterAResizeTouchesMapToWhatIsDrawnAndOnesBegunInTheBar
     facade->onTouchCancelled(1, 819, 959);
     facade->onTouchBegan(0, 820, 500);  // on the right bar
     facade->onTouchCancelled(0, 820, 500);
+    facade->onTouchBegan(0, 500, 960);  // at the bottom edge: no bar there
+    facade->onTouchEnded(0, 500, 960);
     EXPECT_EQ(hookLog(), (Log{"app.size 1000 960", "root.touchDown 10 100 0", "root.touchMove -80 110 0", "root.touchUp -80 110 0",
-                              "root.touchDown 639 959 1", "root.touchCancel 639 959 1"}));
+                              "root.touchDown 639 959 1", "root.touchCancel 639 959 1", "root.touchDown 320 960 0",
+                              "root.touchUp 320 960 0"}));
     hookLog().clear();
     // The ids of the bars' touches are free again.
     facade->onTouchBegan(1, 500, 480);

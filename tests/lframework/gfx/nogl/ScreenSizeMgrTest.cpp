@@ -177,13 +177,15 @@ TEST_F(ScreenSizeMgrTest, ANewDrawableSizeKeepsTheLayoutAndFitsTheLaunchSurfaceB
             EXPECT_NEAR(l.x, c.logic[i].x, kTol);
             EXPECT_NEAR(l.y, c.logic[i].y, kTol);
         }
-        // The drawn area's pixels, not the bars'.
-        EXPECT_TRUE(ScreenSizeMgr::isDrawnPixel(c.origin));
-        EXPECT_TRUE(ScreenSizeMgr::isDrawnPixel(Vector{c.origin.x + c.size.x - 0.5f, c.origin.y + c.size.y - 0.5f}));
-        EXPECT_FALSE(ScreenSizeMgr::isDrawnPixel(Vector{c.origin.x + c.size.x, c.origin.y}));
-        EXPECT_FALSE(ScreenSizeMgr::isDrawnPixel(Vector{c.origin.x, c.origin.y + c.size.y}));
-        EXPECT_FALSE(ScreenSizeMgr::isDrawnPixel(Vector{c.origin.x - 0.5f, c.origin.y}));
-        EXPECT_FALSE(ScreenSizeMgr::isDrawnPixel(Vector{c.origin.x, c.origin.y - 0.5f}));
+        // On the bars, and only there; beyond a side without a bar is the
+        // picture's.
+        const Vector end{c.origin.x + c.size.x, c.origin.y + c.size.y};
+        EXPECT_FALSE(ScreenSizeMgr::isOnBar(c.origin));
+        EXPECT_FALSE(ScreenSizeMgr::isOnBar(Vector{end.x - 0.5f, end.y - 0.5f}));
+        EXPECT_EQ(ScreenSizeMgr::isOnBar(Vector{c.origin.x - 0.5f, c.origin.y}), c.origin.x > 0);
+        EXPECT_EQ(ScreenSizeMgr::isOnBar(Vector{c.origin.x, c.origin.y - 0.5f}), c.origin.y > 0);
+        EXPECT_EQ(ScreenSizeMgr::isOnBar(Vector{end.x, c.origin.y}), end.x < c.w);
+        EXPECT_EQ(ScreenSizeMgr::isOnBar(Vector{c.origin.x, end.y}), end.y < c.h);
     }
     // A drawable without area (a minimised window) changes nothing.
     ScreenSizeMgr::surfaceChanged(0, 300);

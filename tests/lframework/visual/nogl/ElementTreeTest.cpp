@@ -628,7 +628,7 @@ TEST_F(ElementTreeTest, ScheduledCommandsRunWhenDueAndRepeatFromTheirRun) {
     EXPECT_EQ(e->scheduledCommands.size(), 1u);
 }
 
-TEST_F(ElementTreeTest, PinnedElementFollowsTheSurfaceUntilFreed) {
+TEST_F(ElementTreeTest, PinnedElementFollowsANewLayoutUntilFreed) {
     ScreenSizeMgr::reset();
     ScreenSizeMgr::updateLogicResolution(640, 960);
     ScreenSizeMgr::PHYSICAL_SCREEN = Vector{750, 1334};
@@ -639,13 +639,13 @@ TEST_F(ElementTreeTest, PinnedElementFollowsTheSurfaceUntilFreed) {
     EXPECT_FLOAT_EQ(e->x, 0);
     EXPECT_NEAR(e->y, -89.1733f, 1e-3);
     EXPECT_NEAR(e->height, 1138.3466f, 1e-2);
-    ScreenSizeMgr::surfaceChanged(640, 960);
+    ScreenSizeMgr::layOut(640, 960);
     EXPECT_FLOAT_EQ(e->y, 0);
     EXPECT_FLOAT_EQ(e->width, 640);
     e->release();
-    // The freed element left the lists: a surface change touches nothing.
+    // The freed element left the lists: a new layout touches nothing.
     EXPECT_FALSE(ScreenSizeMgr::hasHomePosition(e));
-    ScreenSizeMgr::surfaceChanged(750, 1334);
+    ScreenSizeMgr::layOut(750, 1334);
     ScreenSizeMgr::reset();
 }
 

@@ -10,8 +10,11 @@
 // its digits stand out from what lies under them). With LF_TOUR_DIR set
 // the frame is written there as <stop>.png.
 //
-// One test per window size: 640 x 960 and 1536 x 2304
-// (scripts/tour.sh writes the pictures of both).
+// One test per window size: 2:3 at 640 x 960 and 1536 x 2304, 9:16 at
+// 720 x 1280, about 9:19.5 at 600 x 1300 and 3:4 at 1536 x 2048
+// (scripts/tour.sh writes the pictures of all). On the game's screens and
+// the menu the head-up display and the top bar must reach the surface's top
+// corners at every shape.
 
 #include <gtest/gtest.h>
 

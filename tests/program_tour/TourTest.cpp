@@ -960,7 +960,9 @@ TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
         drag(320, 330, 900);
         frame(40);
     }
-    ASSERT_TRUE(until([&] { return tour::rectOnScreen(menu()->getBoxElement(BOX_ID_FIRST)).y0 > 250; }, 300));
+    // Back at the list's top (wherever a surface's shape puts the top).
+    ASSERT_TRUE(listRests());
+    ASSERT_FLOAT_EQ(list()->getScroll().y, 0);
 
     // The pause screen's curtain with a banner of the feed, open and closed.
     ASSERT_TRUE(startBox(BOX_ID_FIRST));

@@ -78,8 +78,13 @@ TEST_F(MenuViewTest, TheTopBarAndTheListFollowTheSurfaceEdgesAtEveryShape) {
         ScreenSizeMgr::PHYSICAL_SCREEN = Vector{float(shape.width), float(shape.height)};
         ScreenSizeMgr::updateAspectRatio(AspectModeFit);
         const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
+        // A new root and menu for each shape, freed as the fixture frees
+        // its own.
+        LAutoReleasePool::instance()->performAutorelease();
         if (root) root->release();
         root = nullptr;
+        menu = nullptr;
+        LAutoReleasePool::instance()->performAutorelease();
         ASSERT_NE(openMenu(), nullptr);
         std::vector<Placed> placed;
         auto place = [&](const char* what, Pin pin, BaseElement* e) {
@@ -88,7 +93,7 @@ TEST_F(MenuViewTest, TheTopBarAndTheListFollowTheSurfaceEdgesAtEveryShape) {
             placed.push_back({what, pin, e->drawX + dx, e->drawY + o.y, e->drawX + e->width + dx,
                               e->drawY + e->height + o.y});
         };
-        place("the coins", TOP_LEFT, findNamed(menu, "coins"));
+        place("the coins", TOP_LEFT, menu->getCoinsGroup());
         place("the achievements button", TOP_RIGHT, findLButton(menu, MenuView::BUTTON_ACHIEVEMENTS));
         place("the leaderboards button", TOP_RIGHT, findLButton(menu, MenuView::BUTTON_LEADERBOARDS));
         place("the settings button", TOP_RIGHT, findLButton(menu, MenuView::BUTTON_SETTINGS));

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# The tour: every screen of the game as a player meets it, at 640 x 960 and
-# 1536 x 2304, one PNG per screen and size (<screen>_<W>x<H>.png): the
-# start-up screen, the menu at its top and scrolled, the card states, the
-# settings, the popups and questions, achievements and leaderboards, the
-# loading screen, the three boxes mid-run (box 2 also with a four-digit
-# score), fever time, the pause with its curtain, the revive offer, the
-# result screens (first game, new record, under the best), the store's
-# offer and the cross-promotion.
+# The tour: every screen of the game as a player meets it, at the shapes of
+# phones and tablets: 2:3 (640 x 960 and 1536 x 2304), 9:16 (720 x 1280),
+# about 9:19.5 (600 x 1300) and 3:4 (1536 x 2048), one PNG per screen and
+# size (<screen>_<W>x<H>.png): the start-up screen, the menu at its top and
+# scrolled, the card states, the settings, the popups and questions,
+# achievements (at the list's top and end) and leaderboards, the loading
+# screen, the first game's tutorial, the three boxes mid-run with a score
+# (box 2 also with a four-digit one), fever time, the pause with its
+# curtain, the revive offer, the result screens (first game, new record,
+# under the best), the store's offer and the cross-promotion.
 # The game's application runs headless through the real platform shell as
 # the program runs it, driven by the scripted player of the tour test
 # (tests/program_tour), which also checks every screen from its element
 # tree: a button the screen offers covered or off the screen, or a text
 # outside its box, fails the tour; so does a run's score whose digits do
-# not stand out from what is drawn under them.
+# not stand out from what is drawn under them, or a head-up display or menu
+# top bar that does not reach the surface's top corners.
 #   bash scripts/tour.sh [build-dir] [out-dir]   (build, build/tour)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,7 +35,7 @@ fi
 status=0
 # One process per tour, as CTest runs them: the game's application is made
 # once per process.
-for size in 640x960 1536x2304; do
+for size in 640x960 1536x2304 720x1280 600x1300 1536x2048; do
   for tour in EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTheirBoxes \
               ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen; do
     env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LF_TOUR_DIR="$OUT" LF_TOUR_PROMO_DIR="$PROMO" \

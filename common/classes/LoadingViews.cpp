@@ -55,12 +55,47 @@ void queueMenuResources() {
 
 // ---- BaseLoadingView ----
 
+// The picture is the logic screen's size. On a surface of another shape the
+// room around it continues it instead of showing black: the picture
+// mirrored at the sides (its edges meet their mirror images), the colour of
+// its sky's top above it and of its ground below it (as drawn from
+// assets/art/loading_background.xml).
+void BaseLoadingView::extendBackdrop(Image* picture) {
+    const Vector o = ScreenSizeMgr::SCREEN_OFFSET, full = ScreenSizeMgr::FULL_SCREEN;
+    const float w = picture->width, h = picture->height;
+    if (o.x > 0)
+        for (float side : {-1.0f, 1.0f})
+            if (Image* mirror = Image::createWithQuad(IMG_LOADING_BACKGROUND_background)) {
+                mirror->setAnchors(18, 18);
+                mirror->scaleX = -1;
+                mirror->x = side * w;
+                addChild(mirror);
+            }
+    const float band = (full.y - h) / 2;
+    if (band <= 0) return;
+    struct Band {
+        float y;
+        RGBAColor colour;
+    };
+    for (const Band& b : {Band{-band - h / 2, RGBAColor{0x8f / 255.0f, 0xd4 / 255.0f, 1.0f, 1.0f}},
+                          Band{h / 2, RGBAColor{1.0f, 0xb3 / 255.0f, 0xd4 / 255.0f, 1.0f}}})
+        if (RectangleElement* r = RectangleElement::create()) {
+            r->width = full.x;
+            r->height = band;
+            r->rectColor = b.colour;
+            r->setAnchors(ANCHOR_HCENTER | ANCHOR_TOP, ANCHOR_CENTER);
+            r->y = b.y;
+            addChild(r);
+        }
+}
+
 LObject* BaseLoadingView::init() {
     if (!View::init()) return nullptr;
     loaded_.store(false);
 
     Image* background = Image::createWithQuad(IMG_LOADING_BACKGROUND_background);
     if (background) {
+        extendBackdrop(background);
         background->setAnchors(18, 18);
         addChild(background);
 

@@ -49,6 +49,8 @@ public:
     float fullBarWidth() const { return fullBarWidth_; }
 
 protected:
+    // Fills the room around the picture on a surface of another shape.
+    void extendBackdrop(Image* picture);
     // The bar follows the resource manager's loaded percentage.
     void updateProgress();
     void setLoaded(bool loaded) { loaded_.store(loaded); }

@@ -10,8 +10,11 @@
 // its digits stand out from what lies under them). With LF_TOUR_DIR set
 // the frame is written there as <stop>.png.
 //
-// One test per window size: 640 x 960 and 1536 x 2304
-// (scripts/tour.sh writes the pictures of both).
+// One test per window size: 2:3 at 640 x 960 and 1536 x 2304, 9:16 at
+// 720 x 1280, about 9:19.5 at 600 x 1300 and 3:4 at 1536 x 2048
+// (scripts/tour.sh writes the pictures of all). On the game's screens and
+// the menu the head-up display and the top bar must reach the surface's top
+// corners at every shape.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +40,7 @@
 #include "classes/common/LTPopup.h"
 #include "classes/game/GameObjects/Bubble.h"
 #include "classes/game/GameObjects/BubbleContent.h"
+#include "classes/game/GameObjects/TutorialHand.h"
 #include "classes/game/GameScene.h"
 #include "classes/game/views/GameHud.h"
 #include "classes/game/views/GameView.h"
@@ -129,8 +133,9 @@ protected:
 
     RootView* root() const { return RootView::current(); }
     LF::ApplicationFacade& facade() const { return *LF::ApplicationFacade::activeFacade_; }
-    // Logic units to the surface's pixels.
-    float scale() const { return float(shell->surfaceWidth()) / ScreenSizeMgr::SCREEN.x; }
+    // Logic units to the surface's pixels (the same on both axes: the logic
+    // screen is fitted into the surface).
+    float scale() const { return ScreenSizeMgr::ASPECT_RATIO.x; }
 
     void frame(int n = 1) {
         for (int i = 0; i < n; ++i) shell->renderFrame();
@@ -317,6 +322,60 @@ protected:
                                << " face pixels, median " << c.median << ")";
     }
 
+    // The elements pinned to the surface's top corners reach them at every
+    // shape of the surface: each one's top lies within kTopBand of the
+    // surface's top edge, and its outer side within kSideBand of the
+    // surface's left or right edge. (The bars of extra room above the logic
+    // screen on a tall surface, or beside it on a wide one, lie between
+    // them and the logic screen.)
+    enum Side { LEFT_SIDE, RIGHT_SIDE, NO_SIDE };
+    struct Pinned {
+        const char* what;
+        BaseElement* element;
+        Side side;  // the side it touches too, if any
+    };
+    void expectAtTheTopCorners(const std::string& name, const std::vector<Pinned>& pinned) {
+        // At 2:3 the lowest of them starts 64 units under the top edge, the
+        // coins (centred on their place) up to 67 units in from the left
+        // edge, the others touch their side; a touch area larger than its
+        // picture may reach a little past the edge.
+        constexpr float kTopBand = 80, kSideBand = 72, kPast = 16;
+        const tour::Rect screen = screenRect();
+        for (const Pinned& p : pinned) {
+            ASSERT_NE(p.element, nullptr) << name << ": no " << p.what;
+            const tour::Rect r = tour::rectOnScreen(p.element);
+            const float top = r.y0 - screen.y0;
+            EXPECT_TRUE(top >= -kPast && top <= kTopBand)
+                << name << ": " << p.what << " lies " << top << " units under the surface's top edge";
+            if (p.side == NO_SIDE) continue;
+            const float side = p.side == RIGHT_SIDE ? screen.x1 - r.x1 : r.x0 - screen.x0;
+            EXPECT_TRUE(side >= -kPast && side <= kSideBand)
+                << name << ": " << p.what << " lies " << side << " units in from the surface's "
+                << (p.side == RIGHT_SIDE ? "right" : "left") << " edge";
+        }
+    }
+    // The menu's top bar: the coins at its left end, the three buttons in a
+    // row at its right end.
+    void expectTopBarAtTheTop(const std::string& name) {
+        BaseElement* coins = nullptr;
+        for (int i = 0; menu()->children && i <= menu()->children->lastIndex() && !coins; ++i)
+            if (BaseElement* c = menu()->getChild(i); c && c->name && c->name->asUtf8() == "coins") coins = c;
+        expectAtTheTopCorners(
+            name, {{"the coins", coins, LEFT_SIDE},
+                   {"the achievements button", button<LButton>(menu(), MenuView::BUTTON_ACHIEVEMENTS, true), NO_SIDE},
+                   {"the leaderboards button", button<LButton>(menu(), MenuView::BUTTON_LEADERBOARDS, true), NO_SIDE},
+                   {"the settings button", button<LButton>(menu(), MenuView::BUTTON_SETTINGS, true), RIGHT_SIDE}});
+    }
+    // The head-up display: the pause button at the left (hidden during the
+    // tutorial), the score's plate at the right.
+    void expectHudAtTheTop(const std::string& name, bool withPause = true) {
+        GameHud* hud = game() ? game()->getHud() : nullptr;
+        ASSERT_NE(hud, nullptr) << name;
+        std::vector<Pinned> pinned{{"the score", hud->getPlate(), RIGHT_SIDE}};
+        if (withPause) pinned.push_back({"the pause button", hud->getPauseButton(), LEFT_SIDE});
+        expectAtTheTopCorners(name, pinned);
+    }
+
     // Faults of a screen's own rules (EndScreenRules.h), each a failure.
     void expectNone(const std::string& stopName, const std::vector<std::string>& faults) {
         for (const std::string& f : faults) ADD_FAILURE() << stopName << ": " << f;
@@ -372,6 +431,29 @@ protected:
             if ((b->getContent() == scene->getCharacter()) == withCharacter && y > 200 && y < 850) return b;
         }
         return nullptr;
+    }
+    // Credits the run with at least the given score through the scene's
+    // candy rule (as if the character had eaten that much).
+    void credit(int score) {
+        Candy* candy = Candy::createWithType(CANDY_KIND_0);
+        ASSERT_NE(candy, nullptr);
+        while (game()->getScene()->getLevelScore() < score) game()->getScene()->onCandyCollected(candy);
+    }
+    // Taps the bubble the tutorial's hand points at until the tutorial is
+    // over (the hand stands at the bubble's place on the scene, which lies
+    // at minus the screen offset).
+    bool finishTutorial() {
+        GameScene* scene = game()->getScene();
+        for (int i = 0; i < 60 * 60 && scene->isTutorialActive(); ++i) {
+            std::vector<TutorialHand*> hands = drawnOfType<TutorialHand>();
+            if (i % 30 == 0 && !hands.empty()) {
+                const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
+                tap(hands.front()->x - o.x, hands.front()->y - o.y);
+            } else {
+                frame();
+            }
+        }
+        return !scene->isTutorialActive();
     }
     // Plays the run: pops other bubbles for the given seconds (scoring
     // what falls onto the character), then the character's bubble until
@@ -550,6 +632,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     ASSERT_TRUE(until([&] { return settledOn(RootView::VIEW_MENU); }));
     frame(90);
     stop("menu");
+    expectTopBarAtTheTop("menu");
     const tour::Rect firstCardAtTop = tour::rectOnScreen(menu()->getBoxElement(BOX_ID_FIRST));
 
     // A locked box with too few coins offline: the store's error popup.
@@ -611,7 +694,9 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     stop("menu_end");
     drag(320, 900, 320);
     ASSERT_NO_FATAL_FAILURE(expectListRestsAtItsEnd("dragged past the end"));
-    drag(320, 400, 700, 8);
+    // (Down by 300 units, or by half the list's range where a tall screen
+    // leaves it a short one.)
+    drag(320, 400, 400 + std::min(300.0f, list()->getMaxScroll().y / 2), 8);
     ASSERT_TRUE(list()->isSnapping() || list()->getVelocity().y != 0) << "the list does not move on its own";
     tap(menu()->getBoxElement(BOX_ID_THIRD));
     if (until([&] { return topPopup() != nullptr; }, 30)) answerPopup(MenuView::BUTTON_CLOSE);
@@ -638,21 +723,55 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     tap(button<LButton>(menu(), MenuView::BUTTON_ACHIEVEMENTS, true));
     frame(45);
     stop("achievements");
+    // The list dragged to its end: its last rows in view.
+    {
+        BaseElement* view = menu()->getChildWithName(LString::createWithAscii("achievementsView"));
+        ASSERT_NE(view, nullptr);
+        std::vector<ScrollableContainer*> lists;
+        std::function<void(BaseElement*)> find = [&](BaseElement* e) {
+            if (auto* l = dynamic_cast<ScrollableContainer*>(e)) lists.push_back(l);
+            for (int i = 0; e->children && i <= e->children->lastIndex(); ++i)
+                if (BaseElement* c = e->getChild(i)) find(c);
+        };
+        find(view);
+        ASSERT_EQ(lists.size(), 1u);
+        ScrollableContainer* rows = lists.front();
+        ASSERT_GT(rows->getMaxScroll().y, 0) << "the achievements fit without scrolling";
+        const tour::Rect r = tour::rectOnScreen(rows);
+        for (int i = 0; i < 6 && rows->getScroll().y < rows->getMaxScroll().y; ++i) {
+            drag((r.x0 + r.x1) / 2, r.y1 - 20, r.y0 + 20);
+            frame(40);
+        }
+        frame(30);
+        EXPECT_FLOAT_EQ(rows->getScroll().y, rows->getMaxScroll().y) << "the achievements list rests short of its end";
+        stop("achievements_end");
+    }
     back();
     tap(button<LButton>(menu(), MenuView::BUTTON_LEADERBOARDS, true));
     frame(45);
     stop("leaderboards");
     back();
 
-    // Box 1: the loading screen, the run, the pause with its curtain open
-    // and closed, fever time.
+    // Box 1: the loading screen (once the menu has moved out), then the
+    // first game's tutorial.
     tap(menu()->getBoxElement(BOX_ID_FIRST));
-    frame(2);
+    ASSERT_TRUE(until([&] { return settledOn(RootView::VIEW_LOADING) || settledOn(RootView::VIEW_GAME); }));
+    ASSERT_TRUE(settledOn(RootView::VIEW_LOADING)) << "the loading screen passed unseen";
     stop("loading");
     ASSERT_TRUE(until([&] { return settledOn(RootView::VIEW_GAME); }));
-    frame(60 * 6);
+    frame(60 * 2);
+    stop("tutorial");
+    expectHudAtTheTop("tutorial", false);
+    // The tutorial played as a player does, then the run with a score: the
+    // pause with its curtain, fever time.
+    ASSERT_TRUE(finishTutorial());
+    frame(60 * 4);
+    ASSERT_EQ(game()->getActiveView(), nullptr) << "the run ended by itself";
+    ASSERT_NO_FATAL_FAILURE(credit(38));
+    frame();
     stop("box1");
     checkScoreStandsOut("box1");
+    expectHudAtTheTop("box1");
     back();
     ASSERT_TRUE(game()->getPauseScreen()->isShown());
     stop("pause");
@@ -673,13 +792,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     stop("result_first_game");
     expectNone("result_first_game", tour::resultCardFaults(game()->getResultScreen()));
     // Replays from the result screen over a given best score, with at
-    // least the given score credited through the scene's candy rule (as if
-    // the character had eaten that much).
-    auto credit = [&](int score) {
-        Candy* candy = Candy::createWithType(CANDY_KIND_0);
-        ASSERT_NE(candy, nullptr);
-        while (game()->getScene()->getLevelScore() < score) game()->getScene()->onCandyCollected(candy);
-    };
+    // least the given score credited.
     auto replay = [&](int best, int score, int seconds, const char* stopName) {
         tap(button<LButton>(game()->getResultScreen(), ResultScreen::REPLAY));
         ASSERT_TRUE(until([&] { return game()->getActiveView() == nullptr && settledOn(RootView::VIEW_GAME); }));
@@ -727,13 +840,10 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     frame(60 * 6);
     stop("box2");
     checkScoreStandsOut("box2");
+    expectHudAtTheTop("box2");
     // A four-digit score, credited through the scene's candy rule: the
     // digits still read as the number grows to the left.
-    {
-        Candy* candy = Candy::createWithType(CANDY_KIND_0);
-        ASSERT_NE(candy, nullptr);
-        while (game()->getScene()->getLevelScore() < 1234) game()->getScene()->onCandyCollected(candy);
-    }
+    ASSERT_NO_FATAL_FAILURE(credit(1234));
     frame(30);
     stop("box2_score");
     checkScoreStandsOut("box2_score");
@@ -850,7 +960,9 @@ TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
         drag(320, 330, 900);
         frame(40);
     }
-    ASSERT_TRUE(until([&] { return tour::rectOnScreen(menu()->getBoxElement(BOX_ID_FIRST)).y0 > 250; }, 300));
+    // Back at the list's top (wherever a surface's shape puts the top).
+    ASSERT_TRUE(listRests());
+    ASSERT_FLOAT_EQ(list()->getScroll().y, 0);
 
     // The pause screen's curtain with a banner of the feed, open and closed.
     ASSERT_TRUE(startBox(BOX_ID_FIRST));
@@ -864,7 +976,11 @@ TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
 }
 
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Tour, ::testing::Values(Size{640, 960}, Size{1536, 2304}),
+// The shapes of phones and tablets: 2:3 at both picture sizes, 9:16,
+// about 9:19.5 and 3:4.
+INSTANTIATE_TEST_SUITE_P(Sizes, Tour,
+                         ::testing::Values(Size{640, 960}, Size{1536, 2304}, Size{720, 1280}, Size{600, 1300},
+                                           Size{1536, 2048}),
                          [](const ::testing::TestParamInfo<Size>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

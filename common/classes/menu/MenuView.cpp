@@ -265,7 +265,10 @@ void MenuView::initTopView() {
         LButton* b = Factory::createAndPlaceSmallIconButtonWithIconOffset(t.icon, t.id, IMG_MENU_MAIN_base, t.place,
                                                                           t.iconPlace, this);
         if (!b) continue;
-        b->setPos(Vector{b->x - offset.x, b->y - offset.y});
+        // The buttons sit at the right end of the top bar: pinned to the
+        // surface's top right corner (the coins, at the left end, to its
+        // top left one).
+        b->setPos(Vector{b->x + offset.x, b->y - offset.y});
         b->setDelegate(this);
     }
     addUpdateCoinsCount();

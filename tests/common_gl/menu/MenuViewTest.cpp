@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "MenuWorld.h"
 #include "classes/helpers/GameInfo.h"
+#include "gfx/ScreenSizeMgr.h"
 #include "prefs/linux/PreferencesFile.h"
 #include "res_gen/Resources.h"
 #include "visual/primitives/LayoutBox.h"
@@ -47,6 +51,72 @@ TEST_F(MenuViewTest, ColumnHoldsTheThreeBoxesThenTheComingSoonCard) {
     EXPECT_EQ(menu->getScroller()->getTotalScrollPoints(), 5);
     EXPECT_FALSE(menu->getSettings()->isShown());
     shot("menu_640x960");
+}
+
+// The top bar at every shape of the surface (2:3, 9:16, about 9:19.5,
+// 3:4): the coins keep their distances to the surface's top left corner,
+// the three buttons theirs to its top right corner, the top of the list
+// its distance to the top edge (the list centred); the list reaches down
+// to the surface's bottom edge.
+TEST_F(MenuViewTest, TheTopBarAndTheListFollowTheSurfaceEdgesAtEveryShape) {
+    struct Shape {
+        const char* name;
+        int width, height;
+    };
+    enum Pin { TOP_LEFT, TOP_RIGHT, TOP };
+    struct Placed {
+        const char* what;
+        Pin pin;
+        float x0, y0, x1, y1;
+    };
+    std::vector<Placed> first;
+    for (const Shape& shape : {Shape{"2:3", 640, 960}, {"9:16", 720, 1280}, {"9:19.5", 600, 1300},
+                               {"3:4", 1536, 2048}}) {
+        SCOPED_TRACE(shape.name);
+        // The menu laid out for a surface of that shape (drawn on the
+        // fixture's 2:3 surface: its places are logic units either way).
+        ScreenSizeMgr::PHYSICAL_SCREEN = Vector{float(shape.width), float(shape.height)};
+        ScreenSizeMgr::updateAspectRatio(AspectModeFit);
+        const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
+        // A new root and menu for each shape, freed as the fixture frees
+        // its own.
+        LAutoReleasePool::instance()->performAutorelease();
+        if (root) root->release();
+        root = nullptr;
+        menu = nullptr;
+        LAutoReleasePool::instance()->performAutorelease();
+        ASSERT_NE(openMenu(), nullptr);
+        std::vector<Placed> placed;
+        auto place = [&](const char* what, Pin pin, BaseElement* e) {
+            ASSERT_NE(e, nullptr) << what;
+            const float dx = pin == TOP_LEFT ? o.x : pin == TOP_RIGHT ? -o.x : 0;
+            placed.push_back({what, pin, e->drawX + dx, e->drawY + o.y, e->drawX + e->width + dx,
+                              e->drawY + e->height + o.y});
+        };
+        place("the coins", TOP_LEFT, menu->getCoinsGroup());
+        place("the achievements button", TOP_RIGHT, findLButton(menu, MenuView::BUTTON_ACHIEVEMENTS));
+        place("the leaderboards button", TOP_RIGHT, findLButton(menu, MenuView::BUTTON_LEADERBOARDS));
+        place("the settings button", TOP_RIGHT, findLButton(menu, MenuView::BUTTON_SETTINGS));
+        place("the list's top", TOP, menu->getScroller());
+        ScrollableContainer* list = menu->getScroller();
+        EXPECT_NEAR(list->drawY + list->height, ScreenSizeMgr::SCREEN.y + o.y, 0.01f)
+            << "the list ends above the surface's bottom edge";
+        placed.back().y1 = placed.back().y0;
+        if (first.empty()) {
+            first = placed;
+            continue;
+        }
+        ASSERT_EQ(placed.size(), first.size());
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const Placed& a = first[i];
+            const Placed& b = placed[i];
+            EXPECT_TRUE(std::fabs(a.x0 - b.x0) < 0.01f && std::fabs(a.y0 - b.y0) < 0.01f &&
+                        std::fabs(a.x1 - b.x1) < 0.01f && std::fabs(a.y1 - b.y1) < 0.01f)
+                << b.what << " at (" << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1
+                << ") from its corner of the surface, at 2:3 at (" << a.x0 << ", " << a.y0 << ")-(" << a.x1 << ", "
+                << a.y1 << ")";
+        }
+    }
 }
 
 TEST_F(MenuViewTest, TheListCanRestAtItsEndAndItsPointsFollowTheColumn) {

@@ -1,5 +1,7 @@
 #include "classes/game/views/EndScreenParts.h"
 
+#include <algorithm>
+
 #include "classes/common/Factory.h"
 #include "core/View.h"
 #include "gfx/ScreenSizeMgr.h"
@@ -25,7 +27,13 @@ BaseElement* caption(Vector size, LString* text, RGBAColor colour) {
 }
 
 HBox* coinRow(int number, float height, bool fitToHeight, float coinLift) {
-    HBox* row = HBox::createWithOffsetAlignHeight(10, ANCHOR_VCENTER, height);
+    Text* t = Text::createWithFontandString(RES_FNT_BIG_FONT, LString::createFromInt(number));
+    if (t && fitToHeight && t->height > 0) t->setScale(height / t->height);
+    // A number at its own size may be a little taller than the row's place
+    // (the font's line at a surface scale below 1): the row grows about its
+    // centre to hold it.
+    const float rowHeight = t && !fitToHeight ? std::max(height, t->height) : height;
+    HBox* row = HBox::createWithOffsetAlignHeight(10, ANCHOR_VCENTER, rowHeight);
     if (Image* coin = Image::createWithQuad(IMG_COMMON_COIN_coin)) {
         if (fitToHeight) {
             if (coin->height > 0) coin->setScale(height / coin->height);
@@ -33,10 +41,7 @@ HBox* coinRow(int number, float height, bool fitToHeight, float coinLift) {
         }
         row->addChild(coin);
     }
-    if (Text* t = Text::createWithFontandString(RES_FNT_BIG_FONT, LString::createFromInt(number))) {
-        if (fitToHeight && t->height > 0) t->setScale(height / t->height);
-        row->addChild(t);
-    }
+    if (t) row->addChild(t);
     return row;
 }
 

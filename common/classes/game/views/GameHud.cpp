@@ -54,9 +54,11 @@ GameHud* GameHud::initWithDelegate(GameHudDelegate* d) {
     // A larger touch area than the picture; the looks stay centred.
     pauseButton->setSize(Vector{pauseButton->width * 1.3f, pauseButton->height * 1.3f});
     if (BaseElement* inner = pauseButton->getContainer()) inner->setSize(pauseButton->getSize());
+    // Pinned to the surface's top left corner: the offset is the extra
+    // room left of and above the logic screen.
     const Vector c = getRelativeQuadCenter(IMG_GAME_HUD_base, IMG_GAME_HUD_pause);
     const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
-    pauseButton->setPos(Vector{c.x - o.x, c.y + o.y});
+    pauseButton->setPos(Vector{c.x - o.x, c.y - o.y});
     addChild(pauseButton);
     return this;
 }
@@ -72,12 +74,14 @@ void GameHud::addAndUpdateScoreLabel(int score) {
     scoreLabel = Factory::createTextInContainer(getQuadSize(IMG_GAME_HUD_score), LString::createFromInt(score),
                                                 RES_FNT_BIG_FONT, RES_FNT_SMALL_FONT, ANCHOR_LEFT_TOP);
     addChild(scoreLabel);
+    // Pinned to the surface's top right corner, as the pause button is to
+    // its top left one.
     const Vector o = ScreenSizeMgr::SCREEN_OFFSET;
     const float dx = getQuadSize(IMG_GAME_HUD_score).x - digitShift(score) + o.x;
-    Factory::setBaseElementPositionWithOffsets(scoreLabel, IMG_GAME_HUD_score, dx, o.y);
+    Factory::setBaseElementPositionWithOffsets(scoreLabel, IMG_GAME_HUD_score, dx, -o.y);
     if (coin) {
         const Vector c = getRelativeQuadCenter(IMG_GAME_HUD_base, IMG_GAME_HUD_coin_place);
-        coin->setPos(Vector{c.x + dx, c.y + o.y});
+        coin->setPos(Vector{c.x + dx, c.y - o.y});
     }
     fitPlate();
 }

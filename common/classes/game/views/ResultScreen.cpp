@@ -188,7 +188,6 @@ void ResultScreen::addAndUpdateRecordLabel() {
 }
 
 void ResultScreen::createButtons() {
-    const float oy = ScreenSizeMgr::SCREEN_OFFSET.y;
     struct ButtonPlace {
         const char* place;
         int icon;
@@ -201,8 +200,10 @@ void ResultScreen::createButtons() {
         BaseElement* place = named(s.place);
         LButton* b = Factory::createMediumIconButtonWithIconOffset(s.icon, s.id, s.icon);
         if (!place || !b) continue;
+        // On their places at the card's foot: the card is centred on the
+        // logic screen at every shape, and so are they.
         b->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-        b->setPos(Vector{0, oy});
+        b->setPos(Vector{0, 0});
         const int id = s.id;
         b->addPressHandler([this, id](LButton*) { answer(id); });
         place->addChild(b);

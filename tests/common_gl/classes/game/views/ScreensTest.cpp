@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "classes/helpers/ad/AdSystemManager.h"
 #include "classes/helpers/ad/AdsParameters.h"
 #include "classes/helpers/ad/linux/HouseAdClient.h"
+#include "gfx/ScreenSizeMgr.h"
 #include "prefs/Preferences.h"
 #include "ios/XMLDocument.h"
 #include "math/Matrix3x3.h"
@@ -311,6 +313,119 @@ TEST_F(ScreensTest, HudPlateLiesUnderTheCoinAndEveryDigitAndKeepsOffThePauseButt
         EXPECT_LE(coin.x0 - plate.x0, plateHeight / 2);
         EXPECT_LE(plate.x1 - number.x1, plateHeight / 2);
         EXPECT_FALSE(plate.meets(drawnBox(hud->getPauseButton())));
+    }
+}
+
+// Surfaces of phones and tablets, in pixels.
+struct Shape {
+    const char* name;
+    int width, height;
+};
+const Shape kShapes[] = {{"2:3", 640, 960}, {"9:16", 720, 1280}, {"9:19.5", 600, 1300}, {"3:4", 1536, 2048}};
+
+// The drawing surface in logic units.
+Box surfaceBox() {
+    const Vector o = ScreenSizeMgr::SCREEN_OFFSET, full = ScreenSizeMgr::FULL_SCREEN;
+    return Box{-o.x, -o.y, full.x - o.x, full.y - o.y};
+}
+
+// Where an element lies at every shape of the surface: the corners of an
+// element pinned to a corner of the surface keep their distances to that
+// corner; every other element keeps its place on the logic screen (the
+// extra room of a tall or wide surface lies around the logic screen); a
+// full-screen layer covers the surface exactly.
+TEST_F(ScreensTest, EdgeElementsReachTheSurfaceEdgesAndTheRestKeepsItsPlaceAtEveryShape) {
+    enum Pin { TOP_LEFT, TOP_RIGHT, LOGIC, SURFACE };
+    struct Placed {
+        std::string what;
+        Pin pin;
+        Box box;
+    };
+    // Each element's box in the frame of its pin: relative to the
+    // surface's corner for a pinned one, as drawn for the rest.
+    auto pinned = [](Pin pin, const Box& b) {
+        const Box s = surfaceBox();
+        switch (pin) {
+            case TOP_LEFT: return Box{b.x0 - s.x0, b.y0 - s.y0, b.x1 - s.x0, b.y1 - s.y0};
+            case TOP_RIGHT: return Box{b.x0 - s.x1, b.y0 - s.y0, b.x1 - s.x1, b.y1 - s.y0};
+            default: return b;
+        }
+    };
+    std::vector<Placed> first;
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        useSurface(shape.width, shape.height);
+        setUpScreen(640, 960);
+        std::vector<Placed> placed;
+        auto place = [&](const std::string& what, Pin pin, BaseElement* e) {
+            ASSERT_NE(e, nullptr) << what;
+            placed.push_back({what, pin, pinned(pin, drawnBox(e))});
+        };
+
+        // The head-up display as the game screen holds it: a view of the
+        // logic screen's size at the logic origin.
+        GameHud* hud = GameHud::create(nullptr);
+        ASSERT_NE(hud, nullptr);
+        hud->setAnchors(ANCHOR_LEFT | ANCHOR_BOTTOM, ANCHOR_LEFT | ANCHOR_BOTTOM);
+        hud->addAndUpdateScoreLabel(1234);
+        root()->addChild(hud);
+        // The pause screen as the game screen holds it: centred.
+        PauseScreen* pause = PauseScreen::create(host);
+        ASSERT_NE(pause, nullptr);
+        pause->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
+        root()->addChild(pause);
+        pause->show();
+        frame(root());
+        place("the pause button", TOP_LEFT, hud->getPauseButton());
+        place("the score's plate", TOP_RIGHT, hud->getPlate());
+        place("the score", TOP_RIGHT, hud->getScoreLabel());
+        place("the score's coin", TOP_RIGHT, hud->getCoin());
+        place("the pause screen", SURFACE, pause);
+        place("the pause screen's buttons", LOGIC, pause->getContent());
+        place("the pause screen's music switch", LOGIC, pause->getMusicToggle());
+        root()->removeChild(hud);
+        root()->removeChild(pause);
+
+        ReviveScreen* revive = ReviveScreen::create(host, host);
+        ASSERT_NE(revive, nullptr);
+        frame(revive);
+        place("the revive screen", SURFACE, revive);
+        place("the revive screen's touch shield", SURFACE, revive->getChild(0));
+        place("the revive button", LOGIC, revive->getReviveButton());
+        place("the revive countdown", LOGIC, revive->getTimerText());
+
+        ResultScreen* result = ResultScreen::create(host, host);
+        ASSERT_NE(result, nullptr);
+        frame(result);
+        place("the result screen", SURFACE, result);
+        place("the result screen's touch shield", SURFACE, result->getChild(0));
+        place("the result card", LOGIC, result->getResultAnimation());
+        place("the home button", LOGIC, result->getHomeButton());
+        place("the replay button", LOGIC, result->getReplayButton());
+        LAutoReleasePool::instance()->performAutorelease();
+
+        const Box s = surfaceBox();
+        for (const Placed& p : placed) {
+            if (p.pin != SURFACE) continue;
+            EXPECT_TRUE(p.box.holds(s) && s.holds(p.box))
+                << p.what << " spans (" << p.box.x0 << ", " << p.box.y0 << ")-(" << p.box.x1 << ", " << p.box.y1
+                << "), the surface (" << s.x0 << ", " << s.y0 << ")-(" << s.x1 << ", " << s.y1 << ")";
+        }
+        if (first.empty()) {
+            first = placed;
+            continue;
+        }
+        ASSERT_EQ(placed.size(), first.size());
+        for (size_t i = 0; i < placed.size(); ++i) {
+            if (placed[i].pin == SURFACE) continue;
+            const Box& a = first[i].box;
+            const Box& b = placed[i].box;
+            const char* where = placed[i].pin == LOGIC ? "on the logic screen" : "from its corner of the surface";
+            EXPECT_TRUE(std::fabs(a.x0 - b.x0) < 0.01f && std::fabs(a.y0 - b.y0) < 0.01f &&
+                        std::fabs(a.x1 - b.x1) < 0.01f && std::fabs(a.y1 - b.y1) < 0.01f)
+                << placed[i].what << " lies " << where << " at (" << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", "
+                << b.y1 << "), at 2:3 at (" << a.x0 << ", " << a.y0 << ")-(" << a.x1 << ", " << a.y1 << ")";
+        }
     }
 }
 

@@ -4,12 +4,21 @@
 # after-load promotion interstitial on the first menu, the menu with the
 # curtain pulled open, the curtain's next banner and the pause screen's
 # curtain.
-#   bash scripts/promo-screenshots.sh [build-dir] [out-dir]   (build, build/screenshots)
-# The pictures are drawn from the SVG files in scripts/promo/ (rsvg-convert).
+# Usage: bash scripts/promo-screenshots.sh [build-dir] [out-dir]
+# Defaults: build (else build-release, the folder scripts/play.sh makes, when
+# only it is there), <build-dir>/screenshots. The script builds the game in
+# it first (JOBS bounds the build).
+# The pictures are drawn from the SVG files in scripts/promo/ (rsvg-convert,
+# Debian package librsvg2-bin).
 # The inputs follow the layout (fractions of the window): after a change to
 # it, update the positions below.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/common.sh "$@"
+command -v rsvg-convert > /dev/null || {
+  echo "$SCRIPT: rsvg-convert is missing: install the Debian package librsvg2-bin (bash .ci/install-deps)" >&2
+  exit 2
+}
 # shellcheck source=scripts/lib/headless-game.sh
 source scripts/lib/headless-game.sh
 SERVER_PID=

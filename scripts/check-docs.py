@@ -198,7 +198,6 @@ def variables_read(root):
         found.setdefault(name, rel)
 
     for rel in repo_files(root):
-        name = os.path.basename(rel)
         is_shell = rel.endswith('.sh') or rel.startswith('.ci/')
         if not (rel.endswith(CODE_SUFFIXES) or rel.endswith('.py') or is_shell):
             continue
@@ -217,7 +216,6 @@ def variables_read(root):
             for r in (SH_DEFAULT_RE, SH_LF_RE):
                 for m in r.finditer(text):
                     add(m.group(1), rel)
-        del name
     return found
 
 

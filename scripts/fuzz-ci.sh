@@ -2,18 +2,19 @@
 # Fuzzes every target for a bounded number of runs beyond its seed corpus,
 # several targets at once, and fails when any of them finds a crash or a
 # sanitizer error (its log and the input that broke it are printed).
-#   scripts/fuzz-ci.sh <build-dir>
+# Usage: bash scripts/fuzz-ci.sh <build-dir>
 # LF_FUZZ_RUNS     runs per target beyond its seeds (default 3000)
 # LF_FUZZ_SECONDS  time cap per target in seconds (default 20, so that
 #                  all targets on two cores stay within a few minutes)
-# LF_FUZZ_JOBS     targets fuzzed at once (default: the number of cores)
+# JOBS             targets fuzzed at once (default: the number of cores)
 # New inputs go to <build-dir>/fuzz-work/<name>/, never into fuzz/corpus/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${1:?usage: scripts/fuzz-ci.sh <build-dir>}
+source scripts/lib/common.sh "$@"
+BUILD=${1:?usage: bash scripts/fuzz-ci.sh <build-dir>}
+require_build "$BUILD" fuzzers
 RUNS=${LF_FUZZ_RUNS:-3000}
 SECONDS_CAP=${LF_FUZZ_SECONDS:-20}
-JOBS=${LF_FUZZ_JOBS:-$(nproc)}
 WORK="$BUILD/fuzz-work"
 rm -rf "$WORK"
 mkdir -p "$WORK"

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds the game in Release (assets included) and starts it: in a window
 # when there is a display, headless otherwise.
-#   bash scripts/play.sh [build-dir]        (default: build-release)
+# Usage: bash scripts/play.sh [build-dir]        (default: build-release)
 # JOBS bounds the build's parallel jobs (default: the number of processors).
 # Headless, the game runs LF_FRAMES frames (default 600, ten seconds) and
 # writes its last frame to LF_SCREENSHOT (default <build-dir>/headless.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/common.sh "$@"
 BUILD=${1:-build-release}
-JOBS=${JOBS:-$(nproc)}
 GENERATOR=()
 if command -v ninja >/dev/null 2>&1; then GENERATOR=(-G Ninja); fi
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then

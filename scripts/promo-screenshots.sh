@@ -2,14 +2,23 @@
 # Screenshots of the cross-promotion from the real program, headless, with
 # the pictures served by the banner server of the tests on 127.0.0.1: the
 # after-load promotion interstitial on the first menu, the menu with the
-# curtain pulled open, the curtain's next banner and the pause screen's
-# curtain.
-#   bash scripts/promo-screenshots.sh [build-dir] [out-dir]   (build, build/screenshots)
-# The pictures are drawn from the SVG files in scripts/promo/ (rsvg-convert).
+# curtain pulled open, the curtain's next banner and the menu with the
+# curtain closed again (the pause screen's curtain is in the tour).
+# Usage: bash scripts/promo-screenshots.sh [build-dir] [out-dir]
+# Defaults: build (else build-release, the folder scripts/play.sh makes, when
+# only it is there), <build-dir>/screenshots. The script builds the game in
+# it first (JOBS bounds the build).
+# The pictures are drawn from the SVG files in scripts/promo/ (rsvg-convert,
+# Debian package librsvg2-bin).
 # The inputs follow the layout (fractions of the window): after a change to
 # it, update the positions below.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/common.sh "$@"
+command -v rsvg-convert > /dev/null || {
+  echo "$SCRIPT: rsvg-convert is missing: install the Debian package librsvg2-bin (bash .ci/install-deps)" >&2
+  exit 2
+}
 # shellcheck source=scripts/lib/headless-game.sh
 source scripts/lib/headless-game.sh
 SERVER_PID=
@@ -60,8 +69,8 @@ for size in 640x960 1536x2304; do
 # the first menu with the after-load promotion over it, once it has grown in
 420 shot $OUT/promo_interstitial_$size.png
 # its close button (top right), then the curtain's pull tab (top centre)
-440 tap 0.93 0.05
-500 tap 0.5 0.08
+440 tap 0.91 0.21
+500 tap 0.47 0.05
 560 shot $OUT/promo_curtain_$size.png
 # the next banner, after the arrow (right)
 580 tap 0.92 0.52

@@ -2,11 +2,16 @@
 # Records again the sessions the end-to-end test replays
 # (tests/program/sessions/): needed when a change to the game's rules,
 # screens or layout is intended and the replay no longer matches.
-#   bash scripts/record-session.sh [build-dir]     (default: build)
+# Usage: bash scripts/record-session.sh [build-dir]     (default: build)
+# The build folder must be configured with the tests; the script builds the
+# game and the recording tool nibblo_record_session in it (JOBS bounds the
+# build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/common.sh "$@"
 BUILD=${1:-build}
-cmake --build "$BUILD" --target nibblo nibblo_record_session nibblo_bundle
+require_build "$BUILD" tests
+cmake --build "$BUILD" -j "$JOBS" --target nibblo nibblo_record_session nibblo_bundle
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 SESSIONS=tests/program/sessions

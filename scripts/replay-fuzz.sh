@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs every fuzz target once over each file of its seed corpus and fails
 # when any of them crashes or reports a sanitizer error.
-#   scripts/replay-fuzz.sh <build-dir>
+# Usage: bash scripts/replay-fuzz.sh <build-dir>
 # Target fuzz_<name> reads the seeds in fuzz/corpus/<name>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${1:?usage: scripts/replay-fuzz.sh <build-dir>}
+source scripts/lib/common.sh "$@"
+BUILD=${1:?usage: bash scripts/replay-fuzz.sh <build-dir>}
+require_build "$BUILD" fuzzers
 status=0
 ran=0
 for dir in fuzz/corpus/*/; do

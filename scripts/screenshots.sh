@@ -2,11 +2,15 @@
 # Screenshots of the game from the real program, headless, at 640 x 960 and
 # 1536 x 2304: the start-up screen, the menu, the settings screen and the
 # menu's exit popup.
-#   bash scripts/screenshots.sh [build-dir] [out-dir]   (build, build/screenshots)
+# Usage: bash scripts/screenshots.sh [build-dir] [out-dir]
+# Defaults: build (else build-release, the folder scripts/play.sh makes, when
+# only it is there), <build-dir>/screenshots. The script builds the game in
+# it first (JOBS bounds the build).
 # The inputs follow the menu's layout (fractions of the window): after a
 # change to it, update the positions below.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/common.sh "$@"
 # shellcheck source=scripts/lib/headless-game.sh
 source scripts/lib/headless-game.sh
 for size in 640x960 1536x2304; do

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the project and runs the whole test suite.
-#   scripts/test.sh [build-dir] [jobs]
-# jobs (default: the number of processors) bounds both the build and CTest.
+# Usage: bash scripts/test.sh [build-dir]     (default: build)
+# JOBS (default: the number of processors) bounds both the build and CTest;
+# a second argument, the older way to give it, still overrides it.
 # LF_CMAKE_EXTRA adds CMake options; LF_OPT_FLAGS sets the optimisation and
 # debug-info flags (no debug info by default: it only slows the build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+JOBS=${2:-${JOBS:-}}
+source scripts/lib/common.sh "$@"
 BUILD=${1:-build}
-JOBS=${2:-$(nproc)}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 OPT=${LF_OPT_FLAGS:--O2 -DNDEBUG}

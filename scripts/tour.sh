@@ -16,13 +16,17 @@
 # outside its box, fails the tour; so does a run's score whose digits do
 # not stand out from what is drawn under them, or a head-up display or menu
 # top bar that does not reach the surface's top corners.
-#   bash scripts/tour.sh [build-dir] [out-dir]   (build, build/tour)
+# Usage: bash scripts/tour.sh [build-dir] [out-dir]   (build, <build-dir>/tour)
+# The build folder must be configured with the tests; the script builds the
+# tour and the bundle in it (JOBS bounds the build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/common.sh "$@"
 BUILD=${1:-build}
 OUT=${2:-$BUILD/tour}
+require_build "$BUILD" tests
 mkdir -p "$OUT"
-cmake --build "$BUILD" --target lf_tour_tests nibblo_bundle
+cmake --build "$BUILD" -j "$JOBS" --target lf_tour_tests nibblo_bundle
 # The promotion's pictures drawn from the SVG files in scripts/promo/, as a
 # player would see a feed's, when rsvg-convert is at hand (else the tour
 # serves plain colours).
@@ -31,6 +35,9 @@ if command -v rsvg-convert >/dev/null; then
   PROMO=$(mktemp -d)
   trap 'rm -rf "$PROMO"' EXIT
   bash scripts/promo/draw-pictures.sh "$PROMO"
+else
+  echo "rsvg-convert is missing (Debian package librsvg2-bin, see .ci/install-deps):" \
+       "the promotion's pictures are plain colours" >&2
 fi
 status=0
 # One process per tour, as CTest runs them: the game's application is made

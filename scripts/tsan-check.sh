@@ -10,14 +10,17 @@
 # program's start-up in the test process (the start-up screen's picture
 # decoded ahead, the mixer, the loader thread and the managers).
 # Not part of CI: the build and the run take long.
-#   bash scripts/tsan-check.sh [build-dir] [jobs]     (build-tsan, 3)
+# Usage: bash scripts/tsan-check.sh [build-dir]     (default: build-tsan)
+# JOBS bounds the build and CTest (default 3: every instrumented test needs
+# much memory); a second argument, the older way to give it, still does.
 # Every report is kept in <build-dir>/tsan-logs/ and counted at the end; the
 # script fails when a test fails or ThreadSanitizer reported anything.
 # Races inside system libraries are suppressed in scripts/tsan.supp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+JOBS=${2:-${JOBS:-3}}
+source scripts/lib/common.sh "$@"
 BUILD=${1:-build-tsan}
-JOBS=${2:-3}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 # The GL driver (Mesa's software renderer, not instrumented) runs threads of

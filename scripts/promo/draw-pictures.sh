@@ -3,9 +3,16 @@
 # script into a folder, each file named by its picture id as the banner
 # feed numbers them: 11 and 12 the curtain banners, 21 the interstitial,
 # 31 and 32 the more-games icons (needs rsvg-convert).
-#   bash scripts/promo/draw-pictures.sh OUT-DIR
+# Usage: bash scripts/promo/draw-pictures.sh OUT-DIR
 set -euo pipefail
 HERE="$(dirname "$0")"
+# shellcheck source=scripts/lib/common.sh
+source "$HERE/../lib/common.sh" "$@"
+[ -n "${1:-}" ] || { echo "usage: bash $SCRIPT OUT-DIR" >&2; exit 2; }
+command -v rsvg-convert > /dev/null || {
+  echo "$SCRIPT: rsvg-convert is missing: install the Debian package librsvg2-bin (bash .ci/install-deps)" >&2
+  exit 2
+}
 OUT="$1"
 mkdir -p "$OUT"
 rsvg-convert -w 640 -h 400 "$HERE/curtain_banner.svg" -o "$OUT/11"

@@ -268,6 +268,70 @@ void appendPopupPanelFaults(const std::vector<Drawn>& drawn, std::vector<LayoutF
     }
 }
 
+// ---- captions on pill buttons: inside the face, one size per panel
+
+bool isPill(int quad) {
+    for (int q : {IMG_COMMON_BUTTONS_caption_up, IMG_COMMON_BUTTONS_caption_down, IMG_COMMON_BUTTONS_promo_up,
+                  IMG_COMMON_BUTTONS_promo_down, IMG_MENU_SETTINGS_button_up, IMG_MENU_SETTINGS_button_down})
+        if (quad == q) return true;
+    return false;
+}
+
+// The pill pictures' face (their template, btn_pill: the face from 4 to 82
+// of its 100 units high, the lip below): a caption's line stays on it.
+constexpr float kFaceTop = 0.04f, kFaceBottom = 0.82f;
+// Captions of one panel drawn at sizes further apart than this.
+constexpr float kCaptionSizes = 0.08f;
+
+// A caption on a pill button (a text drawn under it on a pill picture)
+// lies on the pill's face, clear of its outline above and its lip below;
+// the captions of the buttons of one panel (a view or a popup) are drawn
+// at one size.
+void appendCaptionFaults(const std::vector<Drawn>& drawn, const Rect& screen, std::vector<LayoutFault>& faults) {
+    struct Caption {
+        const Drawn* text;
+        BaseElement* panel;
+    };
+    std::vector<Caption> captions;
+    // Every button shown above the last touch barrier, a disabled one too.
+    const int barrier = lastBarrier(drawn);
+    for (const Drawn& b : drawn) {
+        if (b.kind != Kind::Button || b.index < barrier || b.alpha < kFaint) continue;
+        if (b.rect.intersect(b.clip).intersect(screen).empty()) continue;
+        const Drawn* button = &b;
+        for (const Drawn& pill : drawn) {
+            auto* image = dynamic_cast<Image*>(pill.e);
+            if (!image || !isUnder(pill, button->e) || pill.alpha < kFaint || !isPill(image->getQuadId())) continue;
+            BaseElement* look = pill.chain.back();
+            for (const Drawn& t : drawn) {
+                if (t.kind != Kind::Text || t.alpha < kFaint || !isUnder(t, look)) continue;
+                // A rich text's words are judged as the whole.
+                if (std::any_of(t.chain.begin(), t.chain.end(),
+                                [](BaseElement* a) { return dynamic_cast<RichText*>(a) != nullptr; }))
+                    continue;
+                const float h = pill.rect.height();
+                const Rect face{pill.rect.x0, pill.rect.y0 + h * kFaceTop, pill.rect.x1, pill.rect.y0 + h * kFaceBottom};
+                if (!inside(t.rect, face, kTextSlack))
+                    faults.push_back({"caption " + nameOf(t.e) + " at " + str(t.rect) + " runs off the face " +
+                                      str(face) + " of its button " + nameOf(button->e)});
+                BaseElement* panel = nullptr;
+                for (BaseElement* a : button->chain)
+                    if (dynamic_cast<View*>(a) || dynamic_cast<Popup*>(a)) panel = a;
+                captions.push_back({&t, panel});
+            }
+        }
+    }
+    for (size_t i = 0; i < captions.size(); ++i)
+        for (size_t j = i + 1; j < captions.size(); ++j) {
+            if (captions[i].panel != captions[j].panel) continue;
+            const float a = captions[i].text->rect.height(), b = captions[j].text->rect.height();
+            if (std::fabs(a - b) > kCaptionSizes * std::max(a, b))
+                faults.push_back({"captions " + nameOf(captions[i].text->e) + " at " + str(captions[i].text->rect) +
+                                  " and " + nameOf(captions[j].text->e) + " at " + str(captions[j].text->rect) +
+                                  " of one panel are drawn at different sizes"});
+        }
+}
+
 }  // namespace
 
 std::vector<OfferedButton> offeredButtons(BaseElement* root, const Rect& screen) {
@@ -320,6 +384,7 @@ std::vector<LayoutFault> checkLayout(BaseElement* root, const Rect& screen) {
                                   " at " + str(box->rect)});
     }
     appendPopupPanelFaults(drawn, faults);
+    appendCaptionFaults(drawn, screen, faults);
     return faults;
 }
 

@@ -10,6 +10,9 @@
 //  - a popup's title (a text drawn straight on the panel) lies inside the
 //    panel's frame, clear of the frame's band, and a popup's scrolling
 //    list leaves no room for another row empty under its last row.
+//  - a caption on a pill button lies on the pill's face (clear of its
+//    outline and its lip), and the captions of the buttons of one panel (a
+//    view or a popup) are drawn at one size.
 // Rectangles are axis-aligned bounds in logic units through every
 // transform in force at the element's draw; parts clipped away by a
 // scrolling container count as not drawn.

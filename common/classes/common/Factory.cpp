@@ -39,16 +39,24 @@ void addCentredText(BaseElement* on, int font, LString* text, float scale) {
     on->addChild(t);
 }
 
-// A label centred on a pill-shaped button: scaled down (never up) so that
-// it stays inside the pill, clear of its rounded ends. Button texts come
-// from the feed and the strings file, in every language, and may be long.
+// A label centred on the face of a pill-shaped button (above its lip):
+// scaled down (never up) so that it stays inside the face, clear of the
+// pill's rounded ends and of its outline above and below. Button texts
+// come from the feed and the strings file, in every language, and may be
+// long; pills are drawn at any height.
 void addFittedCentredText(BaseElement* on, int font, LString* text, float scale) {
     Text* t = Text::createWithFontandString(font, text);
     if (!t) return;
     t->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
     const float room = on->width * kPillLabelRoom;
-    const float fit = t->width > room && t->width > 0 ? room / t->width : 1.0f;
+    const float headroom = on->height * (kPillFaceBottom - kPillFaceTop) * kPillLabelRoom;
+    float fit = 1.0f;
+    if (t->width > room && t->width > 0) fit = room / t->width;
+    if (t->height * fit > headroom && t->height > 0) fit = headroom / t->height;
     t->setScale(scale * fit);
+    // The pressed picture's face sits lower by the press.
+    const float faceMiddle = (kPillFaceTop + kPillFaceBottom) / 2 + (scale < 1.0f ? kPillPress : 0.0f);
+    t->setPos(Vector{0, on->height * (faceMiddle - 0.5f)});
     t->setName(LString::createWithAscii("text"));
     on->addChild(t);
 }

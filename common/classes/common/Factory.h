@@ -56,9 +56,16 @@ ToggleButton* createAndPlaceAudioButton(int iconOn, int iconOff, int id, int bas
 // is put at up's own offset in the art.
 LButton* createButton(int up, int down, int id, ButtonDelegate* delegate, bool placed, float pressedScale);
 // Promotion buttons: the pill picture scaled to the bound quad's size with
-// the text centred on it, scaled down to at most kPillLabelRoom of the
-// pill's width when it is longer.
+// the text centred on the pill's face, scaled down to at most
+// kPillLabelRoom of the pill's width and of its face's height when it is
+// larger.
 constexpr float kPillLabelRoom = 0.8f;
+// The face of the pill pictures (from their template), as parts of the
+// picture's height: its top and bottom edges inside the outline (the lip
+// lies below), and how far the pressed picture's face moves down.
+constexpr float kPillFaceTop = 0.06f;
+constexpr float kPillFaceBottom = 0.80f;
+constexpr float kPillPress = 0.05f;
 LButton* createPromoButton(LString* text, int bound, int id, ButtonDelegate* delegate);
 Button* createBasePromoButton(LString* text, int id, int bound);
 

@@ -7,9 +7,10 @@
 #include "gfx/LGLBatch.h"
 #include "visual/images/Image.h"
 
-BackdropFade* BackdropFade::create(float w, float h) {
+BackdropFade* BackdropFade::create(float w, float h, bool opaqueAtBottom) {
     BackdropFade* band = LAlloc<BackdropFade>();
     band->init();
+    band->opaqueAtBottom = opaqueAtBottom;
     band->setSize(Vector{w, h});
     band->setTouchMode(TOUCHABLE, false);
     return LAutorelease(band);
@@ -58,10 +59,12 @@ void BackdropFade::drawBackdrop(Image* picture) {
     const Quad2D tc =
         texture->getTextureCoordinates(quad, Rectangle{left - at.x, top - at.y, right - left, bottom - top});
 
-    // The opacity of a row: full at the band's top, none at its bottom.
+    // The opacity of a row: full at the band's opaque edge, none at the
+    // other.
     auto opacity = [&](float localY) {
         const float y = localY * m[4] + m[7];
-        return height > 0 ? std::clamp((bandBottom - y) / height, 0.0f, 1.0f) : 0.0f;
+        const float fromClear = opaqueAtBottom ? y - bandTop : bandBottom - y;
+        return height > 0 ? std::clamp(fromClear / height, 0.0f, 1.0f) : 0.0f;
     };
 
     if (picture->hasTransform()) lGLBatch.applyAndPushMatrix(m);

@@ -2,8 +2,9 @@
 // A band that draws the backdrop pictures behind it (the pictures given,
 // each as it was drawn this frame: its place, transform, colour and blend)
 // again over whatever was drawn between them and the band, with an opacity
-// going from full at the band's top edge to none at its bottom edge. Put
-// over the top of a scrolling list, it lets the cards dissolve into the
+// going from full at the band's top edge to none at its bottom edge (or,
+// for a band under a list, from none at its top to full at its bottom).
+// Put over an end of a scrolling list, it lets the rows dissolve into the
 // backdrop as they scroll away instead of being cut along a line.
 //
 // The pictures must be drawn before the band in the same frame and must
@@ -22,8 +23,9 @@ class BackdropFade : public BaseElement {
 public:
     const char* className() const override { return "BackdropFade"; }
 
-    // Autoreleased band of that size.
-    static BackdropFade* create(float width, float height);
+    // Autoreleased band of that size; the backdrop is full at its top edge,
+    // or at its bottom edge with opaqueAtBottom.
+    static BackdropFade* create(float width, float height, bool opaqueAtBottom = false);
     // Adds a backdrop picture (retained); drawn in the order added.
     void addBackdrop(Image* picture);
 
@@ -35,4 +37,5 @@ private:
     void drawBackdrop(Image* picture);
 
     std::vector<utility::shared<Image>> backdrops;
+    bool opaqueAtBottom = false;
 };

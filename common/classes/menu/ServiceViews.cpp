@@ -9,6 +9,7 @@
 #include "classes/helpers/GameInfo.h"
 #include "classes/helpers/LeaderboardManager.h"
 #include "classes/helpers/WyvAchievements.h"
+#include "classes/menu/BackdropFade.h"
 #include "classes/menu/MenuStyle.h"
 #include "gfx/ScreenSizeMgr.h"
 #include "helpers/achievements/Achievement.h"
@@ -32,6 +33,9 @@ constexpr float kTitleScale = 0.9f;
 constexpr const char* kNoScore = "-";
 // The most of the screen's height a list view takes.
 constexpr float kMostOfScreen = 0.72f;
+// The band under the list in which a row only partly in it dissolves into
+// the panel (it lies on the panel's bottom piece).
+constexpr float kFadeBelow = 40.0f;
 const RGBAColor kDark{MenuStyle::kTitleR, MenuStyle::kTitleG, MenuStyle::kTitleB, 1.0f};
 
 std::string text(int stringId) { return Factory::string(stringId)->asUtf8(); }
@@ -92,10 +96,32 @@ BaseElement* makeRow(const Row& r, float width) {
     return row;
 }
 
+// The popup's picture of that quad (its top or bottom piece), or null.
+Image* popupPiece(LTPopup* p, int quad) {
+    LArray<BaseElement>* children = p->getChildren();
+    for (int i = 0; children && i <= children->lastIndex(); ++i)
+        if (auto* image = dynamic_cast<Image*>(children->safeObjectAtIndex(i)))
+            if (image->getQuadId() == quad) return image;
+    return nullptr;
+}
+
+// A band over the popup's piece that fades the list's rows into it.
+void addFade(LTPopup* p, Image* piece, float width, float top, float height, bool opaqueAtBottom) {
+    if (!piece || height <= 0) return;
+    BackdropFade* fade = BackdropFade::create(width, height, opaqueAtBottom);
+    fade->setAnchors(ANCHOR_HCENTER | ANCHOR_TOP, ANCHOR_HCENTER | ANCHOR_TOP);
+    fade->setPos(Vector{0, top});
+    fade->addBackdrop(piece);
+    p->addChild(fade);
+}
+
 // A popup as high as its title and rows need, at most about three
 // quarters of the screen (a longer list scrolls in it): the title at the
 // top of the frame's face, below its band, the rows under it in a
-// scrolling list, and the close button.
+// scrolling list, and the close button. The rows are not cut along a
+// line at either end of the list: scrolling up they dissolve into the
+// panel under the title (from the title's middle down to the list's top),
+// and a row only partly in the list dissolves into the panel below it.
 LTPopup* makeListView(const char* name, int titleString, const std::vector<Row>& rows) {
     const float panelWidth = getQuadSize(IMG_COMMON_POPUP_middle).x;
     const float width = panelWidth - 2 * kSide - 16;
@@ -120,21 +146,27 @@ LTPopup* makeListView(const char* name, int titleString, const std::vector<Row>&
     const float bottom = getQuadSize(IMG_COMMON_POPUP_bottom).y * 0.5f;
     const float minHeight = getQuadSize(IMG_COMMON_POPUP_top).y + getQuadSize(IMG_COMMON_POPUP_bottom).y;
     const float most = ScreenSizeMgr::SCREEN.y * kMostOfScreen;
-    const float height = std::max(minHeight, std::min(top + rowsHeight + bottom, most));
+    const float height = std::max(minHeight, std::min(top + rowsHeight + kFadeBelow + bottom, most));
     LTPopup* p = Factory::createPopup(height);
     if (!p) return nullptr;
     p->setName(LString::createWithAscii(name));
-    if (title) {
-        title->setAnchors(ANCHOR_CENTER, ANCHOR_HCENTER | ANCHOR_TOP);
-        title->setPos(Vector{0, faceTop + kRowGap + titleHeight / 2});
-        title->setName(LString::createWithAscii("title"));
-        p->addChild(title);
-    }
-    if (ScrollableContainer* scroller = ScrollableContainer::create(width, height - top - bottom, list)) {
+    const float titleMiddle = faceTop + kRowGap + titleHeight / 2;
+    const float listHeight = height - top - kFadeBelow - bottom;
+    if (ScrollableContainer* scroller = ScrollableContainer::create(width, listHeight, list)) {
         scroller->setAnchors(ANCHOR_HCENTER | ANCHOR_TOP, ANCHOR_HCENTER | ANCHOR_TOP);
         scroller->setPos(Vector{0, top});
         scroller->setName(LString::createWithAscii("list"));
+        scroller->overhangTop = top - titleMiddle;
+        scroller->overhangBottom = kFadeBelow;
         p->addChild(scroller);
+        addFade(p, popupPiece(p, IMG_COMMON_POPUP_top), width, titleMiddle, top - titleMiddle, false);
+        addFade(p, popupPiece(p, IMG_COMMON_POPUP_bottom), width, top + listHeight, kFadeBelow, true);
+    }
+    if (title) {
+        title->setAnchors(ANCHOR_CENTER, ANCHOR_HCENTER | ANCHOR_TOP);
+        title->setPos(Vector{0, titleMiddle});
+        title->setName(LString::createWithAscii("title"));
+        p->addChild(title);
     }
     if (LButton* close = Factory::createAndPlaceClosePopupButton(Popup::kCloseButtonID, p)) close->setDelegate(p);
     return p;

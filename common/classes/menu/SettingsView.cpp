@@ -57,12 +57,17 @@ SettingsView* SettingsView::init(MenuViewRoot* r, SettingsViewDelegate* d) {
     soundToggle =
         Factory::createAndPlaceAudioButton(IMG_COMMON_BUTTONS_icon_sound_on, IMG_COMMON_BUTTONS_icon_sound_off,
                                            BUTTON_SOUND, IMG_MENU_SETTINGS_base, IMG_MENU_SETTINGS_sound, content);
-    restoreButton = Factory::createAndPlaceBoundedCaptionButton(
-        Factory::string(STR_STRINGS_RESTORE), IMG_MENU_SETTINGS_restore_text, BUTTON_RESTORE, IMG_MENU_SETTINGS_base,
-        IMG_MENU_SETTINGS_restore, content);
-    cloudButton = Factory::createAndPlaceBoundedCaptionButton(Factory::string(STR_STRINGS_CLOUD_SAVE),
-                                                              IMG_MENU_SETTINGS_cloud_text, BUTTON_CLOUD,
-                                                              IMG_MENU_SETTINGS_base, IMG_MENU_SETTINGS_cloud, content);
+    // The two caption buttons share a wide picture and one size of text
+    // box, so that the longer caption is drawn at the shorter one's size.
+    auto captionButton = [content](int string, int textQuad, int id, int place) {
+        LButton* b = Factory::createBoundedCaptionButtonWithTopAndBottom(
+            Factory::string(string), place, textQuad, IMG_MENU_SETTINGS_button_up, IMG_MENU_SETTINGS_button_down, id);
+        Factory::placeAt(b, IMG_MENU_SETTINGS_base, place, content);
+        return b;
+    };
+    restoreButton =
+        captionButton(STR_STRINGS_RESTORE, IMG_MENU_SETTINGS_restore_text, BUTTON_RESTORE, IMG_MENU_SETTINGS_restore);
+    cloudButton = captionButton(STR_STRINGS_CLOUD_SAVE, IMG_MENU_SETTINGS_cloud_text, BUTTON_CLOUD, IMG_MENU_SETTINGS_cloud);
     if (!closeButton || !musicToggle || !soundToggle || !restoreButton || !cloudButton) return nullptr;
     // The title and the switches' labels, each fitted into its text box.
     struct Label {
@@ -116,13 +121,16 @@ SettingsView* SettingsView::init(MenuViewRoot* r, SettingsViewDelegate* d) {
         versionLabel->color = RGBAColor{230.0f / 255.0f, 158.0f / 255.0f, 30.0f / 255.0f, 1.0f};
         versionLabel->setAnchors(ANCHOR_RIGHT | ANCHOR_BOTTOM, ANCHOR_RIGHT | ANCHOR_BOTTOM);
         // The label shrinks about its centre: its scaled corner goes into the
-        // panel's bottom right corner, clear of the menu's cards.
+        // panel's bottom right corner, clear of the menu's cards. Inset from
+        // the side by the frame and the whole rounding of its corner, from
+        // the bottom by the frame's lip and a margin, so that it stands on
+        // the panel's face well away from the curve.
         const Vector screen = ScreenSizeMgr::SCREEN;
         const Vector panelAt = getRelativeQuadOffset(IMG_MENU_SETTINGS_base, IMG_MENU_SETTINGS_panel);
         const Vector panel = getQuadSize(IMG_MENU_SETTINGS_panel);
-        constexpr float kInset = 24.0f;
-        const float marginX = screen.x - (panelAt.x + panel.x) + kInset;
-        const float marginY = screen.y - (panelAt.y + panel.y) + kInset;
+        constexpr float kInsetX = 48.0f, kInsetY = 34.0f;
+        const float marginX = screen.x - (panelAt.x + panel.x) + kInsetX;
+        const float marginY = screen.y - (panelAt.y + panel.y) + kInsetY;
         versionLabel->setPos(Vector{versionLabel->width * (1 - kScale) / 2 - marginX,
                                     versionLabel->height * (1 - kScale) / 2 - marginY});
         addChild(versionLabel);

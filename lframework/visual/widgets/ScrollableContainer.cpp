@@ -102,6 +102,7 @@ ScrollableContainer* ScrollableContainer::initWithWidthHeightContainer(float w, 
     positionBounds = false;
     minX = minY = maxX = maxY = 0;
     overhangTop = 0;
+    overhangBottom = 0;
 
     setSize(Vector{w, h});
     container = c;
@@ -529,10 +530,11 @@ void ScrollableContainer::draw() {
     container->y = std::round(savedY);
 
     preDraw();
-    // The drawn rectangle (the viewport and the band above it) in screen
-    // space: its corner through the transform in force, its size scaled by
-    // every scale above it.
+    // The drawn rectangle (the viewport and the bands above and below it)
+    // in screen space: its corner through the transform in force, its size
+    // scaled by every scale above it.
     const float top = overhangTop > 0 ? overhangTop : 0.0f;
+    const float below = overhangBottom > 0 ? overhangBottom : 0.0f;
     const Matrix3x3& m = *lGLBatch.getMatrix();
     const float sx = drawX * m[0] + (drawY - top) * m[3] + m[6];
     const float sy = drawX * m[1] + (drawY - top) * m[4] + m[7];
@@ -542,13 +544,13 @@ void ScrollableContainer::draw() {
         scaleH *= e->scaleY;
     }
     setScissorTestEnabled(true);
-    setScissorRectangle(sx, sy, width * scaleW, (height + top) * scaleH);
+    setScissorRectangle(sx, sy, width * scaleW, (height + top + below) * scaleH);
 
     // Children outside the drawn rectangle are skipped but still placed, so
     // touch tests stay right.
     std::vector<BaseElement*> hidden;
     placeSubtree(container);
-    const Rectangle viewport{drawX, drawY - top, width, height + top};
+    const Rectangle viewport{drawX, drawY - top, width, height + top + below};
     LArray<BaseElement>* list = container->children.get();
     for (int i = 0; list && i <= list->lastIndex(); ++i) {
         BaseElement* c = list->objectAtIndex(i);

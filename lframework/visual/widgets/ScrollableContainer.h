@@ -154,11 +154,12 @@ public:
     Vector snapSpeedThreshold;
     bool positionBounds;
     float minX, minY, maxX, maxY;
-    // How far above the viewport the content is still drawn (0: cut at the
-    // viewport's top edge). Touches and the scroll range keep to the
-    // viewport; the owner covers that band itself, e.g. fades the content
+    // How far above and below the viewport the content is still drawn (0:
+    // cut at the viewport's edge). Touches and the scroll range keep to the
+    // viewport; the owner covers those bands itself, e.g. fades the content
     // into the backdrop there instead of cutting it along a line.
     float overhangTop;
+    float overhangBottom;
 
     void dealloc() override;
 

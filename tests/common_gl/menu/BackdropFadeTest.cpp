@@ -1,7 +1,8 @@
-// The band over the top of the menu's list: it draws the backdrop pictures
-// again over what lies between them and it, at full opacity at its top
-// edge and none at its bottom edge, from the rows of the pictures that lie
-// under it, under each picture's own blend.
+// The band over an end of a scrolling list: it draws the backdrop pictures
+// again over what lies between them and it, at full opacity at its opaque
+// edge (the top, or the bottom for a band under a list) and none at the
+// other, from the rows of the pictures that lie under it, under each
+// picture's own blend.
 
 #include <gtest/gtest.h>
 
@@ -56,36 +57,54 @@ protected:
     std::vector<Texture2D*> textures;
 };
 
-TEST_F(BackdropFadeTest, RepeatsTheBackdropOverTheContentFromFullAtItsTopToNoneAtItsBottom) {
-    BaseElement* root = BaseElement::create();
-    Image* sky = picture({0, 0, 255, 255}, {0, 255, 0, 255});
-    root->addChild(sky);
-    root->addChild(lftest::RectElement::make(0, 0, 640, 960, RGBAColor{1, 0, 0, 1}));
-    // From 400 to 560, across the picture's change of colour at 480.
-    BackdropFade* band = BackdropFade::create(640, 160);
-    band->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-    band->setPos(Vector{0, 400});
-    band->addBackdrop(sky);
-    root->addChild(band);
-    root->draw();
-
+TEST_F(BackdropFadeTest, RepeatsTheBackdropOverTheContentFromFullAtItsOpaqueEdgeToNoneAtTheOther) {
     struct Probe {
         const char* where;
         float y;
         Rgba want;
     };
-    const Probe probes[] = {
-        {"above the band", 390, {255, 0, 0, 255}},
-        {"the band's top", 401, {2, 0, 253, 255}},
-        {"a quarter down: three quarters of the upper half", 440, {64, 0, 191, 255}},
-        {"three quarters down: a quarter of the lower half", 520, {191, 64, 0, 255}},
-        {"the band's bottom", 559, {253, 2, 0, 255}},
-        {"below the band", 570, {255, 0, 0, 255}},
+    struct Case {
+        const char* name;
+        bool opaqueAtBottom;
+        std::vector<Probe> probes;
     };
-    for (const Probe& p : probes) {
-        SCOPED_TRACE(p.where);
-        EXPECT_TRUE(expectPixelAtLogic(100, p.y, p.want, 4));
-        EXPECT_TRUE(expectPixelAtLogic(600, p.y, p.want, 4));
+    // The backdrop is blue above 480 and green below; the content over it
+    // red. The band runs from 400 to 560, across the change of colour.
+    const Case cases[] = {
+        {"opaque at the top (over a list's top)",
+         false,
+         {{"above the band", 390, {255, 0, 0, 255}},
+          {"the band's top", 401, {2, 0, 253, 255}},
+          {"a quarter down: three quarters of the upper half", 440, {64, 0, 191, 255}},
+          {"three quarters down: a quarter of the lower half", 520, {191, 64, 0, 255}},
+          {"the band's bottom", 559, {253, 2, 0, 255}},
+          {"below the band", 570, {255, 0, 0, 255}}}},
+        {"opaque at the bottom (under a list's bottom)",
+         true,
+         {{"above the band", 390, {255, 0, 0, 255}},
+          {"the band's top", 401, {253, 0, 2, 255}},
+          {"a quarter down: a quarter of the upper half", 440, {191, 0, 64, 255}},
+          {"three quarters down: three quarters of the lower half", 520, {64, 191, 0, 255}},
+          {"the band's bottom", 559, {2, 253, 0, 255}},
+          {"below the band", 570, {255, 0, 0, 255}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BaseElement* root = BaseElement::create();
+        Image* sky = picture({0, 0, 255, 255}, {0, 255, 0, 255});
+        root->addChild(sky);
+        root->addChild(lftest::RectElement::make(0, 0, 640, 960, RGBAColor{1, 0, 0, 1}));
+        BackdropFade* band = BackdropFade::create(640, 160, c.opaqueAtBottom);
+        band->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
+        band->setPos(Vector{0, 400});
+        band->addBackdrop(sky);
+        root->addChild(band);
+        root->draw();
+        for (const Probe& p : c.probes) {
+            SCOPED_TRACE(p.where);
+            EXPECT_TRUE(expectPixelAtLogic(100, p.y, p.want, 4));
+            EXPECT_TRUE(expectPixelAtLogic(600, p.y, p.want, 4));
+        }
     }
     EXPECT_TRUE(noGLError());
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -218,6 +219,70 @@ TEST_F(ServiceViewsTest, AListViewIsAsHighAsItsRowsUpToMostOfTheScreenAndScrolls
     }
     // Three rows take less than the eighteen achievements.
     EXPECT_LT(heights[0], heights[1]);
+}
+
+TEST_F(ServiceViewsTest, RowsDissolveIntoThePanelUnderTheTitleAndBelowTheListInsteadOfBeingCut) {
+    signIn();
+    ASSERT_NE(openMenu(), nullptr);
+    menu->showServiceView(1);
+    run(0.8f);
+    auto* view = dynamic_cast<Popup*>(findNamed(menu, "achievementsView"));
+    ASSERT_NE(view, nullptr);
+    auto* list = dynamic_cast<ScrollableContainer*>(findNamed(view, "list"));
+    BaseElement* title = findNamed(view, "title");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(title, nullptr);
+    BaseElement* column = list->getContainer();
+    ASSERT_NE(column, nullptr);
+    ASSERT_GT(column->height, list->height) << "the list does not scroll";
+    const float rowHeight = column->getChild(0)->height;
+    // Each row's progress track: a bar at its right, 16 above its bottom.
+    const float x = list->drawX + list->width - 24;
+    const float trackInRow = rowHeight - 21;
+    // Scrolls the list so that the track of row i lies at the height y.
+    auto trackAt = [&](int i, float y) {
+        const float scroll = column->getChild(i)->y + trackInRow - (y - list->drawY);
+        ASSERT_GE(scroll, 0);
+        ASSERT_LE(scroll, column->height - list->height);
+        list->setScroll(Vector{0, scroll});
+        frame();
+    };
+    auto near = [](lftest::Rgba a, lftest::Rgba b, int tolerance) {
+        return std::abs(int(a.r) - int(b.r)) <= tolerance && std::abs(int(a.g) - int(b.g)) <= tolerance &&
+               std::abs(int(a.b) - int(b.b)) <= tolerance;
+    };
+    frame();
+    // The panel's face there, between two rows' tracks; a track inside
+    // the list.
+    const lftest::Rgba face = pixelAtLogic(x, list->drawY + rowHeight - 2);
+    ASSERT_NO_FATAL_FAILURE(trackAt(3, list->drawY + list->height / 2));
+    const lftest::Rgba track = pixelAtLogic(x, list->drawY + list->height / 2);
+    ASSERT_FALSE(near(face, track, 12)) << "a track cannot be told from the panel";
+
+    // Under the title: full panel at the title's middle, the track at full
+    // strength at the list's top edge, something between in the band.
+    const float titleMiddle = title->drawY + title->height / 2;
+    const float overhang = list->drawY - titleMiddle;
+    ASSERT_GT(overhang, 8) << "no room under the title for the rows to dissolve";
+    ASSERT_NO_FATAL_FAILURE(trackAt(0, titleMiddle + 1));
+    EXPECT_TRUE(near(pixelAtLogic(x, titleMiddle + 1), face, 4)) << "a row is drawn at full strength under the title";
+    ASSERT_NO_FATAL_FAILURE(trackAt(0, list->drawY + 1));
+    EXPECT_TRUE(near(pixelAtLogic(x, list->drawY + 1), track, 4)) << "the list's top edge is faded";
+    ASSERT_NO_FATAL_FAILURE(trackAt(0, titleMiddle + overhang / 2));
+    const lftest::Rgba between = pixelAtLogic(x, titleMiddle + overhang / 2);
+    EXPECT_FALSE(near(between, face, 2) || near(between, track, 2)) << "the row is cut, not faded, under the title";
+
+    // Below the list, in the band over the panel's bottom piece: the track
+    // at full strength at the list's bottom edge, the panel at the band's
+    // bottom.
+    const float listBottom = list->drawY + list->height;
+    const float bandBottom = view->drawY + view->height - getQuadSize(IMG_COMMON_POPUP_bottom).y * 0.5f;
+    ASSERT_GT(bandBottom - listBottom, 8) << "no room under the list for the rows to dissolve";
+    const int last = column->childrenCount() - 1;
+    ASSERT_NO_FATAL_FAILURE(trackAt(last - 1, listBottom - 1));
+    EXPECT_TRUE(near(pixelAtLogic(x, listBottom - 1), track, 4)) << "the list's bottom edge is faded";
+    ASSERT_NO_FATAL_FAILURE(trackAt(last - 1, bandBottom - 1));
+    EXPECT_TRUE(near(pixelAtLogic(x, bandBottom - 1), face, 4)) << "a row is cut at the bottom of the list";
 }
 
 TEST_F(ServiceViewsTest, CloudQuestionOnTheMenuAndItsAnswers) {

@@ -128,17 +128,22 @@ TEST_F(WidgetsGLTest, ScrollContainerClipsToTheViewportAndSkipsChildrenOutside) 
     EXPECT_TRUE(noGLError());
 }
 
-TEST_F(WidgetsGLTest, ScrollContainerDrawsTheBandAboveItsViewportItIsAskedToButTakesNoTouchThere) {
+TEST_F(WidgetsGLTest, ScrollContainerDrawsTheBandsAroundItsViewportItIsAskedToButTakesNoTouchThere) {
     BaseElement* root = BaseElement::create();
     ScrollableContainer* sc = ScrollableContainer::create(200, 300, 200, 1000);
     sc->setPos(Vector{100, 100});
     sc->overhangTop = 40;
+    sc->overhangBottom = 30;
     root->addChild(sc);
     sc->addChild(RectElement::make(0, 0, 200, 1000, kBlue));
-    // Scrolled by 100: content 60..90 lies in the band (60..100) only.
+    // Scrolled by 100: content 60..90 lies in the band above (60..100)
+    // only, content 410..430 in the band below (400..430) only.
     Button* inBand = Button::create(RectElement::make(200, 30, kGreen), RectElement::make(200, 30, kRed), 3);
     inBand->setPos(Vector{0, 60});
     sc->addChild(inBand);
+    Button* inLowBand = Button::create(RectElement::make(200, 20, kGreen), RectElement::make(200, 20, kRed), 4);
+    inLowBand->setPos(Vector{0, 410});
+    sc->addChild(inLowBand);
     sc->setScroll(Vector{0, 100});
     frame(root);
 
@@ -149,18 +154,23 @@ TEST_F(WidgetsGLTest, ScrollContainerDrawsTheBandAboveItsViewportItIsAskedToButT
     };
     for (const Probe& p : {Probe{"above the band", 55, kBlackPx}, Probe{"the child in the band", 75, kGreenPx},
                            Probe{"the band under the child", 95, kBluePx}, Probe{"the viewport", 250, kBluePx},
-                           Probe{"below the viewport", 405, kBlackPx}}) {
+                           Probe{"the band below the viewport", 405, kBluePx},
+                           Probe{"the child in the band below", 420, kGreenPx},
+                           Probe{"below the band below", 435, kBlackPx}}) {
         SCOPED_TRACE(p.where);
         EXPECT_TRUE(expectPixelAtLogic(150, p.y, p.want));
     }
     // Left and right the band keeps to the viewport's width.
     EXPECT_TRUE(expectPixelAtLogic(95, 75, kBlackPx));
     EXPECT_TRUE(expectPixelAtLogic(305, 75, kBlackPx));
-    // Touches keep to the viewport: the child in the band is not pressed.
+    // Touches keep to the viewport: the children in the bands are not
+    // pressed.
     EXPECT_FALSE(sc->processTouchDown(150, 75, 0));
+    EXPECT_FALSE(sc->processTouchDown(150, 420, 1));
     sc->update(0.2f);
     frame(root);
     EXPECT_TRUE(expectPixelAtLogic(150, 75, kGreenPx));
+    EXPECT_TRUE(expectPixelAtLogic(150, 420, kGreenPx));
     EXPECT_FALSE(isScissorTestEnabled());
     EXPECT_TRUE(noGLError());
 }

@@ -1,7 +1,8 @@
 // SIGTERM at any moment of the launch, from the program's first steps (as
-// soon as it holds the signals) to the menu's first frames, ends it as closing the window does: in order,
-// with status 0, without a sanitizer's report, and with no thread of the
-// launch (the pictures decoded ahead) still at work as the program ends.
+// soon as it holds the signals) to the menu's first frames, ends it as
+// closing the window does: in order, with status 0, without a sanitizer's
+// report, and with no thread of the launch (the pictures decoded ahead)
+// still at work as the program ends.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -93,8 +94,9 @@ TEST(TerminationDuringLaunch, ASigtermAtAnyMomentOfTheLaunchEndsTheProgramInOrde
         ASSERT_FALSE(sanitizerReported(run.errors)) << run.errors;
     }
     {
-        // As soon as the signals are held: during the static initialisers,
-        // most often before main.
+        // As soon as the signals are held: before the static initialisers
+        // (or, on a machine that runs the program faster than this test
+        // looks, a little later).
         const std::string home = lftest::makeTempDir("term-launch-early");
         const programtest::ProgramProcess process = programtest::startNibblo(home, {}, "early");
         ASSERT_GT(process.pid, 0);

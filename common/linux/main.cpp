@@ -40,6 +40,16 @@
 
 namespace {
 
+// The termination signals are held from the program's first instruction
+// of its own: the dynamic loader runs the executable's pre-initialisers
+// once every library is loaded, before any library's initialiser and any
+// static constructor (which take a good part of a second on a busy machine
+// before main). Only a signal that comes while the loader still loads the
+// libraries ends the program by the signal.
+void holdTerminationSignalsAtLoad(int, char**, char**) { LF::Linux::Shell::holdTerminationSignals(); }
+[[gnu::section(".preinit_array"), gnu::used]] void (*const kHoldAtLoad)(int, char**, char**) =
+    &holdTerminationSignalsAtLoad;
+
 LF::Application* makeApplication() { return new LTApplication; }
 
 std::string env(const char* name) {
@@ -122,8 +132,10 @@ bool takeDataFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A SIGTERM or SIGINT from here on ends the run in order, however early
-    // it comes (see Shell::holdTerminationSignals).
+    // Held since the libraries were loaded (kHoldAtLoad above); held here
+    // again for a loader that did not run the pre-initialisers. A SIGTERM or
+    // SIGINT held meanwhile ends the run in order (see
+    // Shell::holdTerminationSignals).
     LF::Linux::Shell::holdTerminationSignals();
     if (!takeDataFolder()) return 1;
     LF::Application::setFactory(&makeApplication);

@@ -166,13 +166,18 @@ LegacyImmediateTransition* LegacyImmediateTransition::create(ViewTransitionDeleg
 
 void LegacyImmediateTransition::startTransition(View* f, View* t) {
     KeepAlive keep(this);
-    const HeldView heldF(f, delegate), heldT(t, delegate);
+    // A switch still waiting for its update leaves the view shown now: the
+    // new pair starts from there, whatever the caller took for it.
+    const HeldView heldF = !done && switchPending ? heldFrom : HeldView(f, delegate);
+    const HeldView heldT(t, delegate);
+    f = heldF.get();
     if (delegate) delegate->transitionStarted(f, t);
     heldFrom = heldF;
     heldTo = heldT;
     from = f;
     to = t;
     done = false;
+    switchPending = true;
 }
 
 void LegacyImmediateTransition::update(float dt) {
@@ -188,6 +193,7 @@ void LegacyImmediateTransition::update(float dt) {
     if (delegate && f) delegate->viewDeactivated(f);
     if (delegate) delegate->viewActivated(t);
     done = true;
+    switchPending = false;
     if (delegate) delegate->transitionFinished(f, t);
     // What it draws from now on (the incoming view) stays held; the
     // outgoing one is let go, unless a callback started another switch.

@@ -6,7 +6,9 @@
 //
 //   ImmediateTransition        switches at once inside startTransition.
 //   LegacyImmediateTransition  switches in its next update; draws the
-//                              outgoing view until then.
+//                              outgoing view until then. A second start
+//                              before that replaces the incoming view and
+//                              keeps the outgoing one (the view shown now).
 //   CrossfadeTransition        draws the incoming view over the outgoing one
 //                              with an alpha growing from 0 to 1 over its
 //                              duration; switches requested meanwhile wait in
@@ -136,6 +138,10 @@ class LegacyImmediateTransition : public ViewTransitionInterface {
 public:
     const char* className() const override { return "LegacyImmediateTransition"; }
     static LegacyImmediateTransition* create(ViewTransitionDelegate* delegate);
+    // Started again before its switch ran, it keeps the view it would
+    // leave (the one on screen) and takes only the new incoming view: the
+    // from of a later request is the earlier request's target, which was
+    // never shown.
     void startTransition(View* from, View* to) override;
     bool inProgress() override { return !done; }
     View* destination() override { return done ? nullptr : to; }
@@ -143,6 +149,7 @@ public:
     void draw() override;
 
     bool done;
+    bool switchPending = false;  // started, and its update has not switched yet
     View* to;
     View* from;
     HeldView heldFrom;

@@ -14,6 +14,37 @@ if(TARGET nibblo AND TARGET nibblo_bundle)
       FullCacheFolder.ACacheFolderThatCannotBeMadeTurnsTheDriversCacheOffAndTheGamePlays 900)
     lf_test_timeout(lf_program_tests
       SmallFileSystems.AFullOrReadOnlyCacheFolderTurnsTheDriversCacheOffAndTheGamePlays 900)
+    # Tests that run the program several times, one after the other or at
+    # once: each run has its own hang limit of 240 s (tests/program/
+    # ProgramProcess.h), and a busy machine (CI's sanitizer phase beside
+    # other builds) can make honest runs take a good part of it, so the
+    # test's limit is the sum of its runs' limits rather than the run's
+    # default.
+    set(LF_PROGRAM_RUN_SECONDS 240)
+    foreach(entry
+        "QuickTaps.TapsOnABoxDuringItsOpeningStartOneGame|3"
+        "TerminationDuringLaunch.ASigtermAtAnyMomentOfTheLaunchEndsTheProgramInOrder|9"
+        "EndToEnd.ARecordedSessionReplaysAndARelaunchKeepsTheCoinsAndTheRecord|2"
+        "EndToEnd.SignedInAGameReachesTheAchievementsAndTheLeaderboardAndARelaunchReportsTheRecordAgain|2"
+        "EndToEnd.ThePromotionBetweenGamesClosesByItsButtonAndByBackAndItsActionOpensItsLink|2"
+        "EndToEnd.AStoredPromotionPictureThatDoesNotDecodeShowsNothingAndCountsNoShow|4"
+        "ProgramBinaryLaunch.TheFirstLaunchStoresItsProgramsAndTheNextLoadsThemWithoutCompiling|6"
+        "SecondCopy.ASecondCopyOnTheSameDataFolderRefusesToRunAndTheFirstKeepsItsProgress|4"
+        "SecondCopy.TheLockGoesWithACopyThatIsKilled|2"
+        "DamagedInstall.EachDamagedResourceIsNamedAndEndsTheProgram|13"
+        "DamagedInstall.ADamagedDefaultConfigurationIsNamedOnceAndTheGamePlaysOn|3")
+      string(REPLACE "|" ";" parts "${entry}")
+      list(GET parts 0 test)
+      list(GET parts 1 runs)
+      math(EXPR seconds "${runs} * ${LF_PROGRAM_RUN_SECONDS}")
+      lf_test_timeout(lf_program_tests "${test}" ${seconds})
+    endforeach()
+    # Two kills at once, then two relaunches at once, for each write.
+    foreach(write RANGE 1 12)
+      math(EXPR seconds "4 * ${LF_PROGRAM_RUN_SECONDS}")
+      lf_test_timeout(lf_program_tests "UnlockSession/KillAtWrite.TheRelaunchFindsCoinsBoxesAndRecordsConsistent/${write}"
+        ${seconds})
+    endforeach()
     # The banner tests' local banner server, for the input monkey's online
     # runs.
     target_sources(lf_program_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/lframework/helpers/Banners/BannerTestSupport.cpp)

@@ -4,7 +4,8 @@
 // loader thread (the start-up, menu and game packs) or outside the
 // resource table (the particle presets the game screen reads), the program
 // names the file on stderr and ends with status 1 instead of showing a
-// screen the player cannot use or leave.
+// screen the player cannot use or leave. The default configuration, which
+// the game can do without, is named and the game plays on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,5 +130,40 @@ TEST(DamagedInstall, EachDamagedResourceIsNamedAndEndsTheProgram) {
                      std::string::npos;
         EXPECT_TRUE(named) << run.errors;
         EXPECT_NE(run.errors.find("installing the game again"), std::string::npos) << run.errors;
+    }
+}
+
+// The default configuration (box settings, prices, ad switches) is the one
+// bundle file the game can do without: damaged or missing, it is named once
+// on stderr (the start-up and each game read it) and box 1 plays on the
+// settings built into the program, with status 0 at the end.
+TEST(DamagedInstall, ADamagedDefaultConfigurationIsNamedOnceAndTheGamePlaysOn) {
+    const std::vector<DamagedFile> cases = {
+        {"configuration missing", {"maps/config.xml"}, Damage::missing},
+        {"configuration cut in half", {"maps/config.xml"}, Damage::truncated},
+        {"configuration overwritten", {"maps/config.xml"}, Damage::garbage},
+    };
+    std::vector<std::string> homes, bundles;
+    std::vector<ProgramProcess> processes;
+    for (const DamagedFile& d : cases) {
+        homes.push_back(lftest::makeTempDir("damaged-config"));
+        const std::string& home = homes.back();
+        bundles.push_back(damagedBundle(home, d));
+        lftest::writeFile(home + "/taps.txt", "210 tap 0.5 0.51\n220 tap 0.5 0.51\n230 tap 0.5 0.51\n");
+        processes.push_back(startNibblo(home, {"LF_BUNDLE_DIR=" + bundles.back(), "LF_INPUT_SCRIPT=" + home + "/taps.txt",
+                                               "LF_FRAMES=520", "LF_FIXED_STEP=0.0166666666666667",
+                                               "LF_TEST_RECORD=" + home + "/session.txt"}));
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const ProgramRun run = waitNibblo(processes[i]);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        const std::string named = "The game's file " + bundles[i] + "/maps/config.xml could not be read";
+        const size_t first = run.errors.find(named);
+        EXPECT_NE(first, std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find(named, first + 1), std::string::npos) << "named more than once:\n" << run.errors;
+        EXPECT_NE(run.errors.find("built-in settings"), std::string::npos) << run.errors;
+        // Box 1's game screen came up.
+        EXPECT_NE(lftest::readFile(homes[i] + "/session.txt").find("event SCREEN_2 "), std::string::npos);
     }
 }

@@ -1,13 +1,15 @@
-// SIGTERM at any moment of the launch, from the program's first steps to
-// the menu's first frames, ends it as closing the window does: in order,
-// with status 0, without a sanitizer's report, and with no thread of the
-// launch (the pictures decoded ahead) still at work as the program ends.
+// SIGTERM at any moment of the launch, from the program's first steps (as
+// soon as it holds the signals) to the menu's first frames, ends it as
+// closing the window does: in order, with status 0, without a sanitizer's
+// report, and with no thread of the launch (the pictures decoded ahead)
+// still at work as the program ends.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -25,10 +27,36 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The program holds the termination signals from the start of main, before
-// it takes its data folder: once the folder's lock file is there, a SIGTERM
-// is the program's to handle (one that comes earlier, while the system
-// still loads it, cannot be). False when the run ends or hangs first.
+// Whether the process holds SIGTERM (its mask in /proc); false once it is
+// gone.
+bool holdsSigterm(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigBlk:", 0) != 0) continue;
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        return (mask >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
+// The program holds the termination signals from the moment its libraries
+// are loaded, before the libraries' and its own static initialisers run:
+// from then on a SIGTERM is the program's to handle (one that comes
+// earlier, while the system still loads it, cannot be). False when the run
+// ends or hangs first.
+bool waitUntilSignalsHeld(pid_t pid) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(lftest::kHangTimeoutMs);
+    while (Clock::now() < deadline) {
+        if (holdsSigterm(pid)) return true;
+        if (kill(pid, 0) != 0) return false;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+// Main has started once the data folder's lock file is there. False when
+// the run ends or hangs first.
 bool waitUntilMainRuns(const std::string& home, pid_t pid) {
     const std::string lock = home + "/data/nibblo/instance.lock";
     const auto deadline = Clock::now() + std::chrono::milliseconds(lftest::kHangTimeoutMs);
@@ -62,6 +90,21 @@ TEST(TerminationDuringLaunch, ASigtermAtAnyMomentOfTheLaunchEndsTheProgramInOrde
         const programtest::ProgramRun run = programtest::waitNibblo(process);
         launchSeconds = std::chrono::duration<double>(Clock::now() - from).count();
         ASSERT_TRUE(started) << run.errors;
+        ASSERT_EQ(run.status, 0) << run.errors;
+        ASSERT_FALSE(sanitizerReported(run.errors)) << run.errors;
+    }
+    {
+        // As soon as the signals are held: before the static initialisers
+        // (or, on a machine that runs the program faster than this test
+        // looks, a little later).
+        const std::string home = lftest::makeTempDir("term-launch-early");
+        const programtest::ProgramProcess process = programtest::startNibblo(home, {}, "early");
+        ASSERT_GT(process.pid, 0);
+        ASSERT_TRUE(waitUntilSignalsHeld(process.pid)) << lftest::readFile(process.errPath);
+        const bool mainRan = access((home + "/data/nibblo/instance.lock").c_str(), F_OK) == 0;
+        SCOPED_TRACE(mainRan ? "SIGTERM once main had started" : "SIGTERM before main");
+        kill(process.pid, SIGTERM);
+        const programtest::ProgramRun run = programtest::waitNibblo(process);
         ASSERT_EQ(run.status, 0) << run.errors;
         ASSERT_FALSE(sanitizerReported(run.errors)) << run.errors;
     }

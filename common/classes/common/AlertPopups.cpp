@@ -16,10 +16,17 @@ namespace {
 LString* bodyOf(AlertPresenter* a) {
     std::string text;
     if (a->title()) text += a->title()->asUtf8();
-    if (a->message() && a->message()->length() > 0) text += (text.empty() ? "" : "\n") + a->message()->asUtf8();
-    if (a->kind() == AlertPresenter::KIND_TEXT_INPUT)
-        text += "\n" + (a->text() && a->text()->length() > 0 ? a->text()->asUtf8()
-                                                             : (a->hint() ? a->hint()->asUtf8() : std::string()));
+    if (a->message() && a->message()->length() > 0) {
+        if (!text.empty()) text += '\n';
+        text += a->message()->asUtf8();
+    }
+    if (a->kind() == AlertPresenter::KIND_TEXT_INPUT) {
+        text += '\n';
+        if (a->text() && a->text()->length() > 0)
+            text += a->text()->asUtf8();
+        else if (a->hint())
+            text += a->hint()->asUtf8();
+    }
     return LString::createWithUtf8(text.c_str());
 }
 

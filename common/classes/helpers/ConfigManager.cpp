@@ -1,6 +1,7 @@
 #include "classes/helpers/ConfigManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -235,10 +236,19 @@ XMLNode* ConfigManager::getConfig() {
 XMLNode* ConfigManager::getBundledConfig() {
     std::vector<uint8_t> bytes;
     LString* bundlePath = ResourceMgr::getBundlePath(S(kBundleName));
-    if (!bundlePath || !LNative::FileManager::readBytes(bundlePath->asUtf8(), bytes, XMLDocument::kMaxInputBytes)) {
-        return nullptr;
-    }
-    return parseBytes(bytes);
+    XMLNode* root = nullptr;
+    if (bundlePath && LNative::FileManager::readBytes(bundlePath->asUtf8(), bytes, XMLDocument::kMaxInputBytes))
+        root = parseBytes(bytes);
+    // The game plays on without it (on the settings built into the box
+    // parser), but the player hears once that the installation is damaged,
+    // as for the bundle's other files.
+    static std::atomic<bool> told{false};
+    if (!root && !told.exchange(true))
+        std::fprintf(stderr,
+                     "The game's file %s could not be read: it is missing or damaged.\n"
+                     "The game plays on with its built-in settings; installing the game again should repair it.\n",
+                     bundlePath ? bundlePath->asUtf8().c_str() : kBundleName);
+    return root;
 }
 
 void ConfigManager::addDelegate(Delegate* delegate) {

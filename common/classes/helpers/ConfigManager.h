@@ -59,7 +59,8 @@ public:
     // call; the node is valid until the next autorelease drain.
     static XMLNode* getConfig();
     // The root of the bundle's "maps/config.xml" alone (valid until the
-    // next autorelease drain), or null when it cannot be read or parsed.
+    // next autorelease drain), or null when it cannot be read or parsed;
+    // the first time that happens in a run, standard error names the file.
     static XMLNode* getBundledConfig();
     // Parses the bytes into a new autoreleased document and gives its root,
     // or null when they are not XML.

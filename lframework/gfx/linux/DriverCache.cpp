@@ -59,14 +59,14 @@ std::string problem(const std::string& folder, uint64_t minFreeBytes) {
         // A file on the way (ENOTDIR) is found as the walk goes up.
         if (errno != ENOENT && errno != ENOTDIR) return at + " cannot be looked at: " + std::strerror(errno);
         at = parentOf(at);
-        if (at.empty()) at = ".";
+        if (at.empty()) at.assign(1, '.');  // not = ".": GCC 12 at -O3 warns falsely of overlap
     }
     if (!S_ISDIR(st.st_mode)) return at + " is not a folder";
     if (::access(at.c_str(), W_OK | X_OK) != 0) return at + " cannot be written: " + std::strerror(errno);
     struct statvfs fs;
     if (::statvfs(at.c_str(), &fs) != 0) return at + " cannot be measured: " + std::strerror(errno);
     const uint64_t freeBytes = uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
-    if (freeBytes < minFreeBytes) return at + " has " + sizeText(freeBytes) + " free";
+    if (freeBytes < minFreeBytes) return at + " has " + sizeText(freeBytes).append(" free");
     return "";
 }
 

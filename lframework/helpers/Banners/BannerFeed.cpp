@@ -211,27 +211,32 @@ PictureLimit pictureLimit(int systemType) {
 PictureLimit largestPictureLimit() { return pictureLimit(-1); }
 
 std::string sizeDescriptors(int r, float physicalWidth, float physicalHeight) {
-    auto size = [](const char* type, int w, int h) {
-        return std::string(type) + ":" + std::to_string(w) + "x" + std::to_string(h);
-    };
+    // "type:WxH" entries, comma-separated.
     std::string out;
+    auto add = [&out](const char* type, int w, int h) {
+        if (!out.empty()) out += ',';
+        out += type;
+        out += ':';
+        out += std::to_string(w);
+        out += 'x';
+        out += std::to_string(h);
+    };
     // curtain
     if (r == 1)
-        out = size("curtain", 320, 200);
+        add("curtain", 320, 200);
     else if (r == 2)
-        out = size("curtain", 640, 400);
+        add("curtain", 640, 400);
     else
-        out = size("curtain", 768, 400);
+        add("curtain", 768, 400);
     // interstitial: tall screens (14:9 or taller) get the tall picture.
     const bool tall = physicalWidth > 0.0f && double(physicalHeight) / double(physicalWidth) >= 1.5555555555555556;
-    out += "," + (tall ? size("interstitial", 640, 1136) : size("interstitial", 768, 1024));
-    // more_games
-    if (r == 1)
-        out += "," + size("more_games", 60, 60);
-    else if (r == 2)
-        out += "," + size("more_games", 90, 90);
+    if (tall)
+        add("interstitial", 640, 1136);
     else
-        out += "," + size("more_games", 150, 150);
+        add("interstitial", 768, 1024);
+    // more_games
+    const int side = r == 1 ? 60 : r == 2 ? 90 : 150;
+    add("more_games", side, side);
     // daily_gift, sponsorship and mission share their sizes.
     int w = 1536, h = 2048;
     if (r == 1) {
@@ -244,7 +249,7 @@ std::string sizeDescriptors(int r, float physicalWidth, float physicalHeight) {
         w = 1200;
         h = 1600;
     }
-    for (const char* type : {"daily_gift", "sponsorship", "mission"}) out += "," + size(type, w, h);
+    for (const char* type : {"daily_gift", "sponsorship", "mission"}) add(type, w, h);
     return out;
 }
 

@@ -162,7 +162,7 @@ LObject* BannerSystemManager::init() {
 
     interstitialPeriod = 5;
     crossPromotionPeriod = 4;
-    hash = "0";
+    hash.assign(1, '0');  // not = "0": GCC 12 at -O3 warns falsely of overlap
     loading = false;
     roundOver = false;
     systems = LDictionary::create();
@@ -290,7 +290,7 @@ bool BannerSystemManager::refetchPicture(int imageId) {
     LNative::FileManager::remove(path);
     // Without the hash the server answers with the feed even when it did
     // not change; the round then finds the file missing and downloads it.
-    hash = "0";
+    hash.assign(1, '0');
     fetchXml();
     return true;
 }

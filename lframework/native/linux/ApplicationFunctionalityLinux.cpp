@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 
 #include "buildconfig/LBuildIdentifiers.h"
 #include "native/AlertPresenter.h"
@@ -89,10 +90,12 @@ std::string ApplicationFunctionality::storePageUrl(const std::string& appId) {
             encoded += hexDigits[c & 0xF];
         }
     }
-    std::string url = LBuildConfig::STORE_PAGE_URL;
-    size_t at = url.find("%@");
-    if (at == std::string::npos) return url + encoded;
-    return url.replace(at, 2, encoded);
+    const std::string_view page = LBuildConfig::STORE_PAGE_URL;
+    const size_t at = page.find("%@");
+    std::string url(page.substr(0, at));
+    url += encoded;
+    if (at != std::string_view::npos) url += page.substr(at + 2);
+    return url;
 }
 
 bool ApplicationFunctionality::openStore(LString* appId) {

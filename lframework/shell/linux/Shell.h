@@ -99,8 +99,9 @@ public:
     // holds them (blocks them on the calling thread and on the threads it
     // starts from now on) so that one sent earlier is not lost and does not
     // kill the process, but ends the run once the shell can take it. A
-    // program calls it first thing in main, before its other threads start;
-    // start calls it too.
+    // program calls it as early as it can, before its other threads start
+    // (the game's from its pre-initialiser, before the static
+    // initialisers, and again in main); start calls it too.
     static void holdTerminationSignals();
 
     // Opens SDL, tells the facade the launch is coming (with the window's

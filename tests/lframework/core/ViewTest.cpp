@@ -293,6 +293,34 @@ TEST_F(ViewTest, SwitchesAskedDuringACrossfadeStartFromWhereItEndsAndARepeatIsRe
     root->release();
 }
 
+TEST_F(ViewTest, TwoSwitchesAskedInOneFrameUnderTheLegacyTransitionLeaveTheShownView) {
+    // The legacy transition switches in its next update and a second
+    // request replaces its pair: the view that goes is the one shown, not
+    // the first request's target, which is never shown.
+    RecordingView* c = RecordingView::make("c", parent);
+    parent->addView(c);
+    parent->setTransition(LegacyImmediateTransition::create(parent));
+    parent->showView(0);
+    parent->update(0.016f);
+    ASSERT_EQ(parent->getActiveView(), a);
+    hooks();
+    parent->showView(1);
+    parent->showView(2);
+    parent->update(0.016f);
+    const Log log = hooks();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a.deactivated"), 1) << ::testing::PrintToString(log);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "P.childDeactivated 0"), 1);
+    for (const char* hook : {"b.activated", "b.deactivated", "b.shown", "b.hidden"})
+        EXPECT_EQ(std::count(log.begin(), log.end(), hook), 0) << hook;
+    EXPECT_EQ(std::count(log.begin(), log.end(), "c.activated"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "P.transitionFinished a>c"), 1);
+    EXPECT_EQ(parent->getActiveView(), c);
+    EXPECT_EQ(parent->switchDestination(), nullptr);
+    parent->draw();
+    Log drawn = frames();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "c.draw"), drawn.end()) << ::testing::PrintToString(drawn);
+}
+
 TEST_F(ViewTest, ATransitionReplacedFromItsOwnCallbackIsReleasedSafely) {
     struct Case {
         const char* name;

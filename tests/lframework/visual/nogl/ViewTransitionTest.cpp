@@ -213,13 +213,24 @@ TEST_F(ViewTransitionTest, LegacySwitchesInItsNextUpdate) {
     EXPECT_EQ(a->drawnAlphas.size(), 1u);
     EXPECT_EQ(b->drawnAlphas.size(), 1u);
     EXPECT_EQ(rec.log, (std::vector<std::string>{"started A>B", "deactivated A", "activated B", "finished A>B"}));
-    // A second start before the switch overwrites the pair; no from: no
+    // A second start before the switch replaces the incoming view and keeps
+    // the outgoing one, the view still shown (the caller's from is the
+    // first target, never shown).
+    rec.log.clear();
+    t->startTransition(b, c);
+    t->startTransition(c, a);
+    t->draw();
+    EXPECT_EQ(b->drawnAlphas.size(), 2u);
+    EXPECT_TRUE(c->drawnAlphas.empty());
+    t->update(0);
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"started B>C", "started B>A", "deactivated B", "activated A",
+                                                 "finished B>A"}));
+    // Once switched, a start takes its own pair again; no from: no
     // deactivation.
     rec.log.clear();
-    t->startTransition(a, c);
     t->startTransition(nullptr, b);
     t->update(0);
-    EXPECT_EQ(rec.log, (std::vector<std::string>{"started A>C", "started null>B", "activated B", "finished null>B"}));
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"started null>B", "activated B", "finished null>B"}));
 }
 
 TEST_F(ViewTransitionTest, DelegateMayReleaseTheRunningTransition) {

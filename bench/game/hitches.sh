@@ -11,9 +11,11 @@
 # run (frame time p50, p99, max, frames over 33, 50 and 100 ms) with the
 # 1-minute load average at its end, builds alternating run by run.
 # Settings (environment):
-#   HITCH_LOAD  "quiet" (default): no load of its own; "loaded": as many
-#               busy loops as three times the processors run beside
-#               every run (other work on the machine adds to them); "both"
+#   HITCH_LOAD  "quiet" (default): no load of its own; "loaded": busy
+#               loops run beside every run, enough to bring the 1-minute
+#               load average up to three times the processors (the
+#               machine's other work counts); "both"
+#   HITCH_BUSY  the number of busy loops instead
 #   HITCH_SIZE  window size (default 640x960)
 set -euo pipefail
 BUILD=${1:?build folder}
@@ -47,7 +49,9 @@ run() {
 
 for load in $LOADS; do
   if [ "$load" = loaded ]; then
-    for _ in $(seq $((3 * $(nproc)))); do
+    busy=${HITCH_BUSY:-$(awk -v n="$(nproc)" '{ b = 3 * n - int($1 + 0.5); print (b > 0 ? b : 0) }' /proc/loadavg)}
+    echo "busy loops: $busy"
+    for _ in $(seq "$busy"); do
       (while :; do :; done) &
       BUSY+=($!)
     done

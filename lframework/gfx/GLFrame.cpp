@@ -46,11 +46,6 @@ void finishCommands() {
     glFinish();
 }
 
-void flushCommands() {
-    drawHeldQuads();
-    glFlush();
-}
-
 bool readPixelsTopDown(int width, int height, std::vector<uint8_t>& rgba) {
     if (width <= 0 || height <= 0) return false;
     // Bounded by the framebuffer size the caller reports; 64-bit arithmetic.

@@ -21,8 +21,6 @@ void setViewport(int x, int y, int width, int height);
 bool contextIsUsable();
 // Waits until every pending graphics command has finished.
 void finishCommands();
-// Hands every pending graphics command to the renderer without waiting.
-void flushCommands();
 // Reads the current framebuffer as RGBA bytes, top row first. False when the
 // size is not positive or nothing could be read.
 bool readPixelsTopDown(int width, int height, std::vector<uint8_t>& rgba);

@@ -366,11 +366,6 @@ void Shell::renderFrame() {
         for (const std::string& path : pendingShots_) shotsOk_ = writeShot(path) && shotsOk_;
         pendingShots_.clear();
     }
-    // The frame goes to the renderer now, whatever the surface. The swap of
-    // an offscreen (pbuffer) surface hands nothing over, and the software
-    // renderer then kept binning frame after frame into one scene, about
-    // 80 frames and 36 MiB of heap, which it rasterised and freed at once.
-    GLFrame::flushCommands();
     SDL_GL_SwapWindow(window_);
     firstFrame_ = false;
     ++framesDrawn_;

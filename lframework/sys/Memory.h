@@ -14,10 +14,12 @@ inline constexpr size_t kLargeBlockBytes = size_t(1) << 20;
 // Free memory at the top of the heap goes back to the system only when
 // there is more than kHeapTrimBytes of it. Setting the bound of large
 // blocks stops the C library from moving this one as well, which it
-// otherwise raises to twice each large block freed; left at its default
-// (128 KiB), memory a frame freed went back at once, and the next frame
-// faulted it in again page by page.
-inline constexpr size_t kHeapTrimBytes = size_t(16) << 20;
+// otherwise raises to twice each large block freed (64 MiB at most); left
+// at its default (128 KiB), memory freed went back at once and was faulted
+// in again page by page. The software renderer's scene alone takes up to
+// 36 MiB of heap and frees it at once: on an offscreen surface, whose swap
+// does not hand the frame over, it holds some 80 frames.
+inline constexpr size_t kHeapTrimBytes = size_t(64) << 20;
 // The heap grows by this much more than it needs at a time and keeps this
 // much when it is trimmed: fewer calls to the system; pages not written to
 // are not resident.

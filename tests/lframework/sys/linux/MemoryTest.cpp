@@ -93,7 +93,7 @@ TEST(HeapTop, MemoryFreedOverTheTrimBoundGoesBack) {
     GTEST_SKIP() << "the sanitizer's allocator has rules of its own";
 #endif
     LSys::returnLargeBlocksToTheSystem();
-    std::vector<void*> blocks = takeFromTheHeap(3 * LSys::kHeapTrimBytes);
+    std::vector<void*> blocks = takeFromTheHeap(2 * LSys::kHeapTrimBytes);
     ASSERT_FALSE(blocks.empty());
     const size_t held = mallinfo2().arena;
     giveBack(blocks);

@@ -9,8 +9,17 @@
 //
 //   bench_game_frames [SECONDS] [WIDTHxHEIGHT]     (default 30, 640x960)
 //
-// Prints the frame time p50, p99, max and the count of frames over 33 ms
-// and over 50 ms, and for the first tap on box 1: the time to the game
+// Settings (environment):
+//   LF_BENCH_SCENE=menu   leaves the menu idle, untouched, and times its
+//                         frames after its first 300 (the launch's uploads
+//                         and the draw warm-up over) instead of a game's
+//   LF_BENCH_FRAMES=N     ends after N timed frames instead of SECONDS
+//   LF_BENCH_PACE=program no glFinish: each frame ends with the swap, as
+//                         in the program's own loop, so a frame also pays
+//                         for what the driver put off from earlier ones
+//
+// Prints the frame time p50, p99, max and the count of frames over 33, 50
+// and 100 ms, and for the first tap on box 1: the time to the game
 // screen alone (its cross-fade over), to its first frame (fading in), the
 // slowest frame on the way and the time the frames on the way lost beyond
 // the display's period. Most of that road is design, not waiting: the
@@ -128,6 +137,14 @@ int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 30.0;
     int width = 640, height = 960;
     if (argc > 2) std::sscanf(argv[2], "%dx%d", &width, &height);
+    const char* sceneSetting = std::getenv("LF_BENCH_SCENE");
+    const bool idleMenu = sceneSetting && std::string(sceneSetting) == "menu";
+    const char* framesSetting = std::getenv("LF_BENCH_FRAMES");
+    const size_t frameCount = framesSetting ? size_t(std::strtoul(framesSetting, nullptr, 10)) : 0;
+    const char* paceSetting = std::getenv("LF_BENCH_PACE");
+    const bool finishEachFrame = !(paceSetting && std::string(paceSetting) == "program");
+    // Menu frames left out before the idle menu's are timed.
+    constexpr int kMenuFramesSkipped = 300;
 
     prepareApplicationFacade();
     LF::InputManager::setPlatformFactory(&LF::Linux::PlatformInputManager::make);
@@ -162,7 +179,7 @@ int main(int argc, char** argv) {
     double gameSince = -1.0, tapAt = -1.0, lastEnd = now(), lastTap = 0.0, menuAt = -1.0;
     double played = 0.0;
     double sleptUntil = now();  // when the last frame's wait should have ended
-    int games = 0, step = 0;
+    int games = 0, step = 0, menuFrames = 0;
     std::vector<double> entries;  // tap on box 1 to the game screen's first frame
     // The first road from the tap to the game: when the game screen was
     // first drawn (fading in), its slowest frame and the time its frames
@@ -170,7 +187,9 @@ int main(int argc, char** argv) {
     // LF_BENCH_VERBOSE. The road's length without lost time is the design:
     // the card's press, the cross-fades and the loading screen's frames.
     double loadingShownAt = -1.0, gameDrawnAt = -1.0, firstTapAt = -1.0, pathMax = 0.0, pathLost = 0.0;
-    while (played < seconds && now() - launched < seconds * 4 + 120) {
+    const auto done = [&] { return frameCount > 0 ? frames.size() >= frameCount : played >= seconds; };
+    const double giveUpAfter = (frameCount > 0 ? double(frameCount + kMenuFramesSkipped) * period : seconds) * 4 + 120;
+    while (!done() && now() - launched < giveUpAfter) {
         const double start = now();
         frameUploads = 0;
         frameTexels = 0;
@@ -179,7 +198,7 @@ int main(int argc, char** argv) {
         const double pumped = now();
         shell.renderFrame();
         const double rendered = now();
-        glFinish();
+        if (finishEachFrame) glFinish();
         tapper.frameDone();
         const double end = now();
         const double frame = end - lastEnd;
@@ -242,7 +261,12 @@ int main(int argc, char** argv) {
             }
         } else {
             gameSince = -1.0;
-            if (view == RootView::VIEW_MENU && settled) {
+            if (view == RootView::VIEW_MENU && settled && idleMenu) {
+                if (++menuFrames > kMenuFramesSkipped) {
+                    frames.push_back(frame);
+                    played += frame;
+                }
+            } else if (view == RootView::VIEW_MENU && settled) {
                 if (menuAt < 0.0) menuAt = end;
                 // Box 1, once the menu has been up for a moment.
                 if (tapAt < 0.0 && end - menuAt > 0.3) {
@@ -264,15 +288,16 @@ int main(int argc, char** argv) {
     }
     shell.finish();
 
-    int over33 = 0, over50 = 0;
+    int over33 = 0, over50 = 0, over100 = 0;
     for (double f : frames) {
         if (f > 0.033) ++over33;
         if (f > 0.050) ++over50;
+        if (f > 0.100) ++over100;
     }
     const double max = frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end());
-    std::printf("size %dx%d games %d frames %zu p50 %.2f ms p99 %.2f ms max %.2f ms over33 %d over50 %d", width,
-                height, games, frames.size(), percentile(frames, 0.5) * 1e3, percentile(frames, 0.99) * 1e3,
-                max * 1e3, over33, over50);
+    std::printf("size %dx%d %s games %d frames %zu p50 %.2f ms p99 %.2f ms max %.2f ms over33 %d over50 %d over100 %d",
+                width, height, idleMenu ? "menu" : "game", games, frames.size(), percentile(frames, 0.5) * 1e3,
+                percentile(frames, 0.99) * 1e3, max * 1e3, over33, over50, over100);
     std::printf(" box-to-game %.3f s (game drawn from %.3f s, slowest frame %.1f ms, lost %.3f s)",
                 entries.empty() ? -1.0 : entries.front(), gameDrawnAt < 0.0 ? -1.0 : gameDrawnAt - firstTapAt,
                 pathMax * 1e3, pathLost);

@@ -5,9 +5,11 @@
 namespace LSys {
 
 void returnLargeBlocksToTheSystem() {
-    // A bound set explicitly stays fixed (and so does the heap's trim
-    // bound, at its default).
+    // Any of these set explicitly fixes all of them: the C library no longer
+    // moves the large-block bound or the trim bound with the blocks freed.
     mallopt(M_MMAP_THRESHOLD, int(kLargeBlockBytes));
+    mallopt(M_TRIM_THRESHOLD, int(kHeapTrimBytes));
+    mallopt(M_TOP_PAD, int(kHeapTopPadBytes));
 }
 
 void shareOneHeapBetweenThreads() { mallopt(M_ARENA_MAX, 1); }

@@ -1,5 +1,6 @@
 // How the allocator is set up: large blocks freed by the process go back to
-// the system, and every thread allocates from one heap.
+// the system, memory freed at the top of the heap stays up to a bound, and
+// every thread allocates from one heap.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sys/Memory.h"
 #include "sys/SanitizerBuild.h"
@@ -36,6 +38,68 @@ TEST(LargeBlocks, EveryPictureSizedBlockIsMappedOnItsOwnAndLeavesWhenFreed) {
         std::free(block);
         EXPECT_EQ(mallinfo2().hblkhd, before.hblkhd) << "round " << round;
     }
+}
+
+// Takes `bytes` from the heap in blocks of 64 KiB (well under the large-block
+// bound), each written to, as a frame's draws take theirs.
+std::vector<void*> takeFromTheHeap(size_t bytes) {
+    constexpr size_t kBlock = 64 * 1024;
+    std::vector<void*> blocks;
+    // Made before the blocks, so that it lies under them all.
+    blocks.reserve(bytes / kBlock + 1);
+    for (size_t taken = 0; taken < bytes; taken += kBlock) {
+        void* p = std::malloc(kBlock);
+        if (!p) break;
+        std::memset(p, 1, kBlock);
+        blocks.push_back(p);
+    }
+    return blocks;
+}
+
+// Newest first, so that each joins the free memory at the heap's top.
+void giveBack(std::vector<void*>& blocks) {
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
+    blocks.clear();
+}
+
+// A few MiB freed at the top of the heap stay in it, and the same taken
+// again come from there: the heap does not shrink and grow (the system
+// would fault every page in again). The C library's trim bound stays at
+// 128 KiB when only the large-block bound is set.
+TEST(HeapTop, MemoryFreedUnderTheTrimBoundStaysForTheNextTaking) {
+#ifdef LF_SANITIZER_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator has rules of its own";
+#endif
+    LSys::returnLargeBlocksToTheSystem();
+    const size_t frame = LSys::kHeapTrimBytes / 4;
+    size_t firstHeld = 0;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<void*> blocks = takeFromTheHeap(frame);
+        ASSERT_FALSE(blocks.empty());
+        const size_t held = mallinfo2().arena;
+        if (round == 0) firstHeld = held;
+        EXPECT_EQ(held, firstHeld) << "round " << round;
+        giveBack(blocks);
+        const struct mallinfo2 freed = mallinfo2();
+        EXPECT_EQ(freed.arena, held) << "round " << round;
+        EXPECT_GE(freed.keepcost, frame) << "round " << round;
+    }
+}
+
+// More than the bound free at the top goes back to the system, down to the
+// top pad.
+TEST(HeapTop, MemoryFreedOverTheTrimBoundGoesBack) {
+#ifdef LF_SANITIZER_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator has rules of its own";
+#endif
+    LSys::returnLargeBlocksToTheSystem();
+    std::vector<void*> blocks = takeFromTheHeap(2 * LSys::kHeapTrimBytes);
+    ASSERT_FALSE(blocks.empty());
+    const size_t held = mallinfo2().arena;
+    giveBack(blocks);
+    const struct mallinfo2 freed = mallinfo2();
+    EXPECT_LE(freed.keepcost, LSys::kHeapTrimBytes);
+    EXPECT_LE(freed.arena + LSys::kHeapTrimBytes, held);
 }
 
 // Heaps of the process, as the C library lists them.

@@ -253,8 +253,12 @@ void PromoBanner::createMainBanner() {
     if (right) {
         arrow = FlashAnimation::createWithRes(RES_FX_PROMO_ARROW, false);
         if (arrow) {
+            // The tab hangs from the middle of the awning, under the
+            // surface's centre at any width.
+            const Vector tabAt = getRelativeQuadOffset(IMG_COMMON_PROMO_edge_end, IMG_COMMON_PROMO_tab_place);
+            const float tabW = getQuadSize(IMG_COMMON_PROMO_tab_place).x;
             arrow->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-            arrow->setPos(getRelativeQuadOffset(IMG_COMMON_PROMO_edge_end, IMG_COMMON_PROMO_tab_place));
+            arrow->setPos(Vector{(w - tabW) / 2 - (w - right->width), tabAt.y});
             right->addChild(arrow);
             BaseElement* part = arrow->getChildWithName(str(kArrowPart));
             if (!part) part = arrow;

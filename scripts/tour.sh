@@ -12,10 +12,18 @@
 # The game's application runs headless through the real platform shell as
 # the program runs it, driven by the scripted player of the tour test
 # (tests/program_tour), which also checks every screen from its element
-# tree: a button the screen offers covered or off the screen, or a text
-# outside its box, fails the tour; so does a run's score whose digits do
-# not stand out from what is drawn under them, or a head-up display or menu
-# top bar that does not reach the surface's top corners.
+# tree: a button the screen offers covered or off the screen, a text
+# outside its box, a popup's title in its frame's band or a popup's list
+# empty under its last row, a caption off its pill's face (on the outline
+# or the lip), captions of one panel's buttons drawn at different sizes,
+# the curtain's pull tab off the surface's centre, an open curtain's
+# picture or the interstitial short of the surface's sides, or a locked
+# card's price across its padlock, fails the tour; so does, from the drawn
+# frame, an awning out of step or a closed curtain showing its picture, a
+# run's score whose digits do not stand out from what is drawn under them,
+# or a head-up display or menu top bar that does not reach the surface's
+# top corners (within 80 units of the top, the outermost piece within 72
+# units of its side).
 # Usage: bash scripts/tour.sh [build-dir] [out-dir]   (build, <build-dir>/tour)
 # The build folder must be configured with the tests; the script builds the
 # tour and the bundle in it (JOBS bounds the build).

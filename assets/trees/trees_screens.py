@@ -287,8 +287,11 @@ def level_pressed():
 
 @tree
 def padlock():
-    shackle = Part("shackle", LEVELS, 9, 80, 64, pivot=(28, 30), named=False)
-    body = Part("lock_body", LEVELS, 3, 80, 120, named=False)
+    # The lock stands between the card's title ribbon and its price row (at
+    # 137 to 175 of this place), clear of both; its body hides the card's
+    # middle candy.
+    shackle = Part("shackle", LEVELS, 9, 80, 47, pivot=(22, 24), named=False)
+    body = Part("lock_body", LEVELS, 3, 80, 93, named=False)
     parts = [group("padlock", 160, 180, 80, 90, [shackle, body])]
     t = Tree("padlock", "padlock", 160, 180, parts, [("LOCK_OPENS", 0.9)],
              "The padlock of a locked box opens: it shakes, the shackle springs up and swings open, the lock grows and fades away.")

@@ -5,7 +5,10 @@
 // the screen is checked from the element tree (LayoutCheck.h: a button the
 // screen offers covered or off the screen, a text outside its box) and,
 // where a curtain shows, from the drawn frame (its awning's stripes and
-// scallops, nothing of a closed curtain's picture); on the game's screens
+// scallops, nothing of a closed curtain's picture) and the tree (its pull
+// tab under the surface's centre, an open curtain's picture across the
+// whole width); on the menu a locked card's price stands clear of its
+// padlock, inside the card's window; on the game's screens
 // the run's score is checked from the frame's pixels too (ContrastCheck.h:
 // its digits stand out from what lies under them). With LF_TOUR_DIR set
 // the frame is written there as <stop>.png.
@@ -69,7 +72,10 @@
 #include "support/HangTimeout.h"
 #include "support/TestDirs.h"
 #include "res_gen/Resources.h"
+#include "visual/images/FlashAnimation.h"
+#include "visual/images/Image.h"
 #include "visual/primitives/LayoutBox.h"
+#include "visual/primitives/RectangleElement.h"
 #include "visual/primitives/TiledImage.h"
 #include "visual/widgets/Button.h"
 #include "visual/widgets/ScrollableContainer.h"
@@ -275,7 +281,18 @@ protected:
                     inFront(piece);
             const lfart::AwningReading awning = lfart::readAwning(lfart::AwningFrame{rgba.data(), w, h}, place);
             for (const std::string& f : awning.faults) ADD_FAILURE() << name << ": the curtain's awning: " << f;
-            if (!curtain->isHidden() || !curtain->getShownView() || !curtain->getShownView()->visible) continue;
+            // The pull tab hangs from the middle of the surface, at any width.
+            if (HookButton* hook = curtain->getHook(); hook && hook->visible) {
+                const tour::Rect tab = tour::rectOnScreen(hook), screen = screenRect();
+                const float off = (tab.x0 + tab.x1) / 2 - (screen.x0 + screen.x1) / 2;
+                EXPECT_LE(std::fabs(off), 2.0f) << name << ": the curtain's pull tab hangs " << off
+                                                << " units right of the surface's centre";
+            }
+            if (!curtain->getShownView() || !curtain->getShownView()->visible) continue;
+            if (!curtain->isHidden()) {
+                expectPictureAcross(name, curtain->getShownView());
+                continue;
+            }
             const int lastRow = std::min(h, int(std::ceil(bottomRight.y)));
             if (lastRow <= 0) continue;
             BaseElement* view = curtain->getShownView();
@@ -296,6 +313,50 @@ protected:
                                 << lastRow << ") show its picture, the first at column " << firstX << ", row "
                                 << firstY << " of " << w;
         }
+    }
+
+    // An open curtain's picture reaches both side edges of the surface (no
+    // strip of the screen under it shows beside it).
+    void expectPictureAcross(const std::string& name, BaseElement* view) {
+        tour::Rect widest{0, 0, 0, 0};
+        std::function<void(BaseElement*)> walk = [&](BaseElement* e) {
+            if (!e || !e->visible) return;
+            if (dynamic_cast<Image*>(e)) {
+                const tour::Rect r = tour::rectOnScreen(e);
+                if (r.width() > widest.width()) widest = r;
+            }
+            for (int i = 0; e->children && i <= e->children->lastIndex(); ++i) walk(e->children->objectAtIndex(i));
+        };
+        walk(view);
+        const tour::Rect screen = screenRect();
+        EXPECT_TRUE(widest.x0 <= screen.x0 + 1 && widest.x1 >= screen.x1 - 1)
+            << name << ": the open curtain's picture spans " << widest.x0 << " to " << widest.x1
+            << " of the surface's " << screen.x0 << " to " << screen.x1;
+    }
+
+    // A full-screen overlay draws over the whole surface: what it draws
+    // (its pictures and filled rectangles) reaches all four edges, so no
+    // strip of the screen under it shows undimmed.
+    void expectCoversTheSurface(const std::string& name, BaseElement* overlay) {
+        ASSERT_NE(overlay, nullptr) << name;
+        tour::Rect drawn{1e9f, 1e9f, -1e9f, -1e9f};
+        std::function<void(BaseElement*)> walk = [&](BaseElement* e) {
+            if (!e || !e->visible) return;
+            const auto* rect = dynamic_cast<RectangleElement*>(e);
+            if (dynamic_cast<Image*>(e) || (rect && rect->rectColor.a > 0)) {
+                const tour::Rect r = tour::rectOnScreen(e);
+                drawn = tour::Rect{std::min(drawn.x0, r.x0), std::min(drawn.y0, r.y0), std::max(drawn.x1, r.x1),
+                                   std::max(drawn.y1, r.y1)};
+            }
+            for (int i = 0; e->children && i <= e->children->lastIndex(); ++i) walk(e->children->objectAtIndex(i));
+        };
+        walk(overlay);
+        const tour::Rect screen = screenRect();
+        EXPECT_TRUE(drawn.x0 <= screen.x0 + 1 && drawn.y0 <= screen.y0 + 1 && drawn.x1 >= screen.x1 - 1 &&
+                    drawn.y1 >= screen.y1 - 1)
+            << name << ": the overlay draws over " << drawn.x0 << ", " << drawn.y0 << " to " << drawn.x1 << ", "
+            << drawn.y1 << " of the surface's " << screen.x0 << ", " << screen.y0 << " to " << screen.x1 << ", "
+            << screen.y1;
     }
 
     // The run's score reads on whatever lies behind it (the box's walls and
@@ -366,6 +427,40 @@ protected:
                    {"the leaderboards button", button<LButton>(menu(), MenuView::BUTTON_LEADERBOARDS, true), NO_SIDE},
                    {"the settings button", button<LButton>(menu(), MenuView::BUTTON_SETTINGS, true), RIGHT_SIDE}});
     }
+    // A locked card's price row stands clear of its padlock, inside the
+    // card's window (the card's picture less its frame: 18 of its 300
+    // units high at the top and 28 at the bottom).
+    void expectPricesClearOfPadlocks(const std::string& name) {
+        for (BoxId id : {BOX_ID_FIRST, BOX_ID_SECOND, BOX_ID_THIRD}) {
+            BoxViewElement* card = menu()->getBoxElement(id);
+            if (!card || !card->getPadlock() || !card->getPadlock()->visible || !card->getCoinsLabel()) continue;
+            Image* body = nullptr;
+            Image* picture = nullptr;
+            std::function<void(BaseElement*)> find = [&](BaseElement* e) {
+                if (auto* image = dynamic_cast<Image*>(e)) {
+                    const int q = image->getQuadId();
+                    if (q == IMG_MENU_LEVELS_padlock) body = image;
+                    if (q == IMG_MENU_LEVELS_box_1 || q == IMG_MENU_LEVELS_box_2 || q == IMG_MENU_LEVELS_box_3)
+                        picture = image;
+                }
+                for (int i = 0; e->children && i <= e->children->lastIndex(); ++i)
+                    find(e->children->objectAtIndex(i));
+            };
+            find(card);
+            ASSERT_TRUE(body && picture) << name << ": card " << id << " without its padlock's body or picture";
+            const tour::Rect price = tour::rectOnScreen(card->getCoinsLabel()), lock = tour::rectOnScreen(body),
+                             frame = tour::rectOnScreen(picture);
+            const tour::Rect over = price.intersect(lock);
+            EXPECT_TRUE(over.width() <= 1 || over.height() <= 1)
+                << name << ": card " << id << "'s price at y " << price.y0 << "-" << price.y1
+                << " lies across its padlock at y " << lock.y0 << "-" << lock.y1;
+            const float windowBottom = frame.y0 + frame.height() * 272 / 300;
+            EXPECT_LE(price.y1, windowBottom + 1)
+                << name << ": card " << id << "'s price ends at " << price.y1 << ", under its window (" << windowBottom
+                << ")";
+        }
+    }
+
     // The head-up display: the pause button at the left (hidden during the
     // tutorial), the score's plate at the right.
     void expectHudAtTheTop(const std::string& name, bool withPause = true) {
@@ -633,6 +728,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     frame(90);
     stop("menu");
     expectTopBarAtTheTop("menu");
+    expectPricesClearOfPadlocks("menu");
     const tour::Rect firstCardAtTop = tour::rectOnScreen(menu()->getBoxElement(BOX_ID_FIRST));
 
     // A locked box with too few coins offline: the store's error popup.
@@ -912,6 +1008,7 @@ TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
     }));
     frame(10);
     stop("promo_interstitial");
+    expectCoversTheSurface("promo_interstitial", interstitial);
     tap(button<Button>(interstitial, 0));
     ASSERT_TRUE(until([&] { return !menu()->getChildWithName(LString::createWithAscii("interstitial")); }));
     frame(30);

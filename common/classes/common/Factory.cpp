@@ -29,16 +29,6 @@ BaseElement* container(Vector size) {
     return c;
 }
 
-// A caption in the font, centred on the element, at the scale.
-void addCentredText(BaseElement* on, int font, LString* text, float scale) {
-    Text* t = Text::createWithFontandString(font, text);
-    if (!t) return;
-    t->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
-    t->setScale(scale);
-    t->setName(LString::createWithAscii("text"));
-    on->addChild(t);
-}
-
 // A label centred on the face of a pill-shaped button (above its lip):
 // scaled down (never up) so that it stays inside the face, clear of the
 // pill's rounded ends and of its outline above and below. Button texts
@@ -143,10 +133,6 @@ Dress iconAt(int quad, int reference, int iconQuad) {
     return [quad, at](BaseElement* look, float scale) { addIconAt(look, quad, at, scale); };
 }
 
-Dress centredText(LString* text, int font, int pressedFont) {
-    return [=](BaseElement* look, float scale) { addCentredText(look, scale == 1.0f ? font : pressedFont, text, scale); };
-}
-
 // The text centred on a pill and kept inside it (addFittedCentredText).
 Dress fittedText(LString* text, int font) {
     return [=](BaseElement* look, float scale) { addFittedCentredText(look, font, text, scale); };
@@ -174,7 +160,13 @@ LButton* createCaptionButton(LString* text, int id) {
 }
 
 LButton* createCaptionButtonWithTopAndBottom(LString* text, int up, int down, int id) {
-    return pressButton(looks(up, down, centredText(text, RES_FNT_SMALL_FONT, RES_FNT_BIG_FONT)), id);
+    // The caption is fitted to the pill's face, as the promotion's
+    // captions are: centred on the whole pill, it hung its descenders into
+    // the lip.
+    auto caption = [=](BaseElement* look, float scale) {
+        addFittedCentredText(look, scale == 1.0f ? RES_FNT_SMALL_FONT : RES_FNT_BIG_FONT, text, scale);
+    };
+    return pressButton(looks(up, down, caption), id);
 }
 
 LButton* createAndPlaceCaptionButton(LString* text, int id, int base, int place, BaseElement* parent) {

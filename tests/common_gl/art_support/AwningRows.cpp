@@ -97,14 +97,25 @@ std::vector<Run> coloursIn(const Row& row, int from, int to, float shortest) {
     return out;
 }
 
+// A stretch of fabric between the ends' outlines, or cut short by what
+// hangs in front of it (then its stripe at that side may be cut anywhere).
+struct Stretch {
+    int from, to;
+    bool coveredFrom = false, coveredTo = false;
+};
+
 // Stripes side by side: each 20 units wide, save the two at the ends of the
-// stretch, which may be cut (not to a sliver) and are never wider.
-void checkStripes(const std::vector<Run>& runs, float s, float tolerance, float left,
+// stretch, which may be cut (at an end's outline not to a sliver) and are
+// never wider.
+void checkStripes(const std::vector<Run>& runs, const Stretch& stretch, float s, float tolerance, float left,
                   std::vector<std::string>& faults) {
     for (size_t i = 0; i < runs.size(); ++i) {
         const float w = runs[i].length / s;
-        const bool end = i == 0 || i + 1 == runs.size();
-        if (end ? (w > kStripe + tolerance || w < kStripe / 4) : std::fabs(w - kStripe) > tolerance)
+        const bool first = i == 0, last = i + 1 == runs.size();
+        const bool end = first || last;
+        const bool cutAnywhere = (first && stretch.coveredFrom) || (last && stretch.coveredTo);
+        const float narrowest = cutAnywhere ? 0 : kStripe / 4;
+        if (end ? (w > kStripe + tolerance || w < narrowest) : std::fabs(w - kStripe) > tolerance)
             faults.push_back(where("stripe", runs[i], s, left) + " (a stripe is 20)");
     }
 }
@@ -161,27 +172,29 @@ AwningReading readAwning(const AwningFrame& frame, const AwningPlace& place) {
         return out;
     }
     // The stretches of fabric between the ends that nothing covers.
-    std::vector<std::pair<int, int>> stretches{
-        {outlines[1]->start + outlines[1]->length, outlines[outlines.size() - 2]->start}};
+    std::vector<Stretch> stretches{{outlines[1]->start + outlines[1]->length, outlines[outlines.size() - 2]->start}};
     for (const auto& [c0, c1] : place.covered) {
-        std::vector<std::pair<int, int>> left;
-        for (const auto& [a, b] : stretches) {
-            if (int(std::floor(c0)) > a) left.emplace_back(a, std::min(b, int(std::floor(c0))));
-            if (int(std::ceil(c1)) < b) left.emplace_back(std::max(a, int(std::ceil(c1))), b);
+        const int from = int(std::floor(c0)), to = int(std::ceil(c1));
+        std::vector<Stretch> left;
+        for (const Stretch& st : stretches) {
+            if (from > st.from)
+                left.push_back({st.from, std::min(st.to, from), st.coveredFrom, from < st.to || st.coveredTo});
+            if (to < st.to) left.push_back({std::max(st.from, to), st.to, to > st.from || st.coveredFrom, st.coveredTo});
         }
         stretches.clear();
-        for (const auto& st : left)
-            if (st.second > st.first) stretches.push_back(st);
+        for (const Stretch& st : left)
+            if (st.to > st.from) stretches.push_back(st);
     }
     int stripesSeen = 0, scallopsSeen = 0;
-    for (const auto& [a, b] : stretches) {
+    for (const Stretch& stretch : stretches) {
+        const int a = stretch.from, b = stretch.to;
         // Too short a stretch shows no stripe whole.
         if (b - a < 3 * kStripe * s) continue;
         const std::vector<Run> side = coloursIn(stripes, a, b, 1);
         const std::vector<Run> hanging = coloursIn(scallops, a, b, 3 * s);
         stripesSeen += int(side.size());
         scallopsSeen += int(hanging.size());
-        checkStripes(side, s, tolerance, place.left, out.faults);
+        checkStripes(side, stretch, s, tolerance, place.left, out.faults);
         checkScallops(hanging, s, tolerance, place.left, out.faults);
     }
     if (stripesSeen < 3 || scallopsSeen < 3)

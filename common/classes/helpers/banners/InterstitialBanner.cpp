@@ -16,6 +16,8 @@ constexpr float kShowSeconds = 0.5f;
 // Longest step of the element's update: a slow frame never skips the
 // grow-in.
 constexpr float kMaxStep = 0.032f;
+// How dark the veil under the picture is.
+constexpr float kVeilAlpha = 0.7f;
 
 }  // namespace
 
@@ -83,6 +85,17 @@ InterstitialBanner* InterstitialBanner::initWithBannerAndDelegate(BaseBanner* b,
     rectColor = RGBAColor{0, 0, 0, 0};
     color = RGBAColor{0, 0, 0, 0};
     attachToScreen(ScreenSizeMgr::LEFT | ScreenSizeMgr::TOP | ScreenSizeMgr::FULL_WIDTH | ScreenSizeMgr::FULL_HEIGHT);
+
+    // A veil over the whole surface under the picture: where a picture of
+    // another shape than the screen's leaves room beside or above it, the
+    // screen under it shows dimmed, as under a popup, not as if it were
+    // still in play.
+    RectangleElement* veil = RectangleElement::create();
+    veil->setName(LString::createWithUtf8("veil"));
+    veil->rectColor = RGBAColor{0, 0, 0, kVeilAlpha};
+    veil->setSize(ScreenSizeMgr::FULL_SCREEN);
+    veil->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
+    addChild(veil);
 
     image->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
     image->setScale(fitScale(image->getSize(), ScreenSizeMgr::PHYSICAL_SCREEN, ScreenSizeMgr::FULL_SCREEN));

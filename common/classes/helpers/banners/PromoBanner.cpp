@@ -253,8 +253,12 @@ void PromoBanner::createMainBanner() {
     if (right) {
         arrow = FlashAnimation::createWithRes(RES_FX_PROMO_ARROW, false);
         if (arrow) {
+            // The tab hangs from the middle of the awning, under the
+            // surface's centre at any width.
+            const Vector tabAt = getRelativeQuadOffset(IMG_COMMON_PROMO_edge_end, IMG_COMMON_PROMO_tab_place);
+            const float tabW = getQuadSize(IMG_COMMON_PROMO_tab_place).x;
             arrow->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
-            arrow->setPos(getRelativeQuadOffset(IMG_COMMON_PROMO_edge_end, IMG_COMMON_PROMO_tab_place));
+            arrow->setPos(Vector{(w - tabW) / 2 - (w - right->width), tabAt.y});
             right->addChild(arrow);
             BaseElement* part = arrow->getChildWithName(str(kArrowPart));
             if (!part) part = arrow;
@@ -397,6 +401,15 @@ BaseElement* PromoBanner::createBannerView(BaseElement* picture, BaseBanner* ban
     if (Image* fallback = Image::createWithQuad(IMG_COMMON_PROMOBANNER_default)) {
         fallback->setAnchors(ANCHOR_TOP | ANCHOR_HCENTER, ANCHOR_TOP | ANCHOR_HCENTER);
         fallback->y = pictureTop;
+        // On a surface wider than the picture it grows evenly (scaled about
+        // its centre) to reach both side edges; moving it up by half its
+        // growth keeps its bottom on the awning, and the sky it gains above
+        // goes under the top bar.
+        if (fallback->width > 0 && fallback->width < w) {
+            const float s = w / fallback->width;
+            fallback->setScale(s);
+            fallback->y -= fallback->height * (s - 1) / 2;
+        }
         view->addChild(fallback);
     }
     addButton(Factory::string(STR_STRINGS_PLAY_NOW), BUTTON_DEFAULT_BANNER);

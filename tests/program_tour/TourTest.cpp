@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +149,18 @@ protected:
     }
     bool until(const std::function<bool()>& done, int limit = 3000) {
         for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+    // A wait for something the frames do not decide alone (a download from
+    // the local banner server, a picture decoded on a worker, the store's
+    // answer): frames run until it comes, the bound only ends a hang, so a
+    // loaded machine's slow server or workers cannot fail the tour.
+    bool untilOutside(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (std::chrono::steady_clock::now() < end) {
             if (done()) return true;
             frame();
         }
@@ -972,14 +985,11 @@ TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
     // third launch.
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(until([&] { return settledOn(RootView::VIEW_MENU); }));
-    ASSERT_TRUE(until(
-        [&] {
-            for (int id : bannertest::kPromotionPictureIds)
-                if (!bannertest::fileExists(bannertest::internalPath("bannerimage_" + std::to_string(id))))
-                    return false;
-            return true;
-        },
-        60 * 60));
+    ASSERT_TRUE(untilOutside([&] {
+        for (int id : bannertest::kPromotionPictureIds)
+            if (!bannertest::fileExists(bannertest::internalPath("bannerimage_" + std::to_string(id)))) return false;
+        return true;
+    }));
     frame(30);
     // The store's products, with prices, for the later launches: a locked
     // box then offers itself for sale.
@@ -1002,7 +1012,7 @@ TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(until([&] { return settledOn(RootView::VIEW_MENU); }));
     BaseElement* interstitial = nullptr;
-    ASSERT_TRUE(until([&] {
+    ASSERT_TRUE(untilOutside([&] {
         interstitial = menu()->getChildWithName(LString::createWithAscii("interstitial"));
         return interstitial && interstitial->getTouchModeValue(TOUCHABLE);
     }));
@@ -1026,7 +1036,7 @@ TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
         return nullptr;
     };
     tap(hook(curtain));
-    ASSERT_TRUE(until([&] { return !curtain->isHidden(); }));
+    ASSERT_TRUE(untilOutside([&] { return !curtain->isHidden(); }));
     frame(45);
     stop("menu_curtain_open");
     curtain->closeMainPromo();
@@ -1034,7 +1044,7 @@ TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
 
     // A locked box with too few coins, online with the store's prices: the
     // store's offer.
-    ASSERT_TRUE(until([&] { return !root()->getPurchaseManager()->isFallbackActive(); }, 600));
+    ASSERT_TRUE(untilOutside([&] { return !root()->getPurchaseManager()->isFallbackActive(); }));
     tap(menu()->getBoxElement(BOX_ID_SECOND));
     frame(45);
     ASSERT_TRUE(popupOpen());

@@ -38,6 +38,13 @@
 #include "shell/linux/PlatformInputManager.h"
 #include "shell/linux/Shell.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// In a sanitizer build: the desktop message bus library, which SDL's X11
+// video backend loads, keeps a block for the life of the process; the leak
+// check at exit would count it against the program under a real display.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 namespace {
 
 // The termination signals are held from the program's first instruction

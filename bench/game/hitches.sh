@@ -15,6 +15,10 @@
 #               loops run beside every run, enough to bring the 1-minute
 #               load average up to three times the processors (the
 #               machine's other work counts); "both"
+#               The loops run in the script's session at the game's nice
+#               level: the kernel shares the session's processor time
+#               between them and the game, and other sessions' work
+#               shrinks that time (see bench/README.md)
 #   HITCH_BUSY  the number of busy loops instead
 #   HITCH_SIZE  window size (default 640x960)
 set -euo pipefail

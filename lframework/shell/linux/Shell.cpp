@@ -33,6 +33,7 @@
 #include "native/MainQueue.h"
 #include "native/Threads.h"
 #include "sys/Memory.h"
+#include "sys/Thread.h"
 
 namespace LF::Linux {
 
@@ -46,6 +47,8 @@ constexpr std::pair<int64_t, int64_t> kMouseKey{INT64_MIN, 0};
 // How long the end of the program waits for worker threads (downloads are
 // told to give up, which takes them well under a second).
 constexpr double kWorkerWaitSeconds = 3.0;
+// The scheduling slice the frame thread asks for (see start()).
+constexpr unsigned kFrameSchedulingSliceMicroseconds = 1000;
 
 ApplicationFacade* facade() { return ApplicationFacade::activeFacade_.get(); }
 
@@ -216,6 +219,13 @@ bool Shell::start(bool launch) {
     LSys::returnLargeBlocksToTheSystem();
     // Memory freed by the loader thread serves the main thread's next needs.
     LSys::shareOneHeapBetweenThreads();
+    // A frame's work is short and comes once per display period. On a
+    // loaded machine the kernel's default slice (3 ms) lets every busy task
+    // ahead finish its slice before a woken frame thread runs; a 1 ms
+    // request puts the frame and the GL driver's threads (started later,
+    // they inherit it) ahead sooner, with no more processor time than their
+    // share. See docs/architecture.md, "Frames on a loaded machine".
+    LSys::askShortSchedulingSlice(kFrameSchedulingSliceMicroseconds);
     LNative::ApplicationFunctionality::clearRequestedExit();
     if (!options_.inputScriptPath.empty()) {
         std::vector<uint8_t> bytes;

@@ -49,19 +49,18 @@ bool InputManager::convertTouchCoordinates(View* view, int id, float& x, float& 
     return true;
 }
 
-bool InputManager::droppedInBars(int id) {
-    auto it = std::find(barTouches_.begin(), barTouches_.end(), id);
-    return it != barTouches_.end();
+bool InputManager::droppedInBars(int id) const {
+    return std::find(barTouches_.begin(), barTouches_.end(), id) != barTouches_.end();
 }
 
-void InputManager::forgetBarTouch(int id) { std::erase(barTouches_, id); }
+bool InputManager::endBarTouch(int id) { return std::erase(barTouches_, id) > 0; }
 
 void InputManager::onTouchBegan(int id, float x, float y) {
     if (rebindingBlocksInput()) return;
     // A finger that comes down on the bars around the drawn area touches
     // nothing drawn; elements kept off the logic screen lie there and must
     // not take it. Its moves and its end go nowhere either.
-    forgetBarTouch(id);
+    endBarTouch(id);  // an id used again is a new touch
     if (ScreenSizeMgr::isOnBar(Vector{x, y})) {
         barTouches_.push_back(id);
         return;
@@ -90,10 +89,7 @@ void InputManager::onTouchEnded(int id, float x, float y) {
         platformCancelAllTouches();
         return;
     }
-    if (droppedInBars(id)) {
-        forgetBarTouch(id);
-        return;
-    }
+    if (endBarTouch(id)) return;
     View* view = rootView();
     if (!convertTouchCoordinates(view, id, x, y)) return;
     view->processTouchUp(x, y, id);
@@ -104,10 +100,7 @@ void InputManager::onTouchCancelled(int id, float x, float y) {
         platformCancelAllTouches();
         return;
     }
-    if (droppedInBars(id)) {
-        forgetBarTouch(id);
-        return;
-    }
+    if (endBarTouch(id)) return;
     View* view = rootView();
     if (!convertTouchCoordinates(view, id, x, y)) return;
     view->processTouchCancel(x, y, id);

@@ -63,8 +63,9 @@ protected:
 
 private:
     static bool rebindingBlocksInput();
-    bool droppedInBars(int id);
-    void forgetBarTouch(int id);
+    // Whether the touch began on the bars; endBarTouch also forgets it.
+    bool droppedInBars(int id) const;
+    bool endBarTouch(int id);
 
     // Ids of the touches down now that began on the bars.
     std::vector<int> barTouches_;

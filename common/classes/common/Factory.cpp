@@ -133,9 +133,12 @@ Dress iconAt(int quad, int reference, int iconQuad) {
     return [quad, at](BaseElement* look, float scale) { addIconAt(look, quad, at, scale); };
 }
 
-// The text centred on a pill and kept inside it (addFittedCentredText).
-Dress fittedText(LString* text, int font) {
-    return [=](BaseElement* look, float scale) { addFittedCentredText(look, font, text, scale); };
+// The text centred on a pill and kept inside it (addFittedCentredText), in
+// pressedFont on the pressed look.
+Dress fittedText(LString* text, int font, int pressedFont) {
+    return [=](BaseElement* look, float scale) {
+        addFittedCentredText(look, scale == 1.0f ? font : pressedFont, text, scale);
+    };
 }
 
 }  // namespace
@@ -163,10 +166,7 @@ LButton* createCaptionButtonWithTopAndBottom(LString* text, int up, int down, in
     // The caption is fitted to the pill's face, as the promotion's
     // captions are: centred on the whole pill, it hung its descenders into
     // the lip.
-    auto caption = [=](BaseElement* look, float scale) {
-        addFittedCentredText(look, scale == 1.0f ? RES_FNT_SMALL_FONT : RES_FNT_BIG_FONT, text, scale);
-    };
-    return pressButton(looks(up, down, caption), id);
+    return pressButton(looks(up, down, fittedText(text, RES_FNT_SMALL_FONT, RES_FNT_BIG_FONT)), id);
 }
 
 LButton* createAndPlaceCaptionButton(LString* text, int id, int base, int place, BaseElement* parent) {
@@ -319,14 +319,14 @@ LButton* createButton(int up, int down, int id, ButtonDelegate* delegate, bool p
 LButton* createPromoButton(LString* text, int bound, int id, ButtonDelegate* delegate) {
     const Vector size = getQuadSize(bound);
     return pressButton(looks(IMG_COMMON_BUTTONS_promo_up, IMG_COMMON_BUTTONS_promo_down,
-                             fittedText(text, RES_FNT_SMALL_FONT), &size), id,
+                             fittedText(text, RES_FNT_SMALL_FONT, RES_FNT_SMALL_FONT), &size), id,
                        delegate);
 }
 
 Button* createBasePromoButton(LString* text, int id, int bound) {
     const Vector size = getQuadSize(bound);
     return plainButton(looks(IMG_COMMON_BUTTONS_promo_up, IMG_COMMON_BUTTONS_promo_down,
-                             fittedText(text, RES_FNT_SMALL_FONT), &size), id);
+                             fittedText(text, RES_FNT_SMALL_FONT, RES_FNT_SMALL_FONT), &size), id);
 }
 
 // ---- text, backgrounds, placement ----

@@ -17,13 +17,16 @@ when
   - the code or a script reads an environment variable of its own (an
     LF_ name, or any name read with a default in a script) that
     docs/environment.md does not list.
-Each problem is printed with its document and line.
+Each problem is printed with its document and line. In a git work tree the
+code, scripts and build files are the ones git tracks; elsewhere every file
+below the root (build folders aside).
 """
 
 import argparse
 import glob
 import os
 import re
+import subprocess
 import sys
 
 DOCS = ['README.md', 'docs/*.md', 'bench/README.md', 'assets/README.md']
@@ -58,7 +61,28 @@ CMAKE_SETTING_RES = [
 ]
 
 
+def git_files(root):
+    """The files git tracks under root, or None when root is no work tree.
+
+    A contributor's scratch files (untracked) are not the repository's:
+    a test script of their own that reads a variable must not fail the
+    check."""
+    try:
+        r = subprocess.run(['git', '-C', root, 'ls-files', '-z'], capture_output=True, check=False)
+    except OSError:
+        return None
+    if r.returncode != 0:
+        return None
+    names = [n for n in r.stdout.decode('utf-8', 'replace').split('\0') if n]
+    # A tracked file deleted in the work tree is gone for the documents too.
+    return [n for n in names if os.path.isfile(os.path.join(root, n))]
+
+
 def repo_files(root):
+    tracked = git_files(root)
+    if tracked is not None:
+        yield from tracked
+        return
     for top, dirs, files in os.walk(root):
         rel = os.path.relpath(top, root)
         dirs[:] = [d for d in dirs

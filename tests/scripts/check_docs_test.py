@@ -107,6 +107,26 @@ class PlantedRepository(unittest.TestCase):
                 self.assertEqual(len(r.stderr.splitlines()), 1, r.stderr)
 
 
+class WorkTree(unittest.TestCase):
+    def test_only_files_git_tracks_are_judged(self):
+        root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, root)
+        plant(root, CLEAN)
+        git = ['git', '-C', root]
+        subprocess.run(git + ['init', '-q'], check=True)
+        subprocess.run(git + ['add', '-A'], check=True)
+        # A contributor's scratch script, not added: none of the repository's.
+        plant(root, {'scratch/try.sh': 'echo "$LF_SCRATCH" ${TRIES:-1}\n'})
+        r = check(root)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        # Once added it is the repository's, and its variables must be listed.
+        subprocess.run(git + ['add', 'scratch/try.sh'], check=True)
+        r = check(root)
+        self.assertEqual(r.returncode, 1, r.stdout)
+        self.assertIn('scratch/try.sh: reads `LF_SCRATCH`', r.stderr)
+        self.assertIn('scratch/try.sh: reads `TRIES`', r.stderr)
+
+
 class RepositoryDocuments(unittest.TestCase):
     def test_repository_documents_pass(self):
         r = check(REPO)

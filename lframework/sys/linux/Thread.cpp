@@ -26,6 +26,9 @@ struct SchedAttr {
     uint64_t period;
 };
 
+// SCHED_FLAG_RESET_ON_FORK of the kernel's sched_setattr(2).
+constexpr uint64_t kResetOnFork = 0x01;
+
 }  // namespace
 
 bool askShortSchedulingSlice(unsigned microseconds) {
@@ -36,7 +39,10 @@ bool askShortSchedulingSlice(unsigned microseconds) {
     // by the user stays as it is. The nice level is handed back unchanged.
     if (attr.policy != SCHED_OTHER) return false;
     attr.size = sizeof attr;
-    attr.flags = 0;
+    // The flags read back are kept where they mean something for this
+    // policy: a reset-on-fork flag set by the user (chrt -R) stays set,
+    // and clearing it is refused to unprivileged callers anyway.
+    attr.flags &= kResetOnFork;
     attr.runtime = uint64_t(microseconds) * 1000u;
     attr.deadline = 0;
     attr.period = 0;

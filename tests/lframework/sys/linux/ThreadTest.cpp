@@ -74,4 +74,16 @@ TEST(SchedulingSlice, LeavesAPolicyOtherThanTheOrdinaryOneAlone) {
     });
 }
 
+TEST(SchedulingSlice, KeepsAResetOnForkFlag) {
+    // As chrt -R -o 0 starts a program: the ordinary policy, with children
+    // going back to the defaults. The request must not clear the flag (and
+    // unprivileged, a request that clears it is refused outright).
+    onThread([] {
+        sched_param param{};
+        ASSERT_EQ(sched_setscheduler(0, SCHED_OTHER | SCHED_RESET_ON_FORK, &param), 0);
+        EXPECT_TRUE(LSys::askShortSchedulingSlice(1000));
+        EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER | SCHED_RESET_ON_FORK);
+    });
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // The nibblo program in a real X window (a virtual X server, Xvfb) whose
 // size changes while it runs, as a player resizes or maximises it: the
-// input script resizes the window, the window system reports it and the
-// shell finds the drawable changed at the next frame. The offscreen driver
+// input script resizes the window and the shell takes the new drawable
+// size at once, before the inputs that follow. The offscreen driver
 // cannot show this: its drawing surface keeps the size it was made with.
 //
 // Launched at 640 x 960 (2:3), the window becomes wider (1000 x 960),
@@ -9,7 +9,7 @@
 // frame shot after a change must show the launch picture whole, scaled to
 // fit and centred, with black bars only outside it, and the top bar and
 // the head-up display at its top; a tap on a menu card in the tall window
-// must open that card.
+// must open that card, also in the frame the window changes.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -229,10 +229,12 @@ TEST(WindowResize, TheLaunchPictureStaysWholeBetweenBarsAndTakesTapsInEveryShape
         "250 size 1000 960\n"
         "260 size 600 1300\n"
         "270 size 640 960\n"
-        "280 size 600 1300\n"
         // Box 1's card low on its face, at logic (320, 590): drawn at
-        // (300, 200 + 590 x 0.9375) in the tall window. Taken without the
-        // bar above, the point would be box 2's card.
+        // (300, 200 + 590 x 0.9375) in the tall window, tapped in the very
+        // frame the window becomes tall. Taken with the launch window's
+        // mapping, or without the bar above, the point would be box 2's
+        // card (locked: a popup, no game).
+        "290 size 600 1300\n"
         "290 tap 0.5 0.5793\n"
         "490 size 640 960\n"
         "500 size 1000 960\n"

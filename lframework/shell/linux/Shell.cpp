@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -246,6 +247,20 @@ bool Shell::start(bool launch) {
         return false;
     }
     sdlStarted_ = true;
+    // The offscreen driver's drawing surface keeps the size it was made
+    // with while the window reports a new one: a resized frame would be
+    // drawn cut. A script that resizes the window needs a window system.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "offscreen") == 0 &&
+        std::any_of(script_.begin(), script_.end(),
+                    [](const ScriptedInput& e) { return e.kind == ScriptedInput::SIZE; })) {
+        std::fprintf(stderr,
+                     "The input script %s cannot be used: its size steps need a window system (the offscreen video "
+                     "driver keeps the window's first size); run it with a display, e.g. under Xvfb with "
+                     "SDL_VIDEODRIVER=x11\n",
+                     options_.inputScriptPath.c_str());
+        return false;
+    }
 
     int w = options_.windowWidth, h = options_.windowHeight;
     if (w <= 0 || h <= 0) {
@@ -344,19 +359,7 @@ void Shell::renderFrame() {
 
     int w = 0, h = 0;
     drawableSize(w, h);
-    if (w > 0 && h > 0) {
-        // Every new size is reported, whatever its shape: a desktop window
-        // is resized and maximised at will, and the game shows its picture
-        // scaled into it between bars rather than cut or stale.
-        if (!hasSurface_ || w != surfaceWidth_ || h != surfaceHeight_) {
-            hasSurface_ = true;
-            surfaceWidth_ = w;
-            surfaceHeight_ = h;
-            // The window may have moved to a screen of another scale.
-            reportScreenScale();
-            if (ApplicationFacade* f = facade()) f->onPhysicalSizeChanged(float(w), float(h));
-        }
-    }
+    takeSurfaceSize(w, h);
 
     // Work handed over by other threads, and answers to alerts, reach the
     // game on this thread before the frame's update.
@@ -378,6 +381,34 @@ void Shell::renderFrame() {
     SDL_GL_SwapWindow(window_);
     firstFrame_ = false;
     ++framesDrawn_;
+}
+
+void Shell::takeSurfaceSize(int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    // Every new size is reported, whatever its shape: a desktop window is
+    // resized and maximised at will, and the game shows its picture scaled
+    // into it between bars rather than cut or stale.
+    if (hasSurface_ && w == surfaceWidth_ && h == surfaceHeight_) return;
+    hasSurface_ = true;
+    surfaceWidth_ = w;
+    surfaceHeight_ = h;
+    // The window may have moved to a screen of another scale.
+    reportScreenScale();
+    if (ApplicationFacade* f = facade()) f->onPhysicalSizeChanged(float(w), float(h));
+}
+
+void Shell::takeResizedWindow(int windowWidth, int windowHeight) {
+    // Only while the game runs frames: an inactive game is told the size
+    // by its next frame anyway.
+    if (!active_ || !launched_) return;
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    drawableSize(dw, dh);
+    // The event's window size in drawable pixels (HiDPI), at the window's
+    // current scale.
+    const int w = ww > 0 && dw > 0 ? int(std::lround(double(windowWidth) * dw / ww)) : windowWidth;
+    const int h = wh > 0 && dh > 0 ? int(std::lround(double(windowHeight) * dh / wh)) : windowHeight;
+    takeSurfaceSize(w, h);
 }
 
 void Shell::captureFrame() {
@@ -418,9 +449,15 @@ void Shell::playScript() {
                 pendingShots_.push_back(e.path);
                 break;
             case ScriptedInput::SIZE:
-                // As a window manager would: the window system reports the
-                // new size, and the next frame finds the drawable changed.
-                if (window_) SDL_SetWindowSize(window_, e.width, e.height);
+                // As a window manager would: the window takes the new size
+                // at once, and the inputs after it in the same frame land on
+                // the layout drawn for it.
+                if (window_) {
+                    SDL_SetWindowSize(window_, e.width, e.height);
+                    int ww = 0, wh = 0;
+                    SDL_GetWindowSize(window_, &ww, &wh);
+                    takeResizedWindow(ww, wh);
+                }
                 break;
             case ScriptedInput::QUIT:
                 quitRequested_ = true;
@@ -636,6 +673,12 @@ void Shell::handleEvent(const SDL_Event& event) {
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
                     quitRequested_ = true;
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    // Taken in the order of the events: a touch that follows
+                    // in the same pump is converted, and tested against the
+                    // bars, with the new drawn area.
+                    takeResizedWindow(event.window.data1, event.window.data2);
                     break;
                 default:
                     break;

@@ -3,7 +3,8 @@
 // the frame loop that drives the program through the active application
 // facade. It reports launching with the drawable size in pixels, each
 // frame's clamped time step, the frame draw, every change of the drawable's
-// size, lifecycle events and numbered touches, and presents
+// size (in event order, so that touches after a resize use the new size),
+// lifecycle events and numbered touches, and presents
 // the colour buffer after each frame.
 //
 // Headless and test runs are set through environment variables only (see
@@ -56,7 +57,11 @@ struct ShellOptions {
 //   FRAME tap X Y                          down now, up one frame later
 //   FRAME back                             the Escape key
 //   FRAME size W H                         the window resized to W x H
-//                                          screen coordinates
+//                                          screen coordinates, taken at
+//                                          once; needs a window system
+//                                          (refused under the offscreen
+//                                          video driver, whose surface
+//                                          keeps its first size)
 //   FRAME shot PATH                        the frame drawn next as a PNG
 //   FRAME quit                             the window's close button
 //
@@ -159,6 +164,11 @@ private:
     void enterForeground();
     void mousePixels(int wx, int wy, float& x, float& y) const;
     void drawableSize(int& w, int& h) const;
+    // Reports a drawable size of w x h pixels to the facade when it is new.
+    void takeSurfaceSize(int w, int h);
+    // The window became windowWidth x windowHeight screen coordinates: its
+    // drawable size is taken at once, while the game is active.
+    void takeResizedWindow(int windowWidth, int windowHeight);
     // Tells Device the window's current screen scale (its density follows).
     void reportScreenScale() const;
     void captureFrame();

@@ -175,6 +175,29 @@ TEST_F(ShellTest, EverySizeChangeIsReportedWhateverItsShape) {
     EXPECT_EQ(frame(1.0 / 60.0), (Log{kStep, "draw"}));
 }
 
+TEST_F(ShellTest, ASizeChangeIsTakenBeforeTheTouchesThatFollowIt) {
+    frame(0.016);
+    // A touch before the resize, then the resize and a touch in the new
+    // window, all in one pump: the second touch is converted with the new
+    // size, so the game hears the size between the two.
+    pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 10);
+    pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 10);
+    SDL_SetWindowSize(shell->window(), 400, 300);
+    pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 350, 20);
+    pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 350, 20);
+    EXPECT_EQ(pump(), (Log{"began 0 10 10", "ended 0 10 10", "size 400 300", "began 0 350 20", "ended 0 350 20"}));
+    EXPECT_EQ(shell->surfaceWidth(), 400);
+    // The frame finds the size already taken.
+    EXPECT_EQ(frame(1.0 / 60.0), (Log{kStep, "draw"}));
+    // While the game is inactive its next frame tells it instead.
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    SDL_SetWindowSize(shell->window(), 300, 300);
+    EXPECT_EQ(pump(), (Log{"resign"}));
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(pump(), (Log{"active"}));
+    EXPECT_EQ(frame(1.0 / 60.0), (Log{"size 300 300", "update 0", "draw"}));
+}
+
 TEST_F(ShellTest, TouchIdsGrowWithinAGestureAndRestartWhenAllAreLifted) {
     pushFinger(SDL_FINGERDOWN, 11, 0.5f, 0.25f);
     pushFinger(SDL_FINGERDOWN, 12, 0.1f, 0.1f);
@@ -496,7 +519,7 @@ TEST(ShellInputScript, InputsArriveBeforeTheirFrameInDrawablePixelsAndQuitEndsTh
     auto facade = std::make_shared<RecordingFacade>();
     LF::ApplicationFacade::activeFacade_ = facade;
     std::string script = lftest::makeTempDir("script") + "/inputs.txt";
-    lftest::writeFile(script, "1 tap 0.5 0.25\n2 size 300 200\n3 back\n4 quit\n");
+    lftest::writeFile(script, "1 tap 0.5 0.25\n3 back\n4 quit\n");
     ShellOptions options;
     options.windowWidth = 200;
     options.windowHeight = 300;
@@ -510,11 +533,32 @@ TEST(ShellInputScript, InputsArriveBeforeTheirFrameInDrawablePixelsAndQuitEndsTh
         if (l == "draw" || l == "back" || l.rfind("began", 0) == 0 || l.rfind("ended", 0) == 0 ||
             l.rfind("size", 0) == 0)
             inputs.push_back(l);
-    // The launch draws frame 1; the window resized before frame 3 is
-    // reported by that frame; the quit before frame 5 ends the run.
-    EXPECT_EQ(inputs, (Log{"size 200 300", "draw", "began 0 100 75", "draw", "ended 0 100 75", "size 300 200", "draw",
-                           "back", "draw"}));
+    // The launch draws frame 1; the quit before frame 5 ends the run.
+    EXPECT_EQ(inputs, (Log{"size 200 300", "draw", "began 0 100 75", "draw", "ended 0 100 75", "draw", "back", "draw"}));
     EXPECT_EQ(shell.framesDrawn(), 4);
+    LF::ApplicationFacade::activeFacade_.reset();
+}
+
+TEST(ShellInputScript, SizeStepsAreRefusedWithAReasonUnderTheOffscreenDriver) {
+    // That driver's surface keeps its first size: a resized frame would be
+    // drawn cut, so the run does not start at all.
+    auto facade = std::make_shared<RecordingFacade>();
+    LF::ApplicationFacade::activeFacade_ = facade;
+    std::string script = lftest::makeTempDir("script") + "/inputs.txt";
+    lftest::writeFile(script, "1 tap 0.5 0.25\n2 size 300 200\n");
+    ShellOptions options;
+    options.windowWidth = 200;
+    options.windowHeight = 300;
+    options.frameLimit = 10;
+    options.inputScriptPath = script;
+    Shell shell(options);
+    testing::internal::CaptureStderr();
+    const int status = shell.run();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(errors.find("its size steps need a window system"), std::string::npos) << errors;
+    EXPECT_EQ(shell.framesDrawn(), 0);
+    EXPECT_TRUE(facade->only("launch").empty());
     LF::ApplicationFacade::activeFacade_.reset();
 }
 

@@ -515,18 +515,22 @@ TEST(ShellInputScript, ParsesEveryActionAndRefusesMalformedLinesWithTheirNumber)
     }
 }
 
-TEST(ShellInputScript, InputsArriveBeforeTheirFrameInDrawablePixelsAndQuitEndsTheRun) {
-    auto facade = std::make_shared<RecordingFacade>();
-    LF::ApplicationFacade::activeFacade_ = facade;
-    std::string script = lftest::makeTempDir("script") + "/inputs.txt";
-    lftest::writeFile(script, "1 tap 0.5 0.25\n3 back\n4 quit\n");
+// A 200 x 300 window at a fixed 60 Hz step, playing the given script.
+static ShellOptions scriptedOptions(const std::string& script) {
     ShellOptions options;
     options.windowWidth = 200;
     options.windowHeight = 300;
     options.fixedStep = 1.0 / 60.0;
     options.frameLimit = 50;
-    options.inputScriptPath = script;
-    Shell shell(options);
+    options.inputScriptPath = lftest::makeTempDir("script") + "/inputs.txt";
+    lftest::writeFile(options.inputScriptPath, script);
+    return options;
+}
+
+TEST(ShellInputScript, InputsArriveBeforeTheirFrameInDrawablePixelsAndQuitEndsTheRun) {
+    auto facade = std::make_shared<RecordingFacade>();
+    LF::ApplicationFacade::activeFacade_ = facade;
+    Shell shell(scriptedOptions("1 tap 0.5 0.25\n3 back\n4 quit\n"));
     EXPECT_EQ(shell.run(), 0);
     std::vector<std::string> inputs;
     for (const auto& l : facade->log)
@@ -544,14 +548,7 @@ TEST(ShellInputScript, SizeStepsAreRefusedWithAReasonUnderTheOffscreenDriver) {
     // drawn cut, so the run does not start at all.
     auto facade = std::make_shared<RecordingFacade>();
     LF::ApplicationFacade::activeFacade_ = facade;
-    std::string script = lftest::makeTempDir("script") + "/inputs.txt";
-    lftest::writeFile(script, "1 tap 0.5 0.25\n2 size 300 200\n");
-    ShellOptions options;
-    options.windowWidth = 200;
-    options.windowHeight = 300;
-    options.frameLimit = 10;
-    options.inputScriptPath = script;
-    Shell shell(options);
+    Shell shell(scriptedOptions("1 tap 0.5 0.25\n2 size 300 200\n"));
     testing::internal::CaptureStderr();
     const int status = shell.run();
     const std::string errors = testing::internal::GetCapturedStderr();

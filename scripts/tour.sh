@@ -6,9 +6,10 @@
 # scrolled, the card states, the settings, the popups and questions,
 # achievements (at the list's top and end) and leaderboards, the loading
 # screen, the first game's tutorial, the three boxes mid-run with a score
-# (box 2 also with a four-digit one), fever time, the pause with its
-# curtain, the revive offer, the result screens (first game, new record,
-# under the best), the store's offer and the cross-promotion.
+# (box 2 also with a four-digit one), fever time and the new record's
+# banner, the pause with its curtain, the revive offer, the result screens
+# (first game, new record, under the best), the store's offer and the
+# cross-promotion.
 # The game's application runs headless through the real platform shell as
 # the program runs it, driven by the scripted player of the tour test
 # (tests/program_tour), which also checks every screen from its element
@@ -21,9 +22,10 @@
 # card's price across its padlock, fails the tour; so does, from the drawn
 # frame, an awning out of step or a closed curtain showing its picture, a
 # run's score whose digits do not stand out from what is drawn under them,
-# or a head-up display or menu top bar that does not reach the surface's
+# a head-up display or menu top bar that does not reach the surface's
 # top corners (within 80 units of the top, the outermost piece within 72
-# units of its side).
+# units of its side), or a fever or new record banner's darkening that
+# leaves an edge of the surface lighter than its centre.
 # Usage: bash scripts/tour.sh [build-dir] [out-dir]   (build, <build-dir>/tour)
 # The build folder must be configured with the tests; the script builds the
 # tour and the bundle in it (JOBS bounds the build).

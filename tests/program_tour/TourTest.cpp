@@ -10,7 +10,9 @@
 // whole width); on the menu a locked card's price stands clear of its
 // padlock, inside the card's window; on the game's screens
 // the run's score is checked from the frame's pixels too (ContrastCheck.h:
-// its digits stand out from what lies under them). With LF_TOUR_DIR set
+// its digits stand out from what lies under them), and while the fever or
+// new record banner darkens the field, the darkening reaches every edge of
+// the surface (DarkeningCheck.h). With LF_TOUR_DIR set
 // the frame is written there as <stop>.png.
 //
 // One test per window size: 2:3 at 640 x 960 and 1536 x 2304, 9:16 at
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "ContrastCheck.h"
+#include "DarkeningCheck.h"
 #include "EndScreenRules.h"
 #include "LayoutCheck.h"
 #include "common_gl/art_support/AwningRows.h"
@@ -370,6 +373,51 @@ protected:
             << name << ": the overlay draws over " << drawn.x0 << ", " << drawn.y0 << " to " << drawn.x1 << ", "
             << drawn.y1 << " of the surface's " << screen.x0 << ", " << screen.y0 << " to " << screen.x1 << ", "
             << screen.y1;
+    }
+
+    // While the fever (or new record) banner's darkening shows, it darkens
+    // the whole surface to its edges, at every shape (DarkeningCheck.h):
+    // the frame is drawn again with the darkening alone and without it,
+    // each time without the rest of the banner and what is drawn over it
+    // (the bubbles, the head-up display), so that only the darkening
+    // differs between the two.
+    void checkDarkensTheWholeSurface(const std::string& name) {
+        GameScene* scene = game() ? game()->getScene() : nullptr;
+        FlashAnimation* banner = scene ? scene->getFeverBanner() : nullptr;
+        ASSERT_NE(banner, nullptr) << name;
+        BaseElement* dark = banner->getChildWithName(FX_FEVER_TIME_sfx_dark);
+        ASSERT_NE(dark, nullptr) << name;
+        ASSERT_TRUE(banner->visible && dark->visible && dark->color.a > 0.99f)
+            << name << ": the banner's darkening does not show at full strength";
+        std::vector<std::pair<BaseElement*, bool>> hidden;
+        auto hide = [&](BaseElement* e) {
+            if (!e) return;
+            hidden.emplace_back(e, e->visible);
+            e->visible = false;
+        };
+        for (int i = 0; banner->children && i <= banner->children->lastIndex(); ++i)
+            if (BaseElement* c = banner->getChild(i); c != dark) hide(c);
+        for (BaseElement* e = banner; e->parent; e = e->parent) {
+            BaseElement* p = e->parent;
+            const int at = p->children ? p->children->indexOfObject(e) : -1;
+            for (int i = at + 1; at >= 0 && i <= p->children->lastIndex(); ++i) hide(p->getChild(i));
+        }
+        const int w = shell->surfaceWidth(), h = shell->surfaceHeight();
+        tour::Frame with{w, h, {}}, without{w, h, {}};
+        facade().draw();
+        const bool readWith = LF::GLFrame::readPixelsTopDown(w, h, with.rgba);
+        hide(dark);
+        facade().draw();
+        const bool readWithout = LF::GLFrame::readPixelsTopDown(w, h, without.rgba);
+        for (auto it = hidden.rbegin(); it != hidden.rend(); ++it) it->first->visible = it->second;
+        ASSERT_TRUE(readWith && readWithout) << name;
+        const tour::Darkening d = tour::measureDarkening(with, without);
+        ASSERT_NE(d.brightest(), nullptr) << name << ": no edge of the surface to measure";
+        std::printf("%s %dx%d: the light the darkening lets through: %s (%.2f allowed)\n", name.c_str(), w, h,
+                    d.summary().c_str(), double(d.limit()));
+        EXPECT_LT(d.centre, 0.6f) << name << ": the darkening hardly darkens the surface's centre";
+        for (const std::string& f : d.faults())
+            ADD_FAILURE() << name << ": the darkening stops short of the surface's edge: " << f;
     }
 
     // The run's score reads on whatever lies behind it (the box's walls and
@@ -891,9 +939,11 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     // The caption at the height of its pop-in.
     frame(48);
     stop("fever_start");
+    checkDarkensTheWholeSurface("fever_start");
     frame(60);
     stop("fever");
     checkScoreStandsOut("fever");
+    checkDarkensTheWholeSurface("fever");
     // A first game of the box: no best score yet.
     ASSERT_TRUE(playAndLose(15));
     ASSERT_TRUE(resultShown());
@@ -901,13 +951,19 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     stop("result_first_game");
     expectNone("result_first_game", tour::resultCardFaults(game()->getResultScreen()));
     // Replays from the result screen over a given best score, with at
-    // least the given score credited.
-    auto replay = [&](int best, int score, int seconds, const char* stopName) {
+    // least the given score credited; a score over the best shows the new
+    // record's banner at once (a stop of its own when one is named).
+    auto replay = [&](int best, int score, int seconds, const char* stopName, const char* bannerStop = nullptr) {
         tap(button<LButton>(game()->getResultScreen(), ResultScreen::REPLAY));
         ASSERT_TRUE(until([&] { return game()->getActiveView() == nullptr && settledOn(RootView::VIEW_GAME); }));
         frame(60);
         GameInfo::setLevelRecord(BOX_ID_FIRST, best);
         ASSERT_NO_FATAL_FAILURE(credit(score));
+        if (bannerStop) {
+            frame(60);
+            stop(bannerStop);
+            checkDarkensTheWholeSurface(bannerStop);
+        }
         ASSERT_TRUE(playAndLose(seconds));
         ASSERT_TRUE(resultShown());
         frame(120);
@@ -915,7 +971,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
         expectNone(stopName, tour::resultCardFaults(game()->getResultScreen()));
     };
     // A new record over an old best, then a game under the best score.
-    ASSERT_NO_FATAL_FAILURE(replay(12, 13, 15, "result_new_record"));
+    ASSERT_NO_FATAL_FAILURE(replay(12, 13, 15, "result_new_record", "record_banner"));
     EXPECT_GE(GameInfo::getLevelRecord(BOX_ID_FIRST), 13) << "the run meant to set a record set none";
     ASSERT_NO_FATAL_FAILURE(replay(99999, 0, 3, "result"));
     // The revive offer: online with a rewarded video ready, in the fourth

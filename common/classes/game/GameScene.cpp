@@ -73,6 +73,41 @@ const LF::ParticleSystem::SystemParams& fxParams(int preset) {
     return LTResourceMgr::getFxParams(static_cast<PFx>(preset));
 }
 
+// Stretches a part of a banner, laid out for the banner's frame (the logic
+// screen), over the whole surface: every key frame of its position and
+// scale is mapped so that what covered the banner's frame covers the
+// surface at any shape, centred on it. The banner is centred on the scene,
+// which spans the surface, and moved from there by its own position.
+void stretchOverSurface(BaseElement* part, const BaseElement* banner) {
+    const Vector full = ScreenSizeMgr::FULL_SCREEN;
+    if (!part || !banner || !(banner->width > 0 && banner->height > 0)) return;
+    const Vector k{full.x / banner->width, full.y / banner->height};
+    // The surface's top-left corner in the banner's frame.
+    const Vector corner{-((full.x - banner->width) / 2 + banner->x), -((full.y - banner->height) / 2 + banner->y)};
+    auto place = [&](float& x, float& y, bool relative) {
+        x = x * k.x + (relative ? 0.0f : corner.x);
+        y = y * k.y + (relative ? 0.0f : corner.y);
+    };
+    place(part->x, part->y, false);
+    part->scaleX *= k.x;
+    part->scaleY *= k.y;
+    for (int id = 0; id < part->getTimelinesCount(); ++id) {
+        Timeline* t = part->getTimeline(id);
+        if (!t) continue;
+        if (Track* pos = t->getTrack(TRACK_POSITION))
+            for (int i = 0; i < pos->getKeyFramesCount(); ++i) {
+                KeyFrame::Pair& v = pos->keyFrameAt(i)->value.pos;
+                place(v.x, v.y, pos->relative);
+            }
+        if (Track* scale = t->getTrack(TRACK_SCALE))
+            for (int i = 0; i < scale->getKeyFramesCount(); ++i) {
+                KeyFrame::Pair& v = scale->keyFrameAt(i)->value.pos;
+                v.x *= k.x;
+                v.y *= k.y;
+            }
+    }
+}
+
 // A text fitted into a box of the given size, centred in a container whose
 // height has room for descenders.
 BaseElement* createTextInContainer(Vector size, LString* text, int font, int font2, signed char alignment) {
@@ -162,8 +197,13 @@ GameScene* GameScene::init(GameSceneDelegate* delegate, const LDictionary* param
         feverBanner_->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
         feverBanner_->y -= ScreenSizeMgr::SCREEN_OFFSET.y;
         addChild(feverBanner_);
-        if (BaseElement* dark = feverBanner_->getChildWithName(FX_FEVER_TIME_sfx_dark))
+        // The darkening covers the whole surface (the banner itself stays
+        // at the top of it), so no part of the field stays in daylight on
+        // a tall or wide screen.
+        if (BaseElement* dark = feverBanner_->getChildWithName(FX_FEVER_TIME_sfx_dark)) {
             dark->blendMode = BLEND_DST_COLOR_ONE_MINUS_SRC_ALPHA;
+            stretchOverSurface(dark, feverBanner_);
+        }
     }
 
     ambientParticles_ = LF::ParticleSystem::LParticleSystem::create();

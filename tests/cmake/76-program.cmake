@@ -8,6 +8,22 @@ if(TARGET nibblo AND TARGET nibblo_bundle)
     add_dependencies(lf_program_tests nibblo nibblo_bundle)
     target_compile_definitions(lf_program_tests PRIVATE LF_NIBBLO_PATH="$<TARGET_FILE:nibblo>"
       LF_PROGRAM_BUNDLE_DIR="${LF_BUNDLE_DIR}" LF_PROGRAM_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/program")
+    # The library the launch's SIGTERM test preloads into the program to see
+    # the signals held before the program's static constructors. It is
+    # preloaded ahead of a sanitizer build's own libraries, so it carries no
+    # instrumentation and needs nothing but the C library: the sanitizer
+    # options every target gets are taken off it.
+    add_library(lf_termination_hold_probe MODULE ${CMAKE_CURRENT_SOURCE_DIR}/program_preload/TerminationHoldProbe.c)
+    foreach(property COMPILE_OPTIONS LINK_OPTIONS)
+      get_target_property(options lf_termination_hold_probe ${property})
+      if(options)
+        list(FILTER options EXCLUDE REGEX "sanitize")
+        set_property(TARGET lf_termination_hold_probe PROPERTY ${property} ${options})
+      endif()
+    endforeach()
+    add_dependencies(lf_program_tests lf_termination_hold_probe)
+    target_compile_definitions(lf_program_tests PRIVATE
+      LF_HOLD_PROBE_PATH="$<TARGET_FILE:lf_termination_hold_probe>")
     # Several runs of the program each, at once (about two minutes in a
     # sanitizer build on eight processors).
     lf_test_timeout(lf_program_tests
@@ -23,7 +39,7 @@ if(TARGET nibblo AND TARGET nibblo_bundle)
     set(LF_PROGRAM_RUN_SECONDS 240)
     foreach(entry
         "QuickTaps.TapsOnABoxDuringItsOpeningStartOneGame|3"
-        "TerminationDuringLaunch.ASigtermAtAnyMomentOfTheLaunchEndsTheProgramInOrder|9"
+        "TerminationDuringLaunch.ASigtermAtAnyMomentOfTheLaunchEndsTheProgramInOrder|10"
         "EndToEnd.ARecordedSessionReplaysAndARelaunchKeepsTheCoinsAndTheRecord|2"
         "EndToEnd.SignedInAGameReachesTheAchievementsAndTheLeaderboardAndARelaunchReportsTheRecordAgain|2"
         "EndToEnd.ThePromotionBetweenGamesClosesByItsButtonAndByBackAndItsActionOpensItsLink|2"

@@ -1,10 +1,11 @@
 // SIGTERM at any moment of the launch, from the program's first steps (as
-// soon as it holds the signals) to the menu's first frames, ends it as
-// closing the window does: in order, with status 0, without a sanitizer's
-// report, and with no thread of the launch (the pictures decoded ahead)
-// still at work as the program ends.
+// soon as it holds the signals, before its static constructors) to the
+// menu's first frames, ends it as closing the window does: in order, with
+// status 0, without a sanitizer's report, and with no thread of the launch
+// (the pictures decoded ahead) still at work as the program ends.
 #include <gtest/gtest.h>
 
+#include <link.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -68,6 +69,25 @@ bool waitUntilMainRuns(const std::string& home, pid_t pid) {
     return false;
 }
 
+// LD_PRELOAD for the probe library (tests/program_preload): a sanitizer's
+// runtime loaded as a library of its own must come first among the
+// program's libraries, so the one this test process has loaded (the program
+// is built alike) goes ahead of the probe.
+std::string probePreload() {
+    std::string runtime;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const std::string path = info->dlpi_name ? info->dlpi_name : "";
+            const std::string name = path.substr(path.rfind('/') + 1);
+            if (name.rfind("libasan.so", 0) != 0 && name.rfind("libtsan.so", 0) != 0) return 0;
+            *static_cast<std::string*>(found) = path;
+            return 1;
+        },
+        &runtime);
+    const std::string probe = LF_HOLD_PROBE_PATH;
+    return runtime.empty() ? probe : runtime + ":" + probe;
+}
+
 // What a sanitizer prints when it finds a fault (the run's status may still
 // be 0 for some of them).
 bool sanitizerReported(const std::string& errors) {
@@ -107,6 +127,23 @@ TEST(TerminationDuringLaunch, ASigtermAtAnyMomentOfTheLaunchEndsTheProgramInOrde
         const programtest::ProgramRun run = programtest::waitNibblo(process);
         ASSERT_EQ(run.status, 0) << run.errors;
         ASSERT_FALSE(sanitizerReported(run.errors)) << run.errors;
+    }
+    {
+        // Before any static constructor of the program: the probe's
+        // initialiser runs after the program's pre-initialisers and before
+        // its own initialisers, says whether the signals are held there
+        // and sends SIGTERM. Held only from main on, the signal would end
+        // the program there, by the signal.
+        const std::string home = lftest::makeTempDir("term-launch-probe");
+        const programtest::ProgramProcess process =
+            programtest::startNibblo(home, {"LD_PRELOAD=" + probePreload()}, "probe");
+        ASSERT_GT(process.pid, 0);
+        const programtest::ProgramRun run = programtest::waitNibblo(process);
+        EXPECT_NE(run.errors.find("termination hold probe: SIGTERM=held SIGINT=held\n"), std::string::npos)
+            << run.errors;
+        ASSERT_EQ(run.status, 0) << run.errors;
+        ASSERT_FALSE(sanitizerReported(run.errors)) << run.errors;
+        ASSERT_EQ(run.errors.find("still running"), std::string::npos) << run.errors;
     }
     constexpr int kRuns = 7;
     for (int i = 0; i < kRuns; ++i) {

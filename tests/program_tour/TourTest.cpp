@@ -78,6 +78,7 @@
 #include "visual/primitives/LayoutBox.h"
 #include "visual/primitives/RectangleElement.h"
 #include "visual/primitives/TiledImage.h"
+#include "visual/text/Text.h"
 #include "visual/widgets/Button.h"
 #include "visual/widgets/ScrollableContainer.h"
 #include "visual/widgets/LButton.h"
@@ -235,6 +236,78 @@ protected:
             EXPECT_TRUE(LF::Linux::writePngFile(path, rgba.data(), w, h)) << path;
         }
         checkCurtains(name, rgba);
+    }
+
+    // ---- what elements add to the drawn frame ----
+
+    // Where the elements show in the frame: the pixels inside the logic
+    // rectangle that change by more than kInk in a colour channel when the
+    // elements are not drawn (kInk: a dark text on a light face still at
+    // about a twelfth of its opacity). Rows are surface pixels, top down.
+    struct Ink {
+        int pixels = 0;
+        int firstRow = -1, lastRow = -1, firstX = -1;
+    };
+    Ink inkOf(const std::vector<BaseElement*>& elements, const tour::Rect& within) {
+        constexpr int kInk = 16;
+        const int w = shell->surfaceWidth(), h = shell->surfaceHeight();
+        std::vector<uint8_t> with, without;
+        facade().draw();
+        if (!LF::GLFrame::readPixelsTopDown(w, h, with)) return {};
+        std::vector<BaseElement*> hidden;
+        for (BaseElement* e : elements)
+            if (e && e->visible) {
+                e->visible = false;
+                hidden.push_back(e);
+            }
+        facade().draw();
+        const bool read = LF::GLFrame::readPixelsTopDown(w, h, without);
+        for (BaseElement* e : hidden) e->visible = true;
+        facade().draw();
+        if (!read) return {};
+        const Vector a = pixels(within.x0, within.y0), b = pixels(within.x1, within.y1);
+        Ink ink;
+        for (int y = std::max(0, int(std::floor(a.y))); y < std::min(h, int(std::ceil(b.y))); ++y)
+            for (int x = std::max(0, int(std::floor(a.x))); x < std::min(w, int(std::ceil(b.x))); ++x) {
+                const size_t at = (size_t(y) * size_t(w) + size_t(x)) * 4;
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(with[at + c]) - int(without[at + c])));
+                if (d <= kInk) continue;
+                if (ink.pixels++ == 0) ink.firstRow = y, ink.firstX = x;
+                ink.lastRow = y;
+            }
+        return ink;
+    }
+    // The elements of type T under the element (itself included).
+    template <class T>
+    static std::vector<BaseElement*> allOfType(BaseElement* e) {
+        std::vector<BaseElement*> found;
+        std::function<void(BaseElement*)> walk = [&](BaseElement* x) {
+            if (!x) return;
+            if (dynamic_cast<T*>(x)) found.push_back(x);
+            for (int i = 0; x->children && i <= x->children->lastIndex(); ++i) walk(x->children->objectAtIndex(i));
+        };
+        walk(e);
+        return found;
+    }
+
+    // A list view (achievements, leaderboards): no text of its rows shows
+    // inside the title's box, whatever the list's scroll (the rows
+    // scrolled up are not drawn from the title's lower edge up, and fade
+    // out under it).
+    void expectRowsClearOfTheTitle(const std::string& name, const char* viewName) {
+        BaseElement* view = menu()->getChildWithName(LString::createWithAscii(viewName));
+        ASSERT_NE(view, nullptr) << name;
+        BaseElement* title = view->getChildWithName(LString::createWithAscii("title"));
+        BaseElement* rows = view->getChildWithName(LString::createWithAscii("list"));
+        ASSERT_TRUE(title && rows) << name << ": the view's title or list is missing";
+        const std::vector<BaseElement*> texts = allOfType<Text>(rows);
+        ASSERT_FALSE(texts.empty()) << name;
+        const tour::Rect box = tour::rectOnScreen(title);
+        const Ink ink = inkOf(texts, box);
+        EXPECT_EQ(ink.pixels, 0) << name << ": " << ink.pixels << " pixels of the rows' texts show in the title's box ("
+                                 << box.y0 << " to " << box.y1 << "), the first at pixel row " << ink.firstRow
+                                 << ", column " << ink.firstX;
     }
 
     // ---- the curtain's art, from the drawn frame ----
@@ -832,6 +905,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     tap(button<LButton>(menu(), MenuView::BUTTON_ACHIEVEMENTS, true));
     frame(45);
     stop("achievements");
+    expectRowsClearOfTheTitle("achievements", "achievementsView");
     // The list dragged to its end: its last rows in view.
     {
         BaseElement* view = menu()->getChildWithName(LString::createWithAscii("achievementsView"));
@@ -854,11 +928,13 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
         frame(30);
         EXPECT_FLOAT_EQ(rows->getScroll().y, rows->getMaxScroll().y) << "the achievements list rests short of its end";
         stop("achievements_end");
+        expectRowsClearOfTheTitle("achievements_end", "achievementsView");
     }
     back();
     tap(button<LButton>(menu(), MenuView::BUTTON_LEADERBOARDS, true));
     frame(45);
     stop("leaderboards");
+    expectRowsClearOfTheTitle("leaderboards", "leaderboardsView");
     back();
 
     // Box 1: the loading screen (once the menu has moved out), then the

@@ -310,6 +310,23 @@ protected:
                                  << ", column " << ink.firstX;
     }
 
+    // The settings' version label stands clear under the cloud button: a
+    // gap of at least kGap units between the lowest pixel the button draws
+    // and the highest the label draws.
+    void expectVersionClearOfTheCloudButton(const std::string& name) {
+        constexpr float kGap = 10;
+        SettingsView* settings = menu()->getSettings();
+        ASSERT_NE(settings, nullptr) << name;
+        BaseElement* label = settings->getVersionLabel();
+        LButton* cloud = button<LButton>(settings, SettingsView::BUTTON_CLOUD);
+        ASSERT_TRUE(label && cloud) << name << ": no version label or cloud button";
+        const Ink text = inkOf({label}, tour::rectOnScreen(label));
+        const Ink pill = inkOf({cloud}, tour::rectOnScreen(cloud));
+        ASSERT_TRUE(text.pixels > 0 && pill.pixels > 0) << name << ": the label or the button draws nothing";
+        const float gap = float(text.firstRow - pill.lastRow - 1) / scale();
+        EXPECT_GE(gap, kGap) << name << ": the version label starts " << gap << " units under the cloud button";
+    }
+
     // ---- the curtain's art, from the drawn frame ----
 
     // The elements of type T the screen draws, in drawing order: visible,
@@ -829,6 +846,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     frame(30);
     ASSERT_TRUE(menu()->getSettings()->isEnabled());
     stop("settings");
+    expectVersionClearOfTheCloudButton("settings");
     tap(button<LButton>(menu()->getSettings(), SettingsView::BUTTON_CLOSE));
     frame(30);
     ASSERT_FALSE(menu()->getSettings()->isEnabled());

@@ -10,7 +10,10 @@
 // whole width); on the menu a locked card's price stands clear of its
 // padlock, inside the card's window; on the game's screens
 // the run's score is checked from the frame's pixels too (ContrastCheck.h:
-// its digits stand out from what lies under them). With LF_TOUR_DIR set
+// its digits stand out from what lies under them). From the frame drawn
+// with and without some elements: no row text of a list view shows in its
+// title's box, no menu card beside the menu's title, and the settings'
+// version label stands clear under the cloud button. With LF_TOUR_DIR set
 // the frame is written there as <stop>.png.
 //
 // One test per window size: 2:3 at 640 x 960 and 1536 x 2304, 9:16 at
@@ -325,6 +328,24 @@ protected:
         ASSERT_TRUE(text.pixels > 0 && pill.pixels > 0) << name << ": the label or the button draws nothing";
         const float gap = float(text.firstRow - pill.lastRow - 1) / scale();
         EXPECT_GE(gap, kGap) << name << ": the version label starts " << gap << " units under the cloud button";
+    }
+
+    // The menu's title: nothing of the list's cards shows beside or
+    // behind it (drawn with and without the list, the band of the surface
+    // from the title's top to its lower edge is the same): the cards
+    // scrolling up are not drawn from its lower edge up, wherever a shape
+    // of the surface leaves them.
+    void expectNoCardBesideTheLogo(const std::string& name) {
+        Image* logo = nullptr;
+        for (int i = 0; menu()->children && i <= menu()->children->lastIndex() && !logo; ++i)
+            if (auto* image = dynamic_cast<Image*>(menu()->getChild(i)); image && image->getQuadId() == IMG_MENU_MAIN_title)
+                logo = image;
+        ASSERT_NE(logo, nullptr) << name << ": no title on the menu";
+        const tour::Rect title = tour::rectOnScreen(logo), screen = screenRect();
+        const Ink ink = inkOf({list()}, tour::Rect{screen.x0, title.y0, screen.x1, title.y1});
+        EXPECT_EQ(ink.pixels, 0) << name << ": " << ink.pixels << " pixels of the cards show beside the title (units "
+                                 << title.y0 << " to " << title.y1 << "), the first at pixel row " << ink.firstRow
+                                 << ", column " << ink.firstX;
     }
 
     // ---- the curtain's art, from the drawn frame ----
@@ -744,15 +765,14 @@ protected:
     // list's top edge and holds it there. Where the list meets the header
     // above it, the cards must fade out, not end along a hard line: in the
     // columns of the card that nothing drawn later covers, the card's share
-    // of the picture (the change from the frame before the lift) may not
-    // jump from one pixel row to the next by more than a quarter of its
-    // share just inside the list.
+    // of the picture (the change from the frame drawn without the list)
+    // may not jump from one pixel row to the next by more than a quarter
+    // of its share just inside the list.
     void expectCardsFadeAtTheListTop() {
         ASSERT_FLOAT_EQ(list()->getScroll().y, 0);
         const int w = shell->surfaceWidth(), h = shell->surfaceHeight();
         frame();
         std::vector<uint8_t> before, after;
-        ASSERT_TRUE(LF::GLFrame::readPixelsTopDown(w, h, before));
         const tour::Rect view = tour::rectOnScreen(list());
         BoxViewElement* card = menu()->getBoxElement(BOX_ID_FIRST);
         // The card's top 150 units above the list's top edge: its middle
@@ -769,7 +789,16 @@ protected:
         }
         frame(2);
         stop("menu_lifted");
+        expectNoCardBesideTheLogo("menu_lifted");
         ASSERT_TRUE(LF::GLFrame::readPixelsTopDown(w, h, after));
+        // The same frame without the list (the first card rests right at
+        // the list's top edge: a frame before the lift would hold it there).
+        list()->visible = false;
+        facade().draw();
+        const bool withoutRead = LF::GLFrame::readPixelsTopDown(w, h, before);
+        list()->visible = true;
+        facade().draw();
+        ASSERT_TRUE(withoutRead);
         const tour::Rect c = tour::rectOnScreen(card);
         facade().onTouchEnded(0, p.x, p.y);
         frame();
@@ -831,6 +860,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     frame(90);
     stop("menu");
     expectTopBarAtTheTop("menu");
+    expectNoCardBesideTheLogo("menu");
     expectPricesClearOfPadlocks("menu");
     const tour::Rect firstCardAtTop = tour::rectOnScreen(menu()->getBoxElement(BOX_ID_FIRST));
 
@@ -879,7 +909,8 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     drag(320, 800, 330);
     frame(60);
     stop("menu_scrolled");
-    drag(320, 330, 900);
+    expectNoCardBesideTheLogo("menu_scrolled");
+    drag(320, 370, 900);
     frame(60);
 
     // The list as an impatient player handles it: flicked hard to its end,
@@ -892,6 +923,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     for (int i = 0; i < 3; ++i) drag(320, 850, 350, 6);
     ASSERT_NO_FATAL_FAILURE(expectListRestsAtItsEnd("flicked to the end"));
     stop("menu_end");
+    expectNoCardBesideTheLogo("menu_end");
     drag(320, 900, 320);
     ASSERT_NO_FATAL_FAILURE(expectListRestsAtItsEnd("dragged past the end"));
     // (Down by 300 units, or by half the list's range where a tall screen
@@ -909,14 +941,14 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
         EXPECT_TRUE(onPoint && s->getScroll().y >= 0 && s->getScroll().y <= s->getMaxScroll().y)
             << "the list was left at " << s->getScroll().y;
     }
-    drag(320, 320, 950);
+    drag(320, 370, 950);
     ASSERT_TRUE(listRests());
     frame();
     EXPECT_FLOAT_EQ(list()->getScroll().y, 0);
     const tour::Rect firstCard = tour::rectOnScreen(menu()->getBoxElement(BOX_ID_FIRST));
     EXPECT_NEAR(firstCard.y0, firstCardAtTop.y0, 0.5f) << "the list's top rests elsewhere than at the start";
     ASSERT_NO_FATAL_FAILURE(expectCardsFadeAtTheListTop());
-    drag(320, 320, 950);
+    drag(320, 370, 950);
     ASSERT_TRUE(listRests());
 
     // The game service's achievements and leaderboards.
@@ -1154,11 +1186,12 @@ TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
     }
     ASSERT_NO_FATAL_FAILURE(expectListRestsAtItsEnd("with the more-games list"));
     stop("menu_more_games");
+    expectNoCardBesideTheLogo("menu_more_games");
     ASSERT_NE(menu()->getMoreGames(), nullptr);
     EXPECT_GE(menu()->getMoreGames()->getShownIds().size(), 2u) << "the list shows too few names to compare";
     expectNone("menu_more_games", tour::moreGamesNameFaults(menu()->getMoreGames()));
     for (int i = 0; i < 4; ++i) {
-        drag(320, 330, 900);
+        drag(320, 370, 900);
         frame(40);
     }
     // Back at the list's top (wherever a surface's shape puts the top).

@@ -22,10 +22,12 @@
 # card's price across its padlock, fails the tour; so does, from the drawn
 # frame, an awning out of step or a closed curtain showing its picture, a
 # run's score whose digits do not stand out from what is drawn under them,
-# a head-up display or menu top bar that does not reach the surface's
-# top corners (within 80 units of the top, the outermost piece within 72
-# units of its side), or a fever or new record banner's darkening that
-# leaves an edge of the surface lighter than its centre.
+# a list view's row text in its title's box, a menu card showing beside the
+# menu's title, the settings' version label less than 10 units under the
+# cloud button, a head-up display or menu top bar that does not reach the
+# surface's top corners (within 80 units of the top, the outermost piece
+# within 72 units of its side), or a fever or new record banner's
+# darkening that leaves an edge of the surface lighter than its centre.
 # Usage: bash scripts/tour.sh [build-dir] [out-dir]   (build, <build-dir>/tour)
 # The build folder must be configured with the tests; the script builds the
 # tour and the bundle in it (JOBS bounds the build).

@@ -12,7 +12,10 @@
 // the run's score is checked from the frame's pixels too (ContrastCheck.h:
 // its digits stand out from what lies under them), and while the fever or
 // new record banner darkens the field, the darkening reaches every edge of
-// the surface (DarkeningCheck.h). With LF_TOUR_DIR set
+// the surface (DarkeningCheck.h). From the frame drawn with and without
+// some elements: no row text of a list view shows in its title's box, no
+// menu card beside the menu's title, and the settings' version label
+// stands clear under the cloud button. With LF_TOUR_DIR set
 // the frame is written there as <stop>.png.
 //
 // One test per window size: 2:3 at 640 x 960 and 1536 x 2304, 9:16 at
@@ -81,6 +84,7 @@
 #include "visual/primitives/LayoutBox.h"
 #include "visual/primitives/RectangleElement.h"
 #include "visual/primitives/TiledImage.h"
+#include "visual/text/Text.h"
 #include "visual/widgets/Button.h"
 #include "visual/widgets/ScrollableContainer.h"
 #include "visual/widgets/LButton.h"
@@ -238,6 +242,113 @@ protected:
             EXPECT_TRUE(LF::Linux::writePngFile(path, rgba.data(), w, h)) << path;
         }
         checkCurtains(name, rgba);
+    }
+
+    // ---- what elements add to the drawn frame ----
+
+    // Where the elements show in the frame: the pixels inside the logic
+    // rectangle that change by more than kInk in a colour channel when the
+    // elements are not drawn (kInk: a dark text on a light face still at
+    // about a twelfth of its opacity). Rows are surface pixels, top down.
+    struct Ink {
+        int pixels = 0;
+        int firstRow = -1, lastRow = -1, firstX = -1;
+    };
+    Ink inkOf(const std::vector<BaseElement*>& elements, const tour::Rect& within) {
+        constexpr int kInk = 16;
+        const int w = shell->surfaceWidth(), h = shell->surfaceHeight();
+        std::vector<uint8_t> with, without;
+        facade().draw();
+        if (!LF::GLFrame::readPixelsTopDown(w, h, with)) return {};
+        std::vector<BaseElement*> hidden;
+        for (BaseElement* e : elements)
+            if (e && e->visible) {
+                e->visible = false;
+                hidden.push_back(e);
+            }
+        facade().draw();
+        const bool read = LF::GLFrame::readPixelsTopDown(w, h, without);
+        for (BaseElement* e : hidden) e->visible = true;
+        facade().draw();
+        if (!read) return {};
+        const Vector a = pixels(within.x0, within.y0), b = pixels(within.x1, within.y1);
+        Ink ink;
+        for (int y = std::max(0, int(std::floor(a.y))); y < std::min(h, int(std::ceil(b.y))); ++y)
+            for (int x = std::max(0, int(std::floor(a.x))); x < std::min(w, int(std::ceil(b.x))); ++x) {
+                const size_t at = (size_t(y) * size_t(w) + size_t(x)) * 4;
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(with[at + c]) - int(without[at + c])));
+                if (d <= kInk) continue;
+                if (ink.pixels++ == 0) ink.firstRow = y, ink.firstX = x;
+                ink.lastRow = y;
+            }
+        return ink;
+    }
+    // The elements of type T under the element (itself included).
+    template <class T>
+    static std::vector<BaseElement*> allOfType(BaseElement* e) {
+        std::vector<BaseElement*> found;
+        std::function<void(BaseElement*)> walk = [&](BaseElement* x) {
+            if (!x) return;
+            if (dynamic_cast<T*>(x)) found.push_back(x);
+            for (int i = 0; x->children && i <= x->children->lastIndex(); ++i) walk(x->children->objectAtIndex(i));
+        };
+        walk(e);
+        return found;
+    }
+
+    // A list view (achievements, leaderboards): no text of its rows shows
+    // inside the title's box, whatever the list's scroll (the rows
+    // scrolled up are not drawn from the title's lower edge up, and fade
+    // out under it).
+    void expectRowsClearOfTheTitle(const std::string& name, const char* viewName) {
+        BaseElement* view = menu()->getChildWithName(LString::createWithAscii(viewName));
+        ASSERT_NE(view, nullptr) << name;
+        BaseElement* title = view->getChildWithName(LString::createWithAscii("title"));
+        BaseElement* rows = view->getChildWithName(LString::createWithAscii("list"));
+        ASSERT_TRUE(title && rows) << name << ": the view's title or list is missing";
+        const std::vector<BaseElement*> texts = allOfType<Text>(rows);
+        ASSERT_FALSE(texts.empty()) << name;
+        const tour::Rect box = tour::rectOnScreen(title);
+        const Ink ink = inkOf(texts, box);
+        EXPECT_EQ(ink.pixels, 0) << name << ": " << ink.pixels << " pixels of the rows' texts show in the title's box ("
+                                 << box.y0 << " to " << box.y1 << "), the first at pixel row " << ink.firstRow
+                                 << ", column " << ink.firstX;
+    }
+
+    // The settings' version label stands clear under the cloud button: a
+    // gap of at least kGap units between the lowest pixel the button draws
+    // and the highest the label draws.
+    void expectVersionClearOfTheCloudButton(const std::string& name) {
+        constexpr float kGap = 10;
+        SettingsView* settings = menu()->getSettings();
+        ASSERT_NE(settings, nullptr) << name;
+        BaseElement* label = settings->getVersionLabel();
+        LButton* cloud = button<LButton>(settings, SettingsView::BUTTON_CLOUD);
+        ASSERT_TRUE(label && cloud) << name << ": no version label or cloud button";
+        const Ink text = inkOf({label}, tour::rectOnScreen(label));
+        const Ink pill = inkOf({cloud}, tour::rectOnScreen(cloud));
+        ASSERT_TRUE(text.pixels > 0 && pill.pixels > 0) << name << ": the label or the button draws nothing";
+        const float gap = float(text.firstRow - pill.lastRow - 1) / scale();
+        EXPECT_GE(gap, kGap) << name << ": the version label starts " << gap << " units under the cloud button";
+    }
+
+    // The menu's title: nothing of the list's cards shows beside or
+    // behind it (drawn with and without the list, the band of the surface
+    // from the title's top to its lower edge is the same): the cards
+    // scrolling up are not drawn from its lower edge up, wherever a shape
+    // of the surface leaves them.
+    void expectNoCardBesideTheLogo(const std::string& name) {
+        Image* logo = nullptr;
+        for (int i = 0; menu()->children && i <= menu()->children->lastIndex() && !logo; ++i)
+            if (auto* image = dynamic_cast<Image*>(menu()->getChild(i)); image && image->getQuadId() == IMG_MENU_MAIN_title)
+                logo = image;
+        ASSERT_NE(logo, nullptr) << name << ": no title on the menu";
+        const tour::Rect title = tour::rectOnScreen(logo), screen = screenRect();
+        const Ink ink = inkOf({list()}, tour::Rect{screen.x0, title.y0, screen.x1, title.y1});
+        EXPECT_EQ(ink.pixels, 0) << name << ": " << ink.pixels << " pixels of the cards show beside the title (units "
+                                 << title.y0 << " to " << title.y1 << "), the first at pixel row " << ink.firstRow
+                                 << ", column " << ink.firstX;
     }
 
     // ---- the curtain's art, from the drawn frame ----
@@ -702,15 +813,14 @@ protected:
     // list's top edge and holds it there. Where the list meets the header
     // above it, the cards must fade out, not end along a hard line: in the
     // columns of the card that nothing drawn later covers, the card's share
-    // of the picture (the change from the frame before the lift) may not
-    // jump from one pixel row to the next by more than a quarter of its
-    // share just inside the list.
+    // of the picture (the change from the frame drawn without the list)
+    // may not jump from one pixel row to the next by more than a quarter
+    // of its share just inside the list.
     void expectCardsFadeAtTheListTop() {
         ASSERT_FLOAT_EQ(list()->getScroll().y, 0);
         const int w = shell->surfaceWidth(), h = shell->surfaceHeight();
         frame();
         std::vector<uint8_t> before, after;
-        ASSERT_TRUE(LF::GLFrame::readPixelsTopDown(w, h, before));
         const tour::Rect view = tour::rectOnScreen(list());
         BoxViewElement* card = menu()->getBoxElement(BOX_ID_FIRST);
         // The card's top 150 units above the list's top edge: its middle
@@ -727,7 +837,16 @@ protected:
         }
         frame(2);
         stop("menu_lifted");
+        expectNoCardBesideTheLogo("menu_lifted");
         ASSERT_TRUE(LF::GLFrame::readPixelsTopDown(w, h, after));
+        // The same frame without the list (the first card rests right at
+        // the list's top edge: a frame before the lift would hold it there).
+        list()->visible = false;
+        facade().draw();
+        const bool withoutRead = LF::GLFrame::readPixelsTopDown(w, h, before);
+        list()->visible = true;
+        facade().draw();
+        ASSERT_TRUE(withoutRead);
         const tour::Rect c = tour::rectOnScreen(card);
         facade().onTouchEnded(0, p.x, p.y);
         frame();
@@ -789,6 +908,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     frame(90);
     stop("menu");
     expectTopBarAtTheTop("menu");
+    expectNoCardBesideTheLogo("menu");
     expectPricesClearOfPadlocks("menu");
     const tour::Rect firstCardAtTop = tour::rectOnScreen(menu()->getBoxElement(BOX_ID_FIRST));
 
@@ -804,6 +924,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     frame(30);
     ASSERT_TRUE(menu()->getSettings()->isEnabled());
     stop("settings");
+    expectVersionClearOfTheCloudButton("settings");
     tap(button<LButton>(menu()->getSettings(), SettingsView::BUTTON_CLOSE));
     frame(30);
     ASSERT_FALSE(menu()->getSettings()->isEnabled());
@@ -836,7 +957,8 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     drag(320, 800, 330);
     frame(60);
     stop("menu_scrolled");
-    drag(320, 330, 900);
+    expectNoCardBesideTheLogo("menu_scrolled");
+    drag(320, 370, 900);
     frame(60);
 
     // The list as an impatient player handles it: flicked hard to its end,
@@ -849,6 +971,7 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
     for (int i = 0; i < 3; ++i) drag(320, 850, 350, 6);
     ASSERT_NO_FATAL_FAILURE(expectListRestsAtItsEnd("flicked to the end"));
     stop("menu_end");
+    expectNoCardBesideTheLogo("menu_end");
     drag(320, 900, 320);
     ASSERT_NO_FATAL_FAILURE(expectListRestsAtItsEnd("dragged past the end"));
     // (Down by 300 units, or by half the list's range where a tall screen
@@ -866,20 +989,21 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
         EXPECT_TRUE(onPoint && s->getScroll().y >= 0 && s->getScroll().y <= s->getMaxScroll().y)
             << "the list was left at " << s->getScroll().y;
     }
-    drag(320, 320, 950);
+    drag(320, 370, 950);
     ASSERT_TRUE(listRests());
     frame();
     EXPECT_FLOAT_EQ(list()->getScroll().y, 0);
     const tour::Rect firstCard = tour::rectOnScreen(menu()->getBoxElement(BOX_ID_FIRST));
     EXPECT_NEAR(firstCard.y0, firstCardAtTop.y0, 0.5f) << "the list's top rests elsewhere than at the start";
     ASSERT_NO_FATAL_FAILURE(expectCardsFadeAtTheListTop());
-    drag(320, 320, 950);
+    drag(320, 370, 950);
     ASSERT_TRUE(listRests());
 
     // The game service's achievements and leaderboards.
     tap(button<LButton>(menu(), MenuView::BUTTON_ACHIEVEMENTS, true));
     frame(45);
     stop("achievements");
+    expectRowsClearOfTheTitle("achievements", "achievementsView");
     // The list dragged to its end: its last rows in view.
     {
         BaseElement* view = menu()->getChildWithName(LString::createWithAscii("achievementsView"));
@@ -902,11 +1026,13 @@ TEST_P(Tour, EveryScreenOffersItsButtonsUncoveredOnTheScreenAndKeepsItsTextsInTh
         frame(30);
         EXPECT_FLOAT_EQ(rows->getScroll().y, rows->getMaxScroll().y) << "the achievements list rests short of its end";
         stop("achievements_end");
+        expectRowsClearOfTheTitle("achievements_end", "achievementsView");
     }
     back();
     tap(button<LButton>(menu(), MenuView::BUTTON_LEADERBOARDS, true));
     frame(45);
     stop("leaderboards");
+    expectRowsClearOfTheTitle("leaderboards", "leaderboardsView");
     back();
 
     // Box 1: the loading screen (once the menu has moved out), then the
@@ -1116,11 +1242,12 @@ TEST_P(Tour, ThePromotionScreensOfferTheirButtonsUncoveredOnTheScreen) {
     }
     ASSERT_NO_FATAL_FAILURE(expectListRestsAtItsEnd("with the more-games list"));
     stop("menu_more_games");
+    expectNoCardBesideTheLogo("menu_more_games");
     ASSERT_NE(menu()->getMoreGames(), nullptr);
     EXPECT_GE(menu()->getMoreGames()->getShownIds().size(), 2u) << "the list shows too few names to compare";
     expectNone("menu_more_games", tour::moreGamesNameFaults(menu()->getMoreGames()));
     for (int i = 0; i < 4; ++i) {
-        drag(320, 330, 900);
+        drag(320, 370, 900);
         frame(40);
     }
     // Back at the list's top (wherever a surface's shape puts the top).

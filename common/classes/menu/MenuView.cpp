@@ -184,11 +184,6 @@ void MenuView::initBoxSelect(std::initializer_list<Image*> backdrop) {
 
     const float screenW = ScreenSizeMgr::SCREEN.x;
     boxColumn = VBox::createWithOffsetAlignWidth(columnGap(), ANCHOR_HCENTER, screenW);
-    BaseElement* spacer = BaseElement::create();
-    spacer->setSize(Vector{screenW, getRelativeQuadOffsetEx(IMG_MENU_MAIN_top_bar, ANCHOR_HCENTER | ANCHOR_BOTTOM,
-                                                            IMG_MENU_LEVELS_box_1, ANCHOR_HCENTER | ANCHOR_TOP)
-                                        .y});
-    boxColumn->addChild(spacer);
 
     BoxManager* bm = root ? root->getBoxManager() : nullptr;
     if (bm) {
@@ -207,22 +202,32 @@ void MenuView::initBoxSelect(std::initializer_list<Image*> backdrop) {
     createMoreGamesList();
     createComingSoon();
 
+    // The list's top edge: where the first card rests, a column's gap under
+    // the first card's place below the top bar. A card at rest at a scroll
+    // point has its top there too.
     const Vector bar = getQuadOffset(IMG_MENU_MAIN_top_bar);
     const float barBottom = bar.y + getQuadSize(IMG_MENU_MAIN_top_bar).y - getQuadOffset(IMG_MENU_MAIN_base).y;
-    const float height = ScreenSizeMgr::FULL_SCREEN.y - barBottom;
+    const float listTop = barBottom +
+                          getRelativeQuadOffsetEx(IMG_MENU_MAIN_top_bar, ANCHOR_HCENTER | ANCHOR_BOTTOM,
+                                                  IMG_MENU_LEVELS_box_1, ANCHOR_HCENTER | ANCHOR_TOP)
+                              .y +
+                          columnGap();
+    const float height = ScreenSizeMgr::FULL_SCREEN.y - listTop;
     scroller = ScrollableContainer::create(boxColumn->width, height, boxColumn);
     if (!scroller) return;
     scroller->setAnchors(ANCHOR_HCENTER | ANCHOR_TOP, ANCHOR_HCENTER | ANCHOR_TOP);
-    scroller->setPos(Vector{0, barBottom - offset.y});
+    scroller->setPos(Vector{0, listTop - offset.y});
     updateScrollPoints();
     addChild(scroller);
-    // Above the list, from the middle of the title down, the cards scrolling
-    // up dissolve into the backdrop and pass under the title instead of
-    // being cut along the list's top edge.
-    const float fadeTop = titleAt.y + getQuadSize(IMG_MENU_MAIN_title).y / 2;
-    if (fadeTop < barBottom) {
-        scroller->overhangTop = barBottom - fadeTop;
-        BackdropFade* fade = BackdropFade::create(ScreenSizeMgr::FULL_SCREEN.x, barBottom - fadeTop);
+    // Above the list, from the title's lower edge down to the list's top,
+    // the cards scrolling up dissolve into the backdrop instead of being cut
+    // along the list's top edge; above the title's lower edge they are not
+    // drawn, so that nothing of them shows beside the title, wherever the
+    // list's end leaves them on a tall surface.
+    const float fadeTop = titleAt.y + getQuadSize(IMG_MENU_MAIN_title).y;
+    if (fadeTop < listTop) {
+        scroller->overhangTop = listTop - fadeTop;
+        BackdropFade* fade = BackdropFade::create(ScreenSizeMgr::FULL_SCREEN.x, listTop - fadeTop);
         fade->setName(named("listFade"));
         fade->setAnchors(ANCHOR_LEFT_TOP, ANCHOR_LEFT_TOP);
         fade->setPos(Vector{-offset.x, fadeTop - offset.y});

@@ -36,6 +36,9 @@ constexpr float kMostOfScreen = 0.72f;
 // The band under the list in which a row only partly in it dissolves into
 // the panel (it lies on the panel's bottom piece).
 constexpr float kFadeBelow = 40.0f;
+// The band above the list, under the title, in which a row scrolling up
+// dissolves into the panel (it lies on the panel's top piece).
+constexpr float kFadeAbove = 20.0f;
 const RGBAColor kDark{MenuStyle::kTitleR, MenuStyle::kTitleG, MenuStyle::kTitleB, 1.0f};
 
 std::string text(int stringId) { return Factory::string(stringId)->asUtf8(); }
@@ -120,8 +123,10 @@ void addFade(LTPopup* p, Image* piece, float width, float top, float height, boo
 // top of the frame's face, below its band, the rows under it in a
 // scrolling list, and the close button. The rows are not cut along a
 // line at either end of the list: scrolling up they dissolve into the
-// panel under the title (from the title's middle down to the list's top),
-// and a row only partly in the list dissolves into the panel below it.
+// panel in a band from the list's top up to the title's lower edge, above
+// which they are not drawn (nothing of them passes under the title's
+// letters), and a row only partly in the list dissolves into the panel
+// below it.
 LTPopup* makeListView(const char* name, int titleString, const std::vector<Row>& rows) {
     const float panelWidth = getQuadSize(IMG_COMMON_POPUP_middle).x;
     const float width = panelWidth - 2 * kSide - 16;
@@ -137,7 +142,11 @@ LTPopup* makeListView(const char* name, int titleString, const std::vector<Row>&
         title->setScale(std::min(kTitleScale, title->width > 0 ? fit / title->width : kTitleScale));
         titleHeight = title->height * title->scaleY;
     }
-    const float top = faceTop + kRowGap + titleHeight + kRowGap;
+    // The title's lower edge, from the panel's top; the band above the
+    // list runs from there, within the top piece.
+    const float titleBottom = faceTop + kRowGap + titleHeight;
+    const float fadeAbove = std::max(kRowGap, std::min(kFadeAbove, getQuadSize(IMG_COMMON_POPUP_top).y - titleBottom));
+    const float top = titleBottom + fadeAbove;
     VBox* list = VBox::createWithOffsetAlignWidth(kRowGap, ANCHOR_HCENTER, width);
     for (const Row& r : rows) list->addChild(makeRow(r, width));
     const float rowsHeight = std::max(list->height, 1.0f);
@@ -156,10 +165,10 @@ LTPopup* makeListView(const char* name, int titleString, const std::vector<Row>&
         scroller->setAnchors(ANCHOR_HCENTER | ANCHOR_TOP, ANCHOR_HCENTER | ANCHOR_TOP);
         scroller->setPos(Vector{0, top});
         scroller->setName(LString::createWithAscii("list"));
-        scroller->overhangTop = top - titleMiddle;
+        scroller->overhangTop = fadeAbove;
         scroller->overhangBottom = kFadeBelow;
         p->addChild(scroller);
-        addFade(p, popupPiece(p, IMG_COMMON_POPUP_top), width, titleMiddle, top - titleMiddle, false);
+        addFade(p, popupPiece(p, IMG_COMMON_POPUP_top), width, titleBottom, fadeAbove, false);
         addFade(p, popupPiece(p, IMG_COMMON_POPUP_bottom), width, top + listHeight, kFadeBelow, true);
     }
     if (title) {

@@ -122,13 +122,15 @@ SettingsView* SettingsView::init(MenuViewRoot* r, SettingsViewDelegate* d) {
         versionLabel->setAnchors(ANCHOR_RIGHT | ANCHOR_BOTTOM, ANCHOR_RIGHT | ANCHOR_BOTTOM);
         // The label shrinks about its centre: its scaled corner goes into the
         // panel's bottom right corner, clear of the menu's cards. Inset from
-        // the side by the frame and the whole rounding of its corner, from
-        // the bottom by the frame's lip and a margin, so that it stands on
-        // the panel's face well away from the curve.
+        // the side by the frame and the whole rounding of its corner, so
+        // that it stands on the panel's face well away from the curve; from
+        // the bottom by the frame's lip and a margin, chosen so that its
+        // letters stand about as far under the cloud button's pill as above
+        // the frame (some 14 units each).
         const Vector screen = ScreenSizeMgr::SCREEN;
         const Vector panelAt = getRelativeQuadOffset(IMG_MENU_SETTINGS_base, IMG_MENU_SETTINGS_panel);
         const Vector panel = getQuadSize(IMG_MENU_SETTINGS_panel);
-        constexpr float kInsetX = 48.0f, kInsetY = 34.0f;
+        constexpr float kInsetX = 48.0f, kInsetY = 21.0f;
         const float marginX = screen.x - (panelAt.x + panel.x) + kInsetX;
         const float marginY = screen.y - (panelAt.y + panel.y) + kInsetY;
         versionLabel->setPos(Vector{versionLabel->width * (1 - kScale) / 2 - marginX,

@@ -12,6 +12,7 @@
 #include "gfx/ScreenSizeMgr.h"
 #include "prefs/linux/PreferencesFile.h"
 #include "res_gen/Resources.h"
+#include "visual/images/Image.h"
 #include "visual/primitives/LayoutBox.h"
 #include "visual/widgets/ScrollableContainer.h"
 
@@ -24,10 +25,10 @@ TEST_F(MenuViewTest, ColumnHoldsTheThreeBoxesThenTheComingSoonCard) {
     ASSERT_NE(openMenu(), nullptr);
     VBox* column = menu->getBoxColumn();
     ASSERT_NE(column, nullptr);
-    // Spacer, three cards, coming-soon card, top to bottom.
-    ASSERT_EQ(column->childrenCount(), 5);
+    // Three cards, coming-soon card, top to bottom.
+    ASSERT_EQ(column->childrenCount(), 4);
     float lastY = -1;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 4; ++i) {
         BaseElement* c = column->getChild(i);
         ASSERT_NE(c, nullptr);
         EXPECT_GT(c->y, lastY) << i;
@@ -36,7 +37,7 @@ TEST_F(MenuViewTest, ColumnHoldsTheThreeBoxesThenTheComingSoonCard) {
     for (int id = 0; id < 3; ++id) {
         BoxViewElement* card = menu->getBoxElement(BoxId(id));
         ASSERT_NE(card, nullptr) << id;
-        EXPECT_EQ(column->getChild(id + 1), card);
+        EXPECT_EQ(column->getChild(id), card);
         EXPECT_EQ(card->buttonID, id);
         // A fresh installation: only the first box is open, the others show
         // the padlock with the price of the first unlock.
@@ -46,9 +47,9 @@ TEST_F(MenuViewTest, ColumnHoldsTheThreeBoxesThenTheComingSoonCard) {
             EXPECT_EQ(card->getShownTarget(), 100);
         }
     }
-    EXPECT_EQ(column->getChild(4), findNamed(column, "coming_soon"));
+    EXPECT_EQ(column->getChild(3), findNamed(column, "coming_soon"));
     // One scroll point per child of the column.
-    EXPECT_EQ(menu->getScroller()->getTotalScrollPoints(), 5);
+    EXPECT_EQ(menu->getScroller()->getTotalScrollPoints(), 4);
     EXPECT_FALSE(menu->getSettings()->isShown());
     shot("menu_640x960");
 }
@@ -101,6 +102,21 @@ TEST_F(MenuViewTest, TheTopBarAndTheListFollowTheSurfaceEdgesAtEveryShape) {
         ScrollableContainer* list = menu->getScroller();
         EXPECT_NEAR(list->drawY + list->height, ScreenSizeMgr::SCREEN.y + o.y, 0.01f)
             << "the list ends above the surface's bottom edge";
+        // The cards are drawn from the title's lower edge down (nothing of
+        // them beside the title), faded over the band from there to the
+        // list's top edge.
+        Image* title = nullptr;
+        for (int i = 0; i <= menu->children->lastIndex() && !title; ++i)
+            if (auto* image = dynamic_cast<Image*>(menu->getChild(i)); image && image->getQuadId() == IMG_MENU_MAIN_title)
+                title = image;
+        BaseElement* fade = findNamed(menu, "listFade");
+        ASSERT_TRUE(title && fade);
+        const float titleBottom = title->drawY + title->height;
+        EXPECT_NEAR(list->drawY - list->overhangTop, titleBottom, 0.01f)
+            << "the cards are drawn from " << list->drawY - list->overhangTop << ", the title ends at " << titleBottom;
+        EXPECT_NEAR(fade->drawY, titleBottom, 0.01f) << "the fade starts elsewhere than at the title's lower edge";
+        EXPECT_NEAR(fade->drawY + fade->height, list->drawY, 0.01f) << "the fade ends off the list's top edge";
+        EXPECT_GE(list->overhangTop, 40) << "no room under the title for the cards to dissolve";
         placed.back().y1 = placed.back().y0;
         if (first.empty()) {
             first = placed;

@@ -259,17 +259,25 @@ TEST_F(ServiceViewsTest, RowsDissolveIntoThePanelUnderTheTitleAndBelowTheListIns
     const lftest::Rgba track = pixelAtLogic(x, list->drawY + list->height / 2);
     ASSERT_FALSE(near(face, track, 12)) << "a track cannot be told from the panel";
 
-    // Under the title: full panel at the title's middle, the track at full
+    // Under the title (the band from its lower edge down to the list's
+    // top): full panel at the title's lower edge, the track at full
     // strength at the list's top edge, something between in the band.
-    const float titleMiddle = title->drawY + title->height / 2;
-    const float overhang = list->drawY - titleMiddle;
+    // Above the title's lower edge, beside and under its letters, nothing
+    // of the rows is drawn.
+    const float titleBottom = title->drawY + title->height / 2 + title->height * title->scaleY / 2;
+    const float overhang = list->drawY - titleBottom;
     ASSERT_GT(overhang, 8) << "no room under the title for the rows to dissolve";
-    ASSERT_NO_FATAL_FAILURE(trackAt(0, titleMiddle + 1));
-    EXPECT_TRUE(near(pixelAtLogic(x, titleMiddle + 1), face, 4)) << "a row is drawn at full strength under the title";
+    for (float above : {2.0f, 12.0f}) {
+        ASSERT_NO_FATAL_FAILURE(trackAt(0, titleBottom - above));
+        EXPECT_TRUE(near(pixelAtLogic(x, titleBottom - above), face, 2))
+            << "a row shows " << above << " units above the title's lower edge";
+    }
+    ASSERT_NO_FATAL_FAILURE(trackAt(0, titleBottom + 1));
+    EXPECT_TRUE(near(pixelAtLogic(x, titleBottom + 1), face, 4)) << "a row is drawn at full strength under the title";
     ASSERT_NO_FATAL_FAILURE(trackAt(0, list->drawY + 1));
     EXPECT_TRUE(near(pixelAtLogic(x, list->drawY + 1), track, 4)) << "the list's top edge is faded";
-    ASSERT_NO_FATAL_FAILURE(trackAt(0, titleMiddle + overhang / 2));
-    const lftest::Rgba between = pixelAtLogic(x, titleMiddle + overhang / 2);
+    ASSERT_NO_FATAL_FAILURE(trackAt(0, titleBottom + overhang / 2));
+    const lftest::Rgba between = pixelAtLogic(x, titleBottom + overhang / 2);
     EXPECT_FALSE(near(between, face, 2) || near(between, track, 2)) << "the row is cut, not faded, under the title";
 
     // Below the list, in the band over the panel's bottom piece: the track

@@ -90,12 +90,15 @@ InterstitialBanner* InterstitialBanner::initWithBannerAndDelegate(BaseBanner* b,
     // another shape than the screen's leaves room beside or above it, the
     // screen under it shows dimmed, as under a popup, not as if it were
     // still in play.
-    RectangleElement* veil = RectangleElement::create();
-    veil->setName(LString::createWithUtf8("veil"));
-    veil->rectColor = RGBAColor{0, 0, 0, kVeilAlpha};
-    veil->setSize(ScreenSizeMgr::FULL_SCREEN);
-    veil->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
-    addChild(veil);
+    // Like the buttons, it is left out when it cannot be made: the
+    // picture and its buttons still work without it.
+    if (RectangleElement* veil = RectangleElement::create()) {
+        veil->setName(LString::createWithUtf8("veil"));
+        veil->rectColor = RGBAColor{0, 0, 0, kVeilAlpha};
+        veil->setSize(ScreenSizeMgr::FULL_SCREEN);
+        veil->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
+        addChild(veil);
+    }
 
     image->setAnchors(ANCHOR_CENTER, ANCHOR_CENTER);
     image->setScale(fitScale(image->getSize(), ScreenSizeMgr::PHYSICAL_SCREEN, ScreenSizeMgr::FULL_SCREEN));

@@ -454,9 +454,9 @@ void Shell::playScript() {
                 // the layout drawn for it.
                 if (window_) {
                     SDL_SetWindowSize(window_, e.width, e.height);
-                    int ww = 0, wh = 0;
-                    SDL_GetWindowSize(window_, &ww, &wh);
-                    takeResizedWindow(ww, wh);
+                    int w = 0, h = 0;
+                    drawableSize(w, h);
+                    takeSurfaceSize(w, h);
                 }
                 break;
             case ScriptedInput::QUIT:

@@ -15,19 +15,19 @@ float linear(uint8_t c) {
     return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
 }
 
+float ratio(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
+
+}  // namespace
+
 float luminance(const Frame& f, int x, int y) {
     const uint8_t* p = &f.rgba[(size_t(y) * size_t(f.width) + size_t(x)) * 4];
     return 0.2126f * linear(p[0]) + 0.7152f * linear(p[1]) + 0.0722f * linear(p[2]);
 }
 
-float ratio(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
-
 bool sameSize(const Frame& a, const Frame& b) {
     return a.width == b.width && a.height == b.height && a.rgba.size() == size_t(a.width) * size_t(a.height) * 4 &&
            b.rgba.size() == a.rgba.size();
 }
-
-}  // namespace
 
 TextContrast faceContrast(const Frame& shown, const Frame& darkened, const Frame& under, const Rect& area) {
     TextContrast out;

@@ -25,6 +25,11 @@ struct Frame {
     std::vector<uint8_t> rgba;
 };
 
+// The relative luminance (0 to 1) of the pixel at x, y.
+float luminance(const Frame& f, int x, int y);
+// Both frames have the same size and hold all their pixels.
+bool sameSize(const Frame& a, const Frame& b);
+
 struct TextContrast {
     int facePixels = 0;  // pixels of the text's face in the area
     float low = 0;       // the ratio nine in ten face pixels reach

@@ -8,18 +8,10 @@ namespace tour {
 
 namespace {
 
-float linear(uint8_t c) {
-    const float v = float(c) / 255.0f;
-    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
-}
-
 double luminanceSum(const Frame& f, int x0, int y0, int x1, int y1) {
     double sum = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const uint8_t* p = &f.rgba[(size_t(y) * size_t(f.width) + size_t(x)) * 4];
-            sum += 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2]);
-        }
+        for (int x = x0; x < x1; ++x) sum += luminance(f, x, y);
     return sum;
 }
 
@@ -80,9 +72,7 @@ std::string Darkening::summary() const {
 Darkening measureDarkening(const Frame& with, const Frame& without, float depth, int count) {
     Darkening out;
     const int w = with.width, h = with.height;
-    if (w <= 0 || h <= 0 || without.width != w || without.height != h || count <= 0 ||
-        with.rgba.size() != size_t(w) * size_t(h) * 4 || without.rgba.size() != with.rgba.size())
-        return out;
+    if (w <= 0 || h <= 0 || count <= 0 || !sameSize(with, without)) return out;
     out.centre = shareOver(with, without, w * 2 / 5, h * 2 / 5, w * 3 / 5, h * 3 / 5);
     const int dx = std::max(1, int(std::lround(depth * float(w)))), dy = std::max(1, int(std::lround(depth * float(h))));
     auto add = [&](const char* edge, int index, int x0, int y0, int x1, int y1) {

@@ -254,12 +254,28 @@ protected:
         int pixels = 0;
         int firstRow = -1, lastRow = -1, firstX = -1;
     };
-    Ink inkOf(const std::vector<BaseElement*>& elements, const tour::Rect& within) {
+    // The pixels of [x0, x1) x [y0, y1) (surface pixels, clamped to the
+    // surface) where two frames of the surface differ by more than kInk.
+    Ink differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1,
+                        int y1) {
         constexpr int kInk = 16;
         const int w = shell->surfaceWidth(), h = shell->surfaceHeight();
-        std::vector<uint8_t> with, without;
-        facade().draw();
-        if (!LF::GLFrame::readPixelsTopDown(w, h, with)) return {};
+        Ink ink;
+        for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(w, x1); ++x) {
+                const size_t at = (size_t(y) * size_t(w) + size_t(x)) * 4;
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a[at + c]) - int(b[at + c])));
+                if (d <= kInk) continue;
+                if (ink.pixels++ == 0) ink.firstRow = y, ink.firstX = x;
+                ink.lastRow = y;
+            }
+        return ink;
+    }
+    // The frame drawn with the given elements hidden (those shown now,
+    // shown again afterwards; the frame buffer keeps the frame drawn
+    // without them). False when it could not be read.
+    bool frameWithout(const std::vector<BaseElement*>& elements, std::vector<uint8_t>& out) {
         std::vector<BaseElement*> hidden;
         for (BaseElement* e : elements)
             if (e && e->visible) {
@@ -267,22 +283,20 @@ protected:
                 hidden.push_back(e);
             }
         facade().draw();
-        const bool read = LF::GLFrame::readPixelsTopDown(w, h, without);
+        const bool read = LF::GLFrame::readPixelsTopDown(shell->surfaceWidth(), shell->surfaceHeight(), out);
         for (BaseElement* e : hidden) e->visible = true;
+        return read;
+    }
+    Ink inkOf(const std::vector<BaseElement*>& elements, const tour::Rect& within) {
+        std::vector<uint8_t> with, without;
+        facade().draw();
+        if (!LF::GLFrame::readPixelsTopDown(shell->surfaceWidth(), shell->surfaceHeight(), with)) return {};
+        const bool read = frameWithout(elements, without);
         facade().draw();
         if (!read) return {};
         const Vector a = pixels(within.x0, within.y0), b = pixels(within.x1, within.y1);
-        Ink ink;
-        for (int y = std::max(0, int(std::floor(a.y))); y < std::min(h, int(std::ceil(b.y))); ++y)
-            for (int x = std::max(0, int(std::floor(a.x))); x < std::min(w, int(std::ceil(b.x))); ++x) {
-                const size_t at = (size_t(y) * size_t(w) + size_t(x)) * 4;
-                int d = 0;
-                for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(with[at + c]) - int(without[at + c])));
-                if (d <= kInk) continue;
-                if (ink.pixels++ == 0) ink.firstRow = y, ink.firstX = x;
-                ink.lastRow = y;
-            }
-        return ink;
+        return differingPixels(with, without, int(std::floor(a.x)), int(std::floor(a.y)), int(std::ceil(b.x)),
+                               int(std::ceil(b.y)));
     }
     // The elements of type T under the element (itself included).
     template <class T>
@@ -422,23 +436,13 @@ protected:
             }
             const int lastRow = std::min(h, int(std::ceil(bottomRight.y)));
             if (lastRow <= 0) continue;
-            BaseElement* view = curtain->getShownView();
-            view->visible = false;
-            facade().draw();
             std::vector<uint8_t> without;
-            ASSERT_TRUE(LF::GLFrame::readPixelsTopDown(w, h, without));
-            view->visible = true;
-            int shown = 0, firstX = -1, firstY = -1;
-            for (int y = 0; y < lastRow; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const size_t at = (size_t(y) * w + x) * 4;
-                    int d = 0;
-                    for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(rgba[at + c]) - int(without[at + c])));
-                    if (d > 16 && shown++ == 0) firstX = x, firstY = y;
-                }
-            EXPECT_EQ(shown, 0) << name << ": " << shown << " pixels above the closed curtain's awning bottom (row "
-                                << lastRow << ") show its picture, the first at column " << firstX << ", row "
-                                << firstY << " of " << w;
+            ASSERT_TRUE(frameWithout({curtain->getShownView()}, without));
+            const Ink shown = differingPixels(rgba, without, 0, 0, w, lastRow);
+            EXPECT_EQ(shown.pixels, 0) << name << ": " << shown.pixels
+                                       << " pixels above the closed curtain's awning bottom (row " << lastRow
+                                       << ") show its picture, the first at column " << shown.firstX << ", row "
+                                       << shown.firstRow << " of " << w;
         }
     }
 
@@ -500,27 +504,19 @@ protected:
         ASSERT_NE(dark, nullptr) << name;
         ASSERT_TRUE(banner->visible && dark->visible && dark->color.a > 0.99f)
             << name << ": the banner's darkening does not show at full strength";
-        std::vector<std::pair<BaseElement*, bool>> hidden;
-        auto hide = [&](BaseElement* e) {
-            if (!e) return;
-            hidden.emplace_back(e, e->visible);
-            e->visible = false;
-        };
+        std::vector<BaseElement*> others;
         for (int i = 0; banner->children && i <= banner->children->lastIndex(); ++i)
-            if (BaseElement* c = banner->getChild(i); c != dark) hide(c);
+            if (BaseElement* c = banner->getChild(i); c != dark) others.push_back(c);
         for (BaseElement* e = banner; e->parent; e = e->parent) {
             BaseElement* p = e->parent;
             const int at = p->children ? p->children->indexOfObject(e) : -1;
-            for (int i = at + 1; at >= 0 && i <= p->children->lastIndex(); ++i) hide(p->getChild(i));
+            for (int i = at + 1; at >= 0 && i <= p->children->lastIndex(); ++i) others.push_back(p->getChild(i));
         }
         const int w = shell->surfaceWidth(), h = shell->surfaceHeight();
         tour::Frame with{w, h, {}}, without{w, h, {}};
-        facade().draw();
-        const bool readWith = LF::GLFrame::readPixelsTopDown(w, h, with.rgba);
-        hide(dark);
-        facade().draw();
-        const bool readWithout = LF::GLFrame::readPixelsTopDown(w, h, without.rgba);
-        for (auto it = hidden.rbegin(); it != hidden.rend(); ++it) it->first->visible = it->second;
+        const bool readWith = frameWithout(others, with.rgba);
+        others.push_back(dark);
+        const bool readWithout = frameWithout(others, without.rgba);
         ASSERT_TRUE(readWith && readWithout) << name;
         const tour::Darkening d = tour::measureDarkening(with, without);
         ASSERT_NE(d.brightest(), nullptr) << name << ": no edge of the surface to measure";
@@ -841,10 +837,7 @@ protected:
         ASSERT_TRUE(LF::GLFrame::readPixelsTopDown(w, h, after));
         // The same frame without the list (the first card rests right at
         // the list's top edge: a frame before the lift would hold it there).
-        list()->visible = false;
-        facade().draw();
-        const bool withoutRead = LF::GLFrame::readPixelsTopDown(w, h, before);
-        list()->visible = true;
+        const bool withoutRead = frameWithout({list()}, before);
         facade().draw();
         ASSERT_TRUE(withoutRead);
         const tour::Rect c = tour::rectOnScreen(card);
